@@ -1,0 +1,3 @@
+// Temporary: replaced by the engine proper.
+#include "engine/boundary.h"
+SIMINPUT_EXPORT bool IniciaMT() { return true; }
