@@ -7,7 +7,7 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 
-DEBS       := cmake make g++ pkg-config libeigen3-dev liblbfgspp-dev libgtest-dev
+DEBS       := cmake make g++ pkg-config libeigen3-dev liblbfgspp-dev libgtest-dev libcli11-dev nlohmann-json3-dev
 BENCH_DEBS := libbenchmark-dev libboost-dev libgsl-dev
 
 .PHONY: all deps build run test test-asan bench tsan clean
