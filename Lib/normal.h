@@ -1,0 +1,48 @@
+// The normal distribution function, by Hart's rational approximation (Hart et
+// al., Computer Approximations, 1968) with a continued fraction for the far
+// tail, and the normal density.
+#ifndef SIMINPUT_LIB_NORMAL_H
+#define SIMINPUT_LIB_NORMAL_H
+
+#include <cmath>
+
+namespace siminput {
+
+// Phi((x - mu) / sigma); for sigma <= 0 the step of the point mass at mu.
+inline double NorAc(const double& x, const double& mu, const double& sigma) {
+    if (sigma <= 0.0) return x < mu ? 0.0 : 1.0;
+    const double z = (x - mu) / sigma;
+    const double b = std::fabs(z);
+    double c;  // the tail probability Phi(-b)
+    if (b > 37.0) {
+        c = 0.0;
+    } else {
+        const double e = std::exp(-b * b / 2.0);
+        if (b < 7.07106781186547) {
+            const double p = (((((0.0352624965998911 * b + 0.700383064443688) * b + 6.37396220353165) * b +
+                                 33.912866078383) * b + 112.079291497871) * b + 221.213596169931) * b +
+                             220.206867912376;
+            const double q = ((((((0.0883883476483184 * b + 1.75566716318264) * b + 16.064177579207) * b +
+                                  86.7807322029461) * b + 296.564248779674) * b + 637.333633378831) * b +
+                              793.826512519948) * b + 440.413735824752;
+            c = e * p / q;
+        } else {
+            double k = b + 0.65;
+            k = b + 4.0 / k;
+            k = b + 3.0 / k;
+            k = b + 2.0 / k;
+            k = b + 1.0 / k;
+            c = e / k / 2.506628274631;
+        }
+    }
+    return z > 0.0 ? 1.0 - c : c;
+}
+
+inline double DensityNor(const double& x, const double& mu, const double& sigma) {
+    const double z = (x - mu) / sigma;
+    return std::exp(-z * z / 2.0) / std::sqrt(6.283185307179586 * sigma * sigma);
+}
+
+}  // namespace siminput
+
+#endif
