@@ -1,0 +1,42 @@
+// Densities and tests shared across the library (see densities.h).
+#include "distributions/densities.h"
+
+#include <cmath>
+
+#include "fungammabeta.h"
+
+namespace siminput {
+
+double DensityBet(const double& x, const double& a, const double& b) {
+    if (x <= 0.0 || x >= 1.0 || a <= 0.0 || b <= 0.0) return 0.0;
+    return std::pow(x, a - 1.0) * std::pow(1.0 - x, b - 1.0) / std::exp(betaln(a, b));
+}
+
+double DensityTri(const double& x, const double& a, const double& b, const double& c) {
+    if (x >= b) return 0.0;
+    if (x <= a) return 0.0;
+    // A mode at either end needs no special case: c = a sends every interior
+    // point to the falling side, c = b to the rising side.
+    if (x < c) return 2.0 * (x - a) / ((b - a) * (c - a));
+    return 2.0 * (b - x) / ((b - a) * (b - c));
+}
+
+double LogVTri(const int32_t& n, const double* x, const double& a, const double& b, const double& c) {
+    if (n <= 0) return INVALID_LL;
+    double s = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        const double d = DensityTri(x[i], a, b, c);
+        if (d <= 0.0) return INVALID_LL;
+        s = s + std::log(d);
+    }
+    return s;
+}
+
+bool HasNaN(const int32_t& n, const double* v) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (std::isnan(v[i])) return true;
+    }
+    return false;
+}
+
+}  // namespace siminput
