@@ -63,12 +63,120 @@ extern "C" {
 
 /* ==== Distribution and density functions ================================= */
 /* @distribution */
+/* Distribution and density functions.  Every argument is read only; a NaN
+ * argument gives NaN.  None of them reports an error. */
+
+/* BetaAc(x, a, b): I_x(a, b), the beta distribution function with shapes
+ * a, b.  0 if x <= 0, a <= 0 or b <= 0; 1 if x >= 1. */
+SIMINPUT_API double BetaAc(const double* x, const double* a, const double* b);
+
+/* ChiAc(x, k): chi-square distribution function with k (real) degrees of
+ * freedom, GammaAc(x, k/2, 2).  0 if x <= 0 or k <= 0. */
+SIMINPUT_API double ChiAc(const double* x, const double* k);
+
+/* GammaAc(x, k, theta): gamma distribution function with shape k and scale
+ * theta.  0 if x <= 0, k <= 0 or theta <= 0; 1 for x = +infinity. */
+SIMINPUT_API double GammaAc(const double* x, const double* k, const double* theta);
+
+/* JohUAc(x, m, s): Johnson SU distribution function Phi((asinh x - m)/s) at
+ * the standardised value x = (value - location)/scale.  Not validated: s <= 0
+ * gives the step at m (0 below m, 1 from m on). */
+SIMINPUT_API double JohUAc(const double* x, const double* m, const double* s);
+
+/* TriAc(x, a, b, c): triangular distribution function with minimum a,
+ * maximum b and mode c (the mode comes last).  Not validated: a degenerate
+ * triangle gives what the formulas give. */
+SIMINPUT_API double TriAc(const double* x, const double* a, const double* b, const double* c);
+
+/* WeibullAc(x, k, lambda): 1 - exp(-(lambda x)^k), shape k and RATE lambda
+ * (the reciprocal of the scale).  0 if x <= 0, k <= 0 or lambda <= 0. */
+SIMINPUT_API double WeibullAc(const double* x, const double* k, const double* lambda);
+
+/* DensityGam(x, k, theta): gamma density with shape k and scale theta.
+ * 0 if x <= 0, k <= 0 or theta <= 0. */
+SIMINPUT_API double DensityGam(const double* x, const double* k, const double* theta);
 
 /* ==== Goodness of fit ===================================================== */
 /* @goodness */
+/* Goodness of fit.  F holds the fitted distribution function at the sample
+ * values in ascending order (cells 0 ... n-1); it is neither sorted nor
+ * validated. */
+
+/* KolSmir(n, unused, F): the Kolmogorov-Smirnov statistic D_n.  The second
+ * argument is never read (pass any address).  NaN for n <= 0. */
+SIMINPUT_API double KolSmir(const int32_t* n, const double* unused, const double* F);
+
+/* Kolm(d, n): P(D_n < d), the exact null distribution function of the
+ * Kolmogorov-Smirnov statistic (closed form in the far right tail), in
+ * [0, 1].  0 for d <= 0 or n <= 0; NaN for a NaN d or when memory for the
+ * exact method (2 floor(n d) + 1 squared doubles per block) runs out. */
+SIMINPUT_API double Kolm(const double* d, const int32_t* n);
+
+/* AndDarAc(n, z): P(A^2_n < z), the null distribution function of the
+ * Anderson-Darling statistic for sample size n, approximately (not clamped:
+ * it can be slightly negative for very small z).  0 for z <= 0; NaN for
+ * n <= 0. */
+SIMINPUT_API double AndDarAc(const int32_t* n, const double* z);
+
+/* CM(n, F): the Cramer-von Mises statistic W^2_n.  NaN for n <= 0. */
+SIMINPUT_API double CM(const int32_t* n, const double* F);
 
 /* ==== Log-likelihoods ===================================================== */
 /* @loglik */
+/* Log-likelihoods: the sum of ln f(x_i) over the sample x (cells 0 ... n-1)
+ * for the density f with the given parameters, or -1e14 when a parameter or a
+ * sample value is impossible.  The sample is only read.  With valid
+ * parameters and n = 0 the result is 0. */
+
+/* LLBet(n, x, a, b): beta with shapes a, b on (0, 1):
+ * (a-1) sum ln x_i + (b-1) sum ln(1 - x_i) - n ln B(a, b).  -1e14 if a <= 0,
+ * b <= 0 or any x_i lies outside the open interval (0, 1). */
+SIMINPUT_API double LLBet(const int32_t* n, const double* x, const double* a, const double* b);
+
+/* LLExp(n, x, loc, lambda): exponential with location loc and RATE lambda.
+ * -1e14 if lambda <= 0 or any x_i < loc (x_i = loc is allowed). */
+SIMINPUT_API double LLExp(const int32_t* n, const double* x, const double* loc, const double* lambda);
+
+/* LLGam(n, x, loc, k, theta): gamma with location loc, shape k and scale
+ * theta.  -1e14 if k <= 0, theta <= 0 or any x_i <= loc. */
+SIMINPUT_API double LLGam(const int32_t* n, const double* x, const double* loc, const double* k,
+                          const double* theta);
+
+/* LLNor(n, x, mu, v): normal with mean mu and VARIANCE v.  -1e14 if v <= 0. */
+SIMINPUT_API double LLNor(const int32_t* n, const double* x, const double* mu, const double* v);
+
+/* LLTri(n, x, a, b, c): triangular with minimum a, maximum b, mode c.
+ * -1e14 unless a < c < b and every x_i lies in the open interval (a, b). */
+SIMINPUT_API double LLTri(const int32_t* n, const double* x, const double* a, const double* b,
+                          const double* c);
+
+/* LLUni(n, x, a, b): uniform on [a, b].  -1e14 if a >= b or any x_i lies
+ * outside [a, b] (both ends allowed). */
+SIMINPUT_API double LLUni(const int32_t* n, const double* x, const double* a, const double* b);
+
+/* LLWei(n, x, loc, k, lambda): Weibull with location loc, shape k and RATE
+ * lambda.  -1e14 if k <= 0, lambda <= 0 or any x_i <= loc. */
+SIMINPUT_API double LLWei(const int32_t* n, const double* x, const double* loc, const double* k,
+                          const double* lambda);
+
+/* LogVJoB(n, x, m, s, xi, lambda): Johnson SB, z = (ln((x-xi)/(xi+lambda-x))
+ * - m)/s, lower end xi, range lambda.  x must be sorted ascending: only x_0
+ * and x_(n-1) are tested.  -1e14 if s <= 0, x_0 <= xi or x_(n-1) >= xi +
+ * lambda; for n <= 0 nothing is read: -1e14 if s <= 0 or lambda <= 0, else 0. */
+SIMINPUT_API double LogVJoB(const int32_t* n, const double* x, const double* m, const double* s,
+                            const double* xi, const double* lambda);
+
+/* LogVJoU(n, x, m, s, xi, lambda): Johnson SU, z = (asinh((x-xi)/|lambda|)
+ * - m')/s with m' = m for lambda > 0 and -m for lambda < 0.  -1e14 if
+ * lambda = 0 or s <= 0. */
+SIMINPUT_API double LogVJoU(const int32_t* n, const double* x, const double* m, const double* s,
+                            const double* xi, const double* lambda);
+
+/* LogVLN(n, x, m, s, xi): lognormal, z = (ln(x - xi) - m)/s, threshold xi.
+ * x must be sorted ascending: only x_0 is tested.  -1e14 if s <= 0 or
+ * x_0 <= xi; for n <= 0 nothing is read: -1e14 if s <= 0, else 0. */
+SIMINPUT_API double LogVLN(const int32_t* n, const double* x, const double* m, const double* s,
+                           const double* xi);
 
 /* ==== Moment, end-point and shape estimators ============================== */
 /* @estimators */

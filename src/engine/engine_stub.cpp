@@ -1,3 +1,0 @@
-// Temporary: replaced by the engine proper.
-#include "engine/boundary.h"
-SIMINPUT_EXPORT bool IniciaMT() { return true; }
