@@ -195,6 +195,64 @@ SIMINPUT_API double LogVLN(const int32_t* n, const double* x, const double* m, c
 /* ==== Sequencing and facility location ==================================== */
 /* @operations */
 
+/* Sorts values[lo ... hi] (inclusive; indices as they stand, so 0-based and
+ * 1-based arrays both work) in ascending order and applies every exchange to
+ * perm, which thus records where each value came from.  Not stable: equal
+ * values end in a fixed but unspecified order.  lo >= hi changes nothing. */
+SIMINPUT_API void sortdll(double* values, const int32_t* lo, const int32_t* hi, int32_t* perm);
+
+/* Critical-ratio sequence of jobs 0 ... n-1: repeatedly the job with the least
+ * (due date - elapsed time) / processing time, ties to the earlier position.
+ * D due dates, P processing times, 0-based by job; seq (out) cells 0 ... n-1.
+ * n = 1 writes seq[0] = 0; n <= 0 writes nothing.  A zero processing time
+ * gives infinite or NaN ratios, which compare as IEEE arithmetic does. */
+SIMINPUT_API void CoCr(const int32_t* n, const double* D, const double* P, int32_t* seq);
+
+/* Priority sequence for weighted tardiness: repeatedly the open job with the
+ * largest key (weight / processing time when it would be late if next,
+ * otherwise a key from its slack).  P processing times, D due dates, W
+ * weights, 0-based by job; seq (in/out) holds a permutation of 0 ... n-1 on
+ * entry and the sequence on return.  n <= 1 leaves seq as it came. */
+SIMINPUT_API void CoSoHo(const int32_t* n, const double* P, const double* D, const double* W, int32_t* seq);
+
+/* Sequence of small total weighted tardiness for jobs 1 ... n: the backward
+ * least-cost rule, then exchanges of two positions (widest first, the first
+ * improving one taken) until none lowers the weighted tardiness.  D due dates,
+ * P processing times, W weights, cells 1 ... n by job number; sequence (out)
+ * cells 1 ... n, position 1 first.  Cell 0 of every array is never touched;
+ * n <= 0 reads and writes nothing. */
+SIMINPUT_API void atrad(const int32_t* n, const double* D, const double* P, const double* W, int32_t* sequence);
+
+/* Statistics of a given sequence: sequence (cells 0 ... n-1, position 0
+ * first) holds job numbers that index D (due dates) and P (processing times)
+ * as they stand.  Per position p = 0 ... n-1: completion[p], lateness[p] =
+ * completion - due date, tardiness[p] = max(0, lateness).  Also the means of
+ * lateness, tardiness and completion, the totals of tardiness and lateness,
+ * and the maxima of tardiness and lateness.  The second argument is ignored
+ * (never read or written).  Needs n >= 1: n = 0 gives totals 0, NaN means and
+ * the maxima copied from cell 0 of the lateness and tardiness arrays. */
+SIMINPUT_API void EstSec(const int32_t* n, const void* ignored, const int32_t* sequence, const double* D,
+                         double* lateness, double* meanLateness, double* tardiness, double* meanTardiness,
+                         double* maxTardiness, double* meanCompletion, const double* P, double* completion,
+                         double* totalTardiness, double* totalLateness, double* maxLateness);
+
+/* Weighted Euclidean cost of the location (x, y) for the points X[i], Y[i]
+ * with weights W[i], cells 1 ... n.  distances[i] and costs[i] = W[i] *
+ * distances[i] are written for i = 1 ... n, and cell 0 of each receives the
+ * total over 1 ... n.  Returns the total cost; n <= 0 returns 0 and writes
+ * only the two cells 0. */
+SIMINPUT_API double costoloc(const int32_t* n, const double* X, const double* Y, const double* W, double* distances,
+                             double* costs, const double* x, const double* y);
+
+/* Location of least weighted Euclidean cost by exactly *steps Weiszfeld steps
+ * from the weighted centroid of the points X[i], Y[i], weights W[i], cells
+ * 1 ... n ((0, 0) when the weights do not sum to a positive value; the values
+ * of x, y on entry do not matter).  Writes the location to x, y and the
+ * absolute changes of the last step to dx, dy; with *steps < 1 writes nothing.
+ * An iterate on a demand point stays there.  n <= 0 gives NaN.  Always true. */
+SIMINPUT_API bool Weisfeld(const int32_t* n, const int32_t* steps, double* x, double* y, const double* X,
+                           const double* Y, const double* W, double* dx, double* dy);
+
 #ifdef __cplusplus
 }
 #endif
