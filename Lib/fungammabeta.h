@@ -74,6 +74,12 @@ struct GaussLegendre18 {
 // the sign it had).
 inline double floorLentz(double v) { return std::fabs(v) < kLentzFloor ? kLentzFloor : v; }
 
+// The distribution function from a quadrature over [x, xu] (upward: v is the
+// upper tail) or [xu, x] (downward: v <= 0 and -v is the lower tail).  The
+// direction, not the sign of v, picks the case: far in the upper tail v
+// underflows to 0 and the result is 1.
+inline double upperTailOrLower(bool upward, double v) { return upward ? 1.0 - v : -v; }
+
 // c_0 x^n + c_1 x^(n-1) + ... + c_n by Horner's rule.
 inline double polyeval(const double& x, const double* c, const int& n) {
     double y = c[0];
@@ -171,7 +177,7 @@ public:
             s = s + GaussLegendre18::weight[j] * std::exp(-(t - a1) + a1 * (std::log(t) - lna1));
         }
         double v = s * (xu - x) * std::exp(a1 * (lna1 - 1.0) - lnGammaA);
-        return v > 0.0 ? 1.0 - v : -v;
+        return upperTailOrLower(xu > x, v);
     }
 
 private:
@@ -241,7 +247,7 @@ public:
         }
         double v = s * (xu - x) *
                    std::exp(a1 * lnmu - gammln(a) + b1 * lnmuc - gammln(b) + gammln(a + b));
-        return v > 0.0 ? 1.0 - v : -v;
+        return upperTailOrLower(xu > x, v);
     }
 };
 
