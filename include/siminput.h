@@ -54,12 +54,130 @@ extern "C" {
 
 /* ==== Shared random engine ============================================== */
 /* @engine */
+/* One MT19937 engine, seeded with 123 when the library is loaded, feeds every
+ * *MT export below (and SetPois's partner PoiAMT).  Every draw changes it: the
+ * caller serialises all calls that draw; the library takes no lock.  With the
+ * same sequence of calls the streams are the same bit for bit. */
+
+/* Re-seeds the shared engine with 123: the stream restarts.  Always true. */
+SIMINPUT_API bool IniciaMT(void);
+
+/* A uniform on [0, 1): a multiple of 2^-53, never 1.  Each call takes two
+ * 32-bit engine outputs; the first RanMT after loading or IniciaMT is
+ * 0.7129553215802807. */
+SIMINPUT_API double RanMT(void);
+
+/* a + (b - a) * RanMT(): (a, b) = lower and upper end.  No order check
+ * (b < a gives values in (b, a]); always one uniform. */
+SIMINPUT_API double UnifMT(const double* a, const double* b);
 
 /* ==== Continuous variates ================================================ */
 /* @continuous */
+/* One variate per call, parameters read only.  No parameter checks beyond
+ * those stated: other out-of-range parameters give what the arithmetic gives
+ * (NaN, infinities, values of the wrong sign).  RanMT can return 0 (with
+ * probability 2^-53); ExpoMT, ErlaMT, WeibMT and PareMT then return +inf. */
+
+/* Exponential; m = mean (not a rate).  One uniform. */
+SIMINPUT_API double ExpoMT(const double* m);
+
+/* Normal; mu = mean, sigma = standard deviation (not the variance).
+ * Four-part mixture: three uniforms most of the time. */
+SIMINPUT_API double NormMT(const double* mu, const double* sigma);
+
+/* Gamma with mean alpha * beta; alpha = shape, beta = scale.  alpha <= 0
+ * returns beta without drawing; a shape the method cannot represent (NaN,
+ * infinite, within a few units of 1e-308 of 0, or beyond about 1e16) returns
+ * NaN. */
+SIMINPUT_API double GammMT(const double* alpha, const double* beta);
+
+/* Beta on (0, 1); alpha1, alpha2 = shapes.  Two gamma variates, alpha1's
+ * first; a non-positive shape enters as a gamma variate of 1. */
+SIMINPUT_API double BetaMT(const double* alpha1, const double* alpha2);
+
+/* Erlang with mean k * m; m = mean of one stage, k = number of stages.
+ * k uniforms; k <= 0 returns 0 without drawing. */
+SIMINPUT_API double ErlaMT(const double* m, const int32_t* k);
+
+/* Weibull with P(X <= x) = 1 - exp(-(rate * x)^alpha); alpha = shape,
+ * rate = 1 / scale. */
+SIMINPUT_API double WeibMT(const double* alpha, const double* rate);
+
+/* Lognormal: exp(NormMT(mu, sigma)); mu, sigma = mean and standard deviation
+ * of the logarithm. */
+SIMINPUT_API double LogNMT(const double* mu, const double* sigma);
+
+/* Log-logistic; alpha = shape, beta = scale (the median). */
+SIMINPUT_API double LogLMT(const double* alpha, const double* beta);
+
+/* Triangular on (a, b); a = minimum, b = maximum, c = the mode's position as
+ * a fraction of b - a, in [0, 1] (not the mode itself; c outside gives NaN
+ * or values outside (a, b)). */
+SIMINPUT_API double TriaMT(const double* a, const double* b, const double* c);
+
+/* Pareto with P(X > x) = (s / x)^(1 / c); s = minimum (scale), c = the
+ * reciprocal of the Pareto shape. */
+SIMINPUT_API double PareMT(const double* s, const double* c);
+
+/* Pearson type VI: GammMT(alpha1, beta) / GammMT(alpha2, 1), in that order. */
+SIMINPUT_API double PeVIMT(const double* alpha1, const double* alpha2, const double* beta);
+
+/* Pearson type V (inverse gamma); alpha = shape, beta = scale:
+ * 1 / GammMT(alpha, 1 / beta).  beta <= 0 returns 0 without drawing. */
+SIMINPUT_API double PeaVMT(const double* alpha, const double* beta);
+
+/* Johnson SB on (xi, xi + lambda): xi + lambda / (1 + exp(-Z)) with
+ * Z = NormMT(mu, sigma); lambda = range. */
+SIMINPUT_API double JohBMT(const double* mu, const double* sigma, const double* xi, const double* lambda);
+
+/* Johnson SU: xi + lambda * sinh(Z) with Z = NormMT(mu, sigma);
+ * lambda = scale. */
+SIMINPUT_API double JohUMT(const double* mu, const double* sigma, const double* xi, const double* lambda);
+
+/* Two-branch hyperexponential: with probability p an exponential of mean m1,
+ * otherwise of mean m2.  Always two uniforms. */
+SIMINPUT_API double HiexMT(const double* p, const double* m1, const double* m2);
 
 /* ==== Discrete variates and tables ======================================= */
 /* @discrete */
+/* Bernoulli: 1 with probability p, else 0 (p >= 1 always 1, p <= 0 always
+ * 0).  One uniform. */
+SIMINPUT_API int32_t BernMT(const double* p);
+
+/* Binomial: successes in n trials of probability p; n uniforms; n <= 0
+ * returns 0 without drawing. */
+SIMINPUT_API int32_t BinoMT(const double* p, const int32_t* n);
+
+/* Negative binomial: failures before the k-th success, p = success
+ * probability; a gamma mixture of Poisson variates.  p = 1 gives 0; k <= 0 a
+ * Poisson variate of mean (1 - p) / p; counts beyond the 32-bit range give
+ * INT32_MAX (2147483647). */
+SIMINPUT_API int32_t BineMT(const int32_t* k, const double* p);
+
+/* Builds the Walker alias tables of a Poisson distribution with mean lambda
+ * for PoiAMT.  All five arrays use cells 1 ... n (n + 1 cells each; cell 0
+ * is never touched); cell k stands for the value k - 1.
+ *   lambda, n: in.  Q, alias: out, the thresholds and alias cells.
+ *   total: out, P(X <= n - 1).  last: out, P(X = n - 1).
+ *   prob: out, prob[k] = P(X = k - 1).  small, large: work arrays.
+ * n < 1 writes only total = last = 0.  Always true. */
+SIMINPUT_API bool SetPois(const double* lambda, const int32_t* n, double* Q, int32_t* alias, double* total,
+                          double* last, double* prob, int32_t* small, int32_t* large);
+
+/* A Poisson variate (a count from 0) from the tables SetPois wrote for the
+ * same lambda and n: lambda, alias (cells 1 ... n), Q (cells 1 ... n), n,
+ * total, last.  One uniform, plus a tail search above the table.  Indices
+ * stay within cells 1 ... n whatever the tables hold; a tail that the running
+ * sum cannot reach (lambda above about 708) and n < 1 are finished by an
+ * exact large-mean method; counts beyond the 32-bit range give INT32_MAX. */
+SIMINPUT_API int32_t PoiAMT(const double* lambda, const int32_t* alias, const double* Q, const int32_t* n,
+                            const double* total, const double* last);
+
+/* One draw from a caller's alias table of n cells, 0-based: values[i] the
+ * outcome of cell i, alias[i] in 0 ... n - 1 its alias, Q[i] in [0, 1] its
+ * threshold.  One uniform.  An alias outside 0 ... n - 1 returns the cell's
+ * own value; n < 1 returns NaN. */
+SIMINPUT_API double AliaMT(const double* values, const int32_t* alias, const double* Q, const int32_t* n);
 
 /* ==== Distribution and density functions ================================= */
 /* @distribution */
@@ -180,6 +298,66 @@ SIMINPUT_API double LogVLN(const int32_t* n, const double* x, const double* m, c
 
 /* ==== Moment, end-point and shape estimators ============================== */
 /* @estimators */
+/* Closed-form estimates from the sample x (cells 0 ... n-1), which is only
+ * read.  Outputs are written only when the result says so.  The location is
+ * the caller's: nothing checks the sample against it, so a value at or below
+ * a shift gives infinite or NaN estimates (FitParLogN, FitParJohB) or a
+ * failure (FitParGamma). */
+
+/* FitParExpo(n, x, shift, scale): exponential scale = mean(x) - shift.
+ * False (nothing written) if n > 5000 or n <= 0. */
+SIMINPUT_API bool FitParExpo(const int32_t* n, const double* x, const double* shift, double* scale);
+
+/* FitParGamma(n, x, shift, shape, scale, tol, tries): gamma SHAPE and SCALE
+ * for a known shift from the maximum-likelihood shape equation
+ * ln a - psi(a) = ln mean(x - shift) - mean(ln(x - shift)): a bracket search
+ * of `tries` tries from [0.5, 0.809017], then a root search to the absolute
+ * tolerance tol; scale = mean(x - shift) / shape.  False (nothing written) if
+ * n > 5000 or no sign change is found in the tries (n <= 0, a value at or
+ * below the shift, or all values equal).  Uses a per-thread variable, so
+ * calls on different threads do not interfere. */
+SIMINPUT_API bool FitParGamma(const int32_t* n, const double* x, const double* shift, double* shape,
+                              double* scale, const double* tol, const int32_t* tries);
+
+/* FitParLogN(n, x, shift, mu, sigma): mean and sample standard deviation
+ * (divisor n-1) of ln(x_i - shift).  False (nothing written) if n > 5000 or
+ * n < 2. */
+SIMINPUT_API bool FitParLogN(const int32_t* n, const double* x, const double* shift, double* mu, double* sigma);
+
+/* FitParJohB(n, x, xi, lambda, mu, sigma): Johnson SB with minimum xi and
+ * RANGE lambda (upper end xi + lambda): mean and sample standard deviation of
+ * ln(y / (1 - y)), y = (x_i - xi) / lambda.  False (nothing written) if
+ * n > 5000, n < 2 or lambda <= 0. */
+SIMINPUT_API bool FitParJohB(const int32_t* n, const double* x, const double* xi, const double* lambda, double* mu,
+                             double* sigma);
+
+/* MeanStDevMM(n, x, mean, sd, max, min): sample mean, standard deviation
+ * (divisor n-1; 0 for n = 1), maximum and minimum.  Returns 0, or -1 with
+ * nothing written if n <= 0.  No upper limit on n. */
+SIMINPUT_API int32_t MeanStDevMM(const int32_t* n, const double* x, double* mean, double* sd, double* max,
+                                 double* min);
+
+/* EstTriangular(n, x, a, b, c): the mode c of the triangular distribution
+ * with minimum a and maximum b: the sample value with the largest likelihood
+ * (the first among equal ones), or 3 mean(x) - a - b when some value lies
+ * outside (a, b).  False (c unchanged) if n > 5000; for n <= 0 no value is
+ * read, c = NaN and the result is true. */
+SIMINPUT_API bool EstTriangular(const int32_t* n, const double* x, const double* a, const double* b, double* c);
+
+/* EstWeibull(n, x, shift, shape, scale, tol, maxit): Weibull SHAPE and SCALE
+ * (F = 1 - exp(-((x - shift) / scale)^shape); WeibMT and WeibullAc take the
+ * rate 1/scale) by a damped fixed-point iteration from shape 1, at most maxit
+ * steps.  True when a step changes the shape by less than tol; shape and scale
+ * written.  Otherwise false: shape holds the last iterate (1 if maxit <= 0)
+ * and scale is unchanged.  False with nothing written if n > 5000 or n < 0. */
+SIMINPUT_API bool EstWeibull(const int32_t* n, const double* x, const double* shift, double* shape, double* scale,
+                             const double* tol, const int32_t* maxit);
+
+/* MaxCooke(n, x) and ShiftCooke(n, x): Cooke's estimates of the upper and the
+ * lower end point from a sample sorted ASCENDING (not checked; an unsorted
+ * sample gives a meaningless value).  NaN if n <= 0.  No upper limit on n. */
+SIMINPUT_API double MaxCooke(const int32_t* n, const double* x);
+SIMINPUT_API double ShiftCooke(const int32_t* n, const double* x);
 
 /* ==== Distribution fits =================================================== */
 /* Result codes of the Fit* exports: >= 0 success (iterations, or 1 for the
@@ -190,7 +368,83 @@ SIMINPUT_API double LogVLN(const int32_t* n, const double* x, const double* m, c
 
 /* @fits_beta_jb */
 
+/* Beta on (m, m + M) with shapes alpha, beta > 0: the maximum-likelihood
+ * shapes for the caller's minimum m and range M.  Arguments: n, sample
+ * (0-based, read in place; not compared with m or m + M), m, M, alpha (out),
+ * beta (out), tolerance of the root search, number of bracket tries.  True
+ * with alpha and beta written; false, nothing written, for n > 5000 or when
+ * no sign change of the shape equation is found within the tries (also for
+ * n <= 0 or a sample not strictly inside (m, m + M)). */
+SIMINPUT_API bool FitParBeta(const int32_t* n, const double* sample, const double* m, const double* M,
+                             double* alpha, double* beta, const double* tolerance, const int32_t* tries);
+
+/* The same shapes as a fit (tolerance 1e-10, 2000 tries).  Arguments: n,
+ * sample (ascending, 0-based), m, M, alpha (out), beta (out).  1 on success;
+ * -1 for n > 5000, n <= 0, m above the first element or M <= 0; -4 when no
+ * sign change is found (a sample element at or beyond m + M); outputs
+ * unchanged on failure. */
+SIMINPUT_API int32_t FitBetCML(const int32_t* n, const double* sample, const double* m, const double* M,
+                               double* alpha, double* beta);
+
+/* Four-parameter beta fits by maximum likelihood (FitBetML) and minimum
+ * Cramer-von Mises distance (FitBetCvM).  Arguments: n, sample (ascending,
+ * 0-based), minimum m (out), range M (out), alpha (out), beta (out).  -1 for
+ * n > 5000, n < 2 or a sample of identical values; -4 when no starting shapes
+ * are found; otherwise the fit result codes above (on -3 and the NaN codes
+ * the outputs hold the starting values: Cooke end points and their shapes). */
+SIMINPUT_API int32_t FitBetML(const int32_t* n, const double* sample, double* m, double* M, double* alpha,
+                              double* beta);
+SIMINPUT_API int32_t FitBetCvM(const int32_t* n, const double* sample, double* m, double* M, double* alpha,
+                               double* beta);
+
+/* Johnson SB: ln((x - shift)/(shift + range - x)) normal with mean mu and
+ * standard deviation sigma, fitted by maximum likelihood (FitJBML; mu and
+ * sigma profiled out) or minimum Cramer-von Mises distance (FitJBCvM).
+ * Arguments: n, sample (ascending, 0-based), mu (out), sigma (out), shift
+ * (out, lower end), range (out, upper end - lower end).  -1 for n > 5000 or
+ * n <= 3; -2 when the Cooke end points do not enclose the sample (identical
+ * values); otherwise the fit result codes above (on -3 and the NaN codes the
+ * outputs hold the starting values).  A sigma below 1e-7 is reported as
+ * 1e-7. */
+SIMINPUT_API int32_t FitJBML(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift,
+                             double* range);
+SIMINPUT_API int32_t FitJBCvM(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift,
+                              double* range);
+
 /* @fits_ln_ju */
+/* Three-parameter lognormal fits: ln(x - shift) is normal with mean mu and
+ * standard deviation sigma.  Arguments: n, sample (cells 0 ... n-1,
+ * ascending), then the outputs mu, sigma, shift.  n > 5000 or n <= 3 gives -1
+ * with every output left as it was.
+ * FitLNCvM1 holds the shift at Cooke's lower end-point estimate (written to
+ * shift on every path after the size checks) and minimises the Cramer-von
+ * Mises sum over (mu, sigma) by conjugate gradients: >= 0 is the index of the
+ * last iteration (0 included), -4 after 1000 iterations, -3 restores the
+ * moment estimates of mu and sigma, -5 - k a NaN after k iterations. */
+SIMINPUT_API int32_t FitLNCvM1(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift);
+/* FitLNCvM moves the shift too (kept below sample[0] - 1e-7, sigma >= 1e-7),
+ * starting from FitLNCvM1; FitLNML maximises the likelihood over the shift
+ * with mu and sigma at their maximum-likelihood values (sigma reported at
+ * least 1e-7).  Both L-BFGS-B: >= 1 iterations; -3 and the NaN codes restore
+ * the starting values of all three outputs. */
+SIMINPUT_API int32_t FitLNCvM(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift);
+SIMINPUT_API int32_t FitLNML(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift);
+
+/* Johnson SU fits: asinh((x - shift)/scale) is normal with mean mu and
+ * standard deviation sigma, scale > 0.  Arguments: n, sample (cells
+ * 0 ... n-1, ascending), then the outputs mu, sigma, shift, scale.  Both try
+ * every sample element as the shift for their start (time grows as n^2) and
+ * minimise by conjugate gradients: FitJUCvM the Cramer-von Mises sum over all
+ * four parameters, FitJUML the likelihood over (shift, scale) with mu and
+ * sigma profiled.  n > 5000 or n <= 4 gives -1, nothing written; >= 0 the
+ * index of the last iteration; -3 (worse than the start, or an evaluation
+ * outside the domain) and -5 - k (a NaN after k iterations) restore the
+ * starting values; -4 after 1000 iterations; -5 below the start but with an
+ * evaluation outside the domain. */
+SIMINPUT_API int32_t FitJUCvM(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift,
+                              double* scale);
+SIMINPUT_API int32_t FitJUML(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift,
+                             double* scale);
 
 /* ==== Sequencing and facility location ==================================== */
 /* @operations */

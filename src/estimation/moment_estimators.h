@@ -1,0 +1,57 @@
+// Closed-form estimators from sample moments: the exponential scale, the
+// gamma shape and scale by the maximum-likelihood shape equation, the
+// lognormal and Johnson SB normal parameters, and plain sample statistics.
+// Samples are read in index order and never changed; the caller chooses the
+// location beforehand.
+#ifndef SIMINPUT_ESTIMATION_MOMENT_ESTIMATORS_H
+#define SIMINPUT_ESTIMATION_MOMENT_ESTIMATORS_H
+
+#include <cstdint>
+
+#include "OwnedArray.h"
+
+namespace siminput {
+
+// S1 - ln S2 of the gamma shape equation, set by GammaMLShape just before its
+// root search and read by GammaShapeEq.  One per thread, so fits on different
+// threads do not see each other's constant.
+extern thread_local double GammaShapeConst;
+
+// The gamma maximum-likelihood shape equation psi(a) - ln a - GammaShapeConst.
+double GammaShapeEq(double a);
+
+// Solves ln a - psi(a) = ln S2 - S1 (S1 the mean log, S2 the mean of the
+// shifted sample): a bracket search of `tries` tries from [0.5, 0.809017],
+// then the root finder to `tolerance`.  False, nothing written, when no sign
+// change is found; otherwise shape = the root (0 if the root finder fails)
+// and scale = S2 / shape.
+bool GammaMLShape(double& shape, double& scale, double S1, double S2, double tolerance, int32_t tries);
+
+// mu and sigma of ln(x_i - shift) over n values; false (nothing written) for
+// n <= 1.
+bool LogNMoments(int32_t n, const OwnedArray<double>& x, double shift, double& mu, double& sigma);
+
+// The sample standard deviation sqrt((Q - S S / n) / (n - 1)) from the sum S
+// and the sum of squares Q of n values.
+double OnePassStDev(double S, double Q, int32_t n);
+
+// Exponential scale mean(x) - shift; false for n <= 0 or n above the sample
+// limit.
+bool ExpoScale(int32_t n, const double* x, double shift, double& scale);
+
+// Gamma shape and scale for a known shift (see GammaMLShape); false above the
+// sample limit or when the bracket search fails.
+bool GammaShapeScale(int32_t n, const double* x, double shift, double tolerance, int32_t tries, double& shape,
+                     double& scale);
+
+// Mean and standard deviation of ln(y / (1 - y)), y = (x - xi) / lambda; false
+// above the sample limit, for n <= 1 or for lambda <= 0.
+bool JohnsonSBMoments(int32_t n, const double* x, double xi, double lambda, double& mu, double& sigma);
+
+// Mean, standard deviation, maximum and minimum; 0, or -1 (nothing written)
+// for n <= 0.  No upper limit on n.
+int32_t SampleStatistics(int32_t n, const double* x, double& mean, double& stDev, double& maximum, double& minimum);
+
+}  // namespace siminput
+
+#endif
