@@ -1,0 +1,376 @@
+// Johnson SU fits by minimum Cramer-von Mises distance over all four
+// parameters and by maximum likelihood over (shift, scale) with mu and sigma
+// profiled out.  Both run Polak-Ribiere conjugate gradients from the best of
+// n quantile-matching candidates, one per sample element taken as the shift.
+#include "fitting/johnson_su_fits.h"
+
+#include <cmath>
+
+#include "ConjugateGradient.h"
+#include "RootFinder.h"
+#include "distributions/densities.h"
+#include "engine/boundary.h"
+#include "engine/sample.h"
+#include "fitting/lognormal_fits.h"
+#include "normal.h"
+#include "siminput.h"
+
+namespace siminput {
+
+thread_local double Gap1 = 0.0;
+thread_local double Gap2 = 0.0;
+thread_local double Gap3 = 0.0;
+
+namespace {
+
+constexpr double kDomainFloor = 1e-7;   // |scale| and |sigma| at or below it are outside
+constexpr double kRootTolerance = 3e-8;
+constexpr double kFallbackScale = 1.0;  // no usable root of the quantile equation
+constexpr double kRefusedCandidate = 9e16;
+constexpr double kMinimiserTolerance = 3e-8;
+// Standard normal probabilities at 0.524 and at 0.85: the upper quantile used
+// for small and for large samples.
+constexpr double kQuantileProbabilitySmall = 0.699860730068;
+constexpr double kQuantileProbabilityLarge = 0.802337456877;
+constexpr int32_t kLargeSample = 100;
+
+// Sets the gaps for the candidate shift and solves the quantile equation for
+// the scale on [0, the larger outer gap].
+double candidateScale(double shift, double Quan1, double Quan2, double Quan3) {
+    Gap1 = Quan1 - shift;
+    Gap2 = Quan2 - shift;
+    Gap3 = Quan3 - shift;
+    const double upper = Max(std::fabs(Gap3), std::fabs(Gap1));
+    if (JUScaleEq(0.0) == 0.0) return kFallbackScale;
+    int32_t NIter = 0;
+    const double scale = FindRoot(JUScaleEq, 0.0, upper, kRootTolerance, NIter);
+    return NIter < 0 ? kFallbackScale : scale;
+}
+
+}  // namespace
+
+double AsinhTerm(double a, double scale) { return a + std::sqrt(a * a + scale * scale); }
+
+double JUScaleEq(const double& scale) {
+    return AsinhTerm(Gap1, scale) * AsinhTerm(Gap3, scale) - Sqr(AsinhTerm(Gap2, scale));
+}
+
+bool JUMoments(int32_t n, const OwnedArray<double>& sample, double shift, double scale, double& mu,
+               double& sigma) {
+    if (scale <= 0.0 || n < 2) return false;
+    double S = 0.0;
+    double Q = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        const double Temp = std::log(AsinhTerm(sample[i] - shift, scale));
+        S += Temp;
+        Q += Temp * Temp;
+    }
+    sigma = std::sqrt((Q - S * S / n) / (n - 1));
+    mu = S / n - std::log(scale);
+    return true;
+}
+
+FunJUCvM::FunJUCvM(int32_t n, const OwnedArray<double>& sample)
+    : n(n),
+      invalid(false),
+      shifted(n, 0.0),
+      resid(n, 0.0),
+      hyp(n, 0.0),
+      zval(n, 0.0),
+      dens(n, 0.0),
+      tval(n, 0.0),
+      data(copySample(n, sample.data())),
+      dn(n) {}
+
+double FunJUCvM::value(OwnedArray<double>& p) {
+    if (std::fabs(p[1]) <= kDomainFloor || n < 2 || std::fabs(p[3]) <= kDomainFloor) {
+        invalid = true;
+        return kPenalty;
+    }
+    // (shift, -scale, -mu, sigma) is the same distribution.
+    if (p[1] < 0.0) {
+        p[1] = -p[1];
+        p[2] = -p[2];
+    }
+    const double shift = p[0];
+    const double scale = p[1];
+    const double mu = p[2];
+    const double sigma = p[3];
+    const double scale2 = scale * scale;
+    const double lnScale = std::log(scale);
+    dn = n;
+    double S = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        const double d = data[i] - shift;
+        shifted[i] = d;
+        hyp[i] = std::sqrt(scale2 + d * d);
+        tval[i] = std::log(d + hyp[i]) - lnScale - mu;
+        zval[i] = tval[i] / sigma;
+        resid[i] = (i + 0.5) / dn - NorAc(zval[i], 0.0, 1.0);
+        dens[i] = DensityNor(zval[i], 0.0, 1.0);
+        S += resid[i] * resid[i];
+    }
+    return S;
+}
+
+void FunJUCvM::gradient(const OwnedArray<double>& p, OwnedArray<double>& g) const {
+    const double scale = p[1];
+    const double sigma = p[3];
+    const double a = 0.5 * sigma;
+    double sumShift = 0.0;
+    double sumScale = 0.0;
+    double sumMu = 0.0;
+    double sumSigma = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        const double t = resid[i] * dens[i];
+        sumShift += t / hyp[i];
+        sumScale += t * shifted[i] / hyp[i];
+        sumMu += t;
+        sumSigma += t * tval[i];
+    }
+    g[0] = sumShift / a;
+    g[1] = sumScale / (a * scale);
+    g[2] = sumMu / a;
+    g[3] = sumSigma / (a * sigma);
+}
+
+FunJUML::FunJUML(int32_t n, const OwnedArray<double>& sample)
+    : n(n),
+      invalid(false),
+      mu(0.0),
+      sigma(0.0),
+      gradShift(0.0),
+      gradScale(0.0),
+      dn(n),
+      shifted(n, 0.0),
+      sq(n, 0.0),
+      hyp(n, 0.0),
+      lnval(n, 0.0),
+      data(copySample(n, sample.data())) {}
+
+double FunJUML::value(OwnedArray<double>& p) {
+    if (std::fabs(p[1]) <= kDomainFloor || n <= 1) {
+        invalid = true;
+        return kPenalty;
+    }
+    p[1] = std::fabs(p[1]);
+    const double shift = p[0];
+    const double scale = p[1];
+    const double scale2 = scale * scale;
+    dn = n;
+    double A = 0.0;
+    double B = 0.0;
+    double C = 0.0;
+    double D = 0.0;
+    double E = 0.0;
+    double H1 = 0.0;
+    double H2 = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        const double d = data[i] - shift;
+        shifted[i] = d;
+        sq[i] = scale2 + d * d;
+        hyp[i] = std::sqrt(sq[i]);
+        lnval[i] = std::log(d + hyp[i]);
+        const double l = hyp[i] * (d + hyp[i]);
+        A += lnval[i];
+        B += lnval[i] * lnval[i];
+        C += lnval[i] / hyp[i];
+        D += lnval[i] / l;
+        E += std::log(sq[i]);
+        H1 += 1.0 / hyp[i];
+        H2 += 1.0 / l;
+    }
+    const double v = (B - A * A / dn) / dn;
+    gradShift = (C - A * H1 / dn) / v;
+    gradScale = (D - A * H2 / dn) / v;
+    sigma = std::sqrt(v);
+    mu = A / dn - std::log(scale);
+    if (sigma <= kDomainFloor) {
+        invalid = true;
+        return kPenalty;
+    }
+    return 0.5 * E + dn * std::log(sigma);
+}
+
+void FunJUML::gradient(const OwnedArray<double>& p, OwnedArray<double>& g) const {
+    const double scale = p[1];
+    double sumShift = 0.0;
+    double sumScale = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        sumShift += shifted[i] / sq[i];
+        sumScale += 1.0 / sq[i];
+    }
+    g[0] = -sumShift - gradShift;
+    g[1] = scale * (sumScale + gradScale);
+}
+
+double JUCandidate(FunJUCvM& objective, int32_t n, int32_t i, const OwnedArray<double>& sample, double Quan1,
+                   double Quan2, double Quan3, double& mu, double& sigma, double& shift, double& scale) {
+    shift = sample[i];
+    scale = candidateScale(shift, Quan1, Quan2, Quan3);
+    if (!JUMoments(n, sample, shift, scale, mu, sigma)) return kRefusedCandidate;
+    OwnedArray<double> p(4);
+    p[0] = shift;
+    p[1] = scale;
+    p[2] = mu;
+    p[3] = sigma;
+    return objective.value(p);
+}
+
+double JUCandidate(FunJUML& objective, int32_t, int32_t i, const OwnedArray<double>& sample, double Quan1,
+                   double Quan2, double Quan3, double& mu, double& sigma, double& shift, double& scale) {
+    shift = sample[i];
+    scale = candidateScale(shift, Quan1, Quan2, Quan3);
+    OwnedArray<double> p(2);
+    p[0] = shift;
+    p[1] = scale;
+    // A fresh object's profile, for an evaluation refused before it is computed.
+    objective.mu = 0.0;
+    objective.sigma = 0.0;
+    const double v = objective.value(p);
+    mu = objective.mu;
+    sigma = objective.sigma;
+    return v;
+}
+
+template <class Objective>
+int32_t JUStartValues(int32_t n, const OwnedArray<double>& sample, double& mu, double& sigma, double& shift,
+                      double& scale) {
+    if (n <= 4) return -1;
+    const int32_t b = n / 2;
+    const double Quan2 = n % 2 == 1 ? sample[b] : (sample[b] + sample[b - 1]) / 2;
+    const double P = n > kLargeSample ? kQuantileProbabilityLarge : kQuantileProbabilitySmall;
+    const int32_t k = static_cast<int32_t>(n * P - 0.5);
+    const double Quan3 = sample[k];
+    const double Quan1 = sample[n - k];
+
+    Objective objective(n, sample);
+    double best = JUCandidate(objective, n, 0, sample, Quan1, Quan2, Quan3, mu, sigma, shift, scale);
+    double Mu = 0.0;
+    double Sigma = 0.0;
+    double Shift = 0.0;
+    double Mult = 0.0;
+    for (int32_t i = 1; i < n; ++i) {
+        const double v = JUCandidate(objective, n, i, sample, Quan1, Quan2, Quan3, Mu, Sigma, Shift, Mult);
+        if (v < best) {
+            mu = Mu;
+            sigma = Sigma;
+            shift = Shift;
+            scale = Mult;
+            best = v;
+        }
+    }
+    return 0;
+}
+
+template int32_t JUStartValues<FunJUCvM>(int32_t, const OwnedArray<double>&, double&, double&, double&, double&);
+template int32_t JUStartValues<FunJUML>(int32_t, const OwnedArray<double>&, double&, double&, double&, double&);
+
+int32_t FitJUCvM(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, double& scale) {
+    if (n <= 4) return -1;
+    FunJUCvM funJoU(n, sample);
+    OwnedArray<double> p(4);
+    p[0] = 0.0;
+    p[1] = 1.0;
+    p[2] = 0.0;
+    p[3] = 1.0;
+    JUStartValues<FunJUCvM>(n, sample, p[2], p[3], p[0], p[1]);
+    const OwnedArray<double> start = p;
+    const double fIni = funJoU.value(p);
+
+    ConjugateGradientMinimiser<FunJUCvM> frprmn(funJoU, kMinimiserTolerance);
+    p = frprmn.minimize(p);
+
+    mu = p[2];
+    sigma = p[3];
+    shift = p[0];
+    scale = p[1];
+    const auto restoreStart = [&] {
+        mu = start[2];
+        sigma = start[3];
+        shift = start[0];
+        scale = start[1];
+    };
+    const double outputs[4] = {shift, scale, mu, sigma};
+    if (HasNaN(4, outputs)) {
+        restoreStart();
+        return -5 - frprmn.iterations;
+    }
+    if (scale < kDomainFloor) {
+        scale = kDomainFloor;
+        p[1] = scale;
+    }
+    if (sigma < kDomainFloor) {
+        sigma = kDomainFloor;
+        p[3] = sigma;
+    }
+    const double fx = funJoU.value(p);
+    return classifyConjugateGradientEnd(fx, fIni, funJoU.invalid, frprmn, restoreStart);
+}
+
+int32_t FitJUML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, double& scale) {
+    if (n <= 4) return -1;
+    double MuI = 0.0;
+    double StDevI = 0.0;
+    JUStartValues<FunJUML>(n, sample, MuI, StDevI, shift, scale);
+    OwnedArray<double> p(2);
+    p[0] = shift;
+    p[1] = scale;
+    const double ShiftI = shift;
+    const double ScaleI = scale;
+
+    FunJUML funJoU(n, sample);
+    const double fIni = funJoU.value(p);
+    ConjugateGradientMinimiser<FunJUML> frprmn(funJoU, kMinimiserTolerance);
+    p = frprmn.minimize(p);
+    p[1] = std::fabs(p[1]);
+
+    // The profile of the last trial point of the last line search.
+    sigma = funJoU.sigma;
+    shift = p[0];
+    mu = funJoU.mu;
+    scale = p[1];
+    const auto restoreStart = [&] {
+        mu = MuI;
+        sigma = StDevI;
+        shift = ShiftI;
+        scale = ScaleI;
+    };
+    const double outputs[4] = {shift, scale, mu, sigma};
+    if (HasNaN(4, outputs)) {
+        restoreStart();
+        return -5 - frprmn.iterations;
+    }
+    if (scale < kDomainFloor) {
+        scale = kDomainFloor;
+        p[1] = scale;
+    }
+    const double fx = funJoU.value(p);
+    return classifyConjugateGradientEnd(fx, fIni, funJoU.invalid, frprmn, restoreStart);
+}
+
+}  // namespace siminput
+
+namespace {
+
+// The export wrapper shared by both fits: the procedure runs with the
+// caller's four output cells.
+template <class Procedure>
+int32_t runJohnsonSUFit(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift,
+                        double* scale, Procedure procedure) {
+    return siminput::fitExport(n, sample, [&](int32_t N2, siminput::OwnedArray<double>& Val) {
+        return procedure(N2, Val, *mu, *sigma, *shift, *scale);
+    });
+}
+
+}  // namespace
+
+SIMINPUT_EXPORT int32_t FitJUCvM(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift,
+                                 double* scale) {
+    return runJohnsonSUFit(n, sample, mu, sigma, shift, scale, siminput::FitJUCvM);
+}
+
+SIMINPUT_EXPORT int32_t FitJUML(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift,
+                                double* scale) {
+    return runJohnsonSUFit(n, sample, mu, sigma, shift, scale, siminput::FitJUML);
+}

@@ -1,0 +1,97 @@
+// Johnson SU fits: asinh((x - shift)/scale) is normal(mu, sigma).  Both fits
+// minimise by Polak-Ribiere conjugate gradients from a quantile-matching start
+// in which every sample element is tried as the shift (Slifker and Shapiro
+// 1980 for the quantile equation; Johnson 1949 for the family).
+#ifndef SIMINPUT_FITTING_JOHNSON_SU_FITS_H
+#define SIMINPUT_FITTING_JOHNSON_SU_FITS_H
+
+#include <cstdint>
+
+#include "OwnedArray.h"
+
+namespace siminput {
+
+// Distances of the three sample quantiles from the candidate shift, handed to
+// JUScaleEq, which the root finder calls without a context argument.
+extern thread_local double Gap1;
+extern thread_local double Gap2;
+extern thread_local double Gap3;
+
+// a + sqrt(a^2 + scale^2), that is scale * exp(asinh(a / scale)).
+double AsinhTerm(double a, double scale);
+
+// The quantile equation in the scale: zero where the transformed median lies
+// midway between the transformed outer quantiles.
+double JUScaleEq(const double& scale);
+
+// Mean and standard deviation of asinh((x - shift)/scale) over the sample;
+// false (nothing written) when scale <= 0 or n < 2.
+bool JUMoments(int32_t n, const OwnedArray<double>& sample, double shift, double scale, double& mu,
+               double& sigma);
+
+// Cramer-von Mises sum over (shift, scale, mu, sigma).  The per-observation
+// vectors of the last `value` call feed `gradient`; `invalid` is never cleared.
+class FunJUCvM {
+public:
+    FunJUCvM(int32_t n, const OwnedArray<double>& sample);
+
+    double value(OwnedArray<double>& p);
+    void gradient(const OwnedArray<double>& p, OwnedArray<double>& g) const;
+
+    int32_t n;
+    bool invalid;
+    OwnedArray<double> shifted;
+    OwnedArray<double> resid;
+    OwnedArray<double> hyp;
+    OwnedArray<double> zval;
+    OwnedArray<double> dens;
+    OwnedArray<double> tval;
+    OwnedArray<double> data;
+    double dn;
+};
+
+// Negative log-likelihood over (shift, scale) with mu and sigma profiled out,
+// less n(1 + ln 2 pi)/2.  Each evaluation stores the profiled mu and sigma.
+class FunJUML {
+public:
+    FunJUML(int32_t n, const OwnedArray<double>& sample);
+
+    double value(OwnedArray<double>& p);
+    void gradient(const OwnedArray<double>& p, OwnedArray<double>& g) const;
+
+    int32_t n;
+    bool invalid;
+    double mu;
+    double sigma;
+    double gradShift;
+    double gradScale;
+    double dn;
+    OwnedArray<double> shifted;
+    OwnedArray<double> sq;
+    OwnedArray<double> hyp;
+    OwnedArray<double> lnval;
+    OwnedArray<double> data;
+};
+
+// One candidate of the start search: shift = sample[i], the scale from the
+// quantile equation, then mu and sigma; returns the criterion's value there.
+// The objective passed selects the criterion and is only a reusable
+// evaluator: each candidate is evaluated as by a fresh object.
+double JUCandidate(FunJUCvM& objective, int32_t n, int32_t i, const OwnedArray<double>& sample, double Quan1,
+                   double Quan2, double Quan3, double& mu, double& sigma, double& shift, double& scale);
+double JUCandidate(FunJUML& objective, int32_t n, int32_t i, const OwnedArray<double>& sample, double Quan1,
+                   double Quan2, double Quan3, double& mu, double& sigma, double& shift, double& scale);
+
+// The start search over every element as the shift, by the criterion of
+// Objective (FunJUCvM or FunJUML).  0, or -1 when n <= 4 (nothing written).
+template <class Objective>
+int32_t JUStartValues(int32_t n, const OwnedArray<double>& sample, double& mu, double& sigma, double& shift,
+                      double& scale);
+
+// The fit procedures behind the exports; the sample is ascending.
+int32_t FitJUCvM(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, double& scale);
+int32_t FitJUML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, double& scale);
+
+}  // namespace siminput
+
+#endif

@@ -1,0 +1,305 @@
+// Three-parameter lognormal fits.  The fixed-shift Cramer-von Mises fit
+// minimises over (mu, sigma) by Polak-Ribiere conjugate gradients from the
+// moments of ln(x - shift) at Cooke's (1979) lower end-point estimate; the
+// full Cramer-von Mises fit starts from it and moves the shift too; the
+// maximum-likelihood fit searches the shift alone, mu and sigma profiled out.
+#include "fitting/lognormal_fits.h"
+
+#include <cmath>
+
+#include "ConjugateGradient.h"
+#include "NumericLimits.h"
+#include "distributions/densities.h"
+#include "engine/boundary.h"
+#include "engine/sample.h"
+#include "estimation/cooke.h"
+#include "estimation/moment_estimators.h"
+#include "normal.h"
+#include "siminput.h"
+
+namespace siminput {
+
+namespace {
+
+constexpr double kSigmaFloor = 1e-7;  // |sigma| at or below it is outside the domain
+constexpr double kMinimiserTolerance = 3e-8;
+
+}  // namespace
+
+FunLNCvM1::FunLNCvM1(int32_t n, const OwnedArray<double>& sample, double shift)
+    : n(n),
+      invalid(false),
+      shifted(n, 0.0),
+      resid(n, 0.0),
+      zval(n, 0.0),
+      dens(n, 0.0),
+      data(copySample(n, sample.data())),
+      dn(n),
+      shift(shift) {}
+
+double FunLNCvM1::value(OwnedArray<double>& p) {
+    const double mu = p[0];
+    const double sigma = p[1];
+    if (std::fabs(sigma) <= kSigmaFloor || n < 2) {
+        invalid = true;
+        return kPenalty;
+    }
+    dn = n;
+    double S = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        shifted[i] = data[i] - shift;
+        zval[i] = (std::log(shifted[i]) - mu) / sigma;
+        resid[i] = (i + 0.5) / dn - NorAc(zval[i], 0.0, 1.0);
+        dens[i] = DensityNor(zval[i], 0.0, 1.0);
+        S += resid[i] * resid[i];
+    }
+    return S;
+}
+
+void FunLNCvM1::gradient(const OwnedArray<double>& p, OwnedArray<double>& g) const {
+    const double a = 0.5 * p[1];
+    double sumMu = 0.0;
+    double sumSigma = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        sumMu += resid[i] * dens[i];
+        sumSigma += resid[i] * dens[i] * zval[i];
+    }
+    g[0] = sumMu / a;
+    g[1] = sumSigma / a;
+}
+
+FunLNCvM::FunLNCvM(int32_t n, const Eigen::VectorXd& data)
+    : FitObjective<FunLNCvM>(n, data),
+      shifted(Eigen::VectorXd::Zero(n)),
+      resid(Eigen::VectorXd::Zero(n)),
+      zval(Eigen::VectorXd::Zero(n)),
+      dens(Eigen::VectorXd::Zero(n)) {}
+
+double FunLNCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
+    const double shift = p[0];
+    const double mu = p[1];
+    const double sigma = p[2];
+    if (std::fabs(sigma) <= kSigmaFloor || n < 2) return penalty();
+    double gShift = 0.0;
+    double gMu = 0.0;
+    double gSigma = 0.0;
+    double S = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        const double d = data[i] - shift;
+        const double z = (std::log(d) - mu) / sigma;
+        const double r = (i + 0.5) / dn - NorAc(z, 0.0, 1.0);
+        const double phi = DensityNor(z, 0.0, 1.0);
+        shifted[i] = d;
+        zval[i] = z;
+        resid[i] = r;
+        dens[i] = phi;
+        gShift += r * phi / d;
+        gMu += r * phi;
+        gSigma += r * phi * z;
+        S += r * r;
+    }
+    const double a = 0.5 * sigma;
+    grad[0] = gShift / a;
+    grad[1] = gMu / a;
+    grad[2] = gSigma / a;
+    return S;
+}
+
+FunLNML::FunLNML(int32_t n, const Eigen::VectorXd& data) : FitObjective<FunLNML>(n, data), mu(0.0), sigma(0.0) {}
+
+double FunLNML::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
+    if (n < 2) return penalty();
+    const double shift = p[0];
+    double A = 0.0;
+    double B = 0.0;
+    double C = 0.0;
+    double D = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        const double d = data[i] - shift;
+        const double a = std::log(d);
+        A += a;
+        B += a * a;
+        C += 1.0 / d;
+        D += a / d;
+    }
+    mu = A / dn;
+    const double v = (B - A * A / dn) / dn;  // the variance with divisor n
+    grad[0] = -(C + (D - mu * C) / v) / dn;
+    sigma = std::sqrt(v);
+    return mu + std::log(v) / 2;
+}
+
+int32_t FitLNCvM1(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift) {
+    if (n < kSmallestLogNormalSample) return -1;
+    shift = CookeShift(n, sample);
+    OwnedArray<double> p(2);
+    FunLNCvM1 funLogN(n, sample, shift);
+    double MuI = 0.0;
+    double StDevI = 0.0;
+    LogNMoments(n, sample, shift, MuI, StDevI);
+    p[0] = MuI;
+    p[1] = StDevI;
+    OwnedArray<double> pIni = p;
+    const double fIni = funLogN.value(pIni);
+
+    ConjugateGradientMinimiser<FunLNCvM1> frprmn(funLogN, kMinimiserTolerance);
+    p = frprmn.minimize(p);
+
+    mu = p[0];
+    sigma = p[1];
+    const auto restoreStart = [&] {
+        mu = MuI;
+        sigma = StDevI;
+    };
+    const double outputs[3] = {mu, sigma, shift};
+    if (HasNaN(3, outputs)) {
+        restoreStart();
+        return -5 - frprmn.iterations;
+    }
+    if (sigma < kSigmaFloor) {
+        sigma = kSigmaFloor;
+        p[1] = sigma;
+    }
+    const double fx = funLogN.value(p);
+    return classifyConjugateGradientEnd(fx, fIni, funLogN.invalid, frprmn, restoreStart);
+}
+
+namespace {
+
+// What both L-BFGS-B fits share: the caller's cells, the starting values
+// that -3 and the NaN codes write back, and the write-back of the outputs
+// with the floor on the reported sigma.
+struct LogNormalOutputs {
+    static constexpr int32_t kMinimumSize = kSmallestLogNormalSample;
+
+    double& mu;
+    double& sigma;
+    double& shift;
+    double MuI = 0.0;
+    double StDevI = 0.0;
+    double ShiftI = 0.0;
+
+    int32_t write(double fittedShift, double fittedMu, double fittedSigma, double* written) {
+        shift = fittedShift;
+        mu = fittedMu;
+        sigma = fittedSigma;
+        written[0] = shift;
+        written[1] = mu;
+        written[2] = sigma;
+        if (sigma < kSigmaFloor) sigma = kSigmaFloor;
+        return 3;
+    }
+    void writeStartingValues() {
+        mu = MuI;
+        sigma = StDevI;
+        shift = ShiftI;
+    }
+};
+
+// FitLNCvM: (shift, mu, sigma) from the fixed-shift fit, the shift kept below
+// the first element and sigma above the floor.  The solver keeps p[2] at or
+// above its bound, so only the reported sigma can need the floor.
+struct LogNormalCvMFit : LogNormalOutputs {
+    static constexpr int32_t kParameters = 3;
+    using Objective = FunLNCvM;
+
+    int32_t startingValues(int32_t n, const OwnedArray<double>& Val) {
+        // Its result code is not looked at: after -3 it has left the moments
+        // at the Cooke shift.
+        FitLNCvM1(n, Val, MuI, StDevI, ShiftI);
+        return 0;
+    }
+    Objective objective(int32_t n, const Eigen::VectorXd& DataVal) const { return FunLNCvM(n, DataVal); }
+    void bounds(const Eigen::VectorXd& DataVal, Eigen::VectorXd& lb, Eigen::VectorXd& ub) const {
+        lb << -kInfinity, -kInfinity, kBoundOffset;
+        ub << DataVal[0] - kBoundOffset, kInfinity, kInfinity;
+    }
+    void start(Eigen::VectorXd& p) const { p << ShiftI, MuI, StDevI; }
+    int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd&, double* written) {
+        return write(p[0], p[1], p[2], written);
+    }
+};
+
+// FitLNML: the shift alone, below the first element; mu and sigma are the
+// profile of the objective's last evaluation.
+struct LogNormalMLFit : LogNormalOutputs {
+    static constexpr int32_t kParameters = 1;
+    using Objective = FunLNML;
+
+    int32_t startingValues(int32_t n, const OwnedArray<double>& Val) {
+        ShiftI = CookeShift(n, Val);
+        LogNMoments(n, Val, ShiftI, MuI, StDevI);
+        return 0;
+    }
+    Objective objective(int32_t n, const Eigen::VectorXd& DataVal) const { return FunLNML(n, DataVal); }
+    void bounds(const Eigen::VectorXd& DataVal, Eigen::VectorXd& lb, Eigen::VectorXd& ub) const {
+        lb << -kInfinity;
+        ub << DataVal[0] - kBoundOffset;
+    }
+    void start(Eigen::VectorXd& p) const { p << ShiftI; }
+    int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd& DataVal, double* written) {
+        // Every way out of the solver ends with an evaluation at its final
+        // point, so the profile evaluated there again is the one the solve's
+        // last evaluation stored.
+        FunLNML last(static_cast<int32_t>(DataVal.size()), DataVal);
+        Eigen::VectorXd grad(1);
+        last(p, grad);
+        return write(p[0], last.mu, last.sigma, written);
+    }
+};
+
+}  // namespace
+
+int32_t FitLNCvM(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, FitStats* stats) {
+    LogNormalCvMFit fit{{mu, sigma, shift}};
+    return runFit(fit, n, sample, stats);
+}
+
+int32_t FitLNML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, FitStats* stats) {
+    LogNormalMLFit fit{{mu, sigma, shift}};
+    return runFit(fit, n, sample, stats);
+}
+
+}  // namespace siminput
+
+namespace {
+
+// The export wrapper shared by the three fits: the procedure runs with the
+// locals Mu and StDev for outputs 3 and 4 and the caller's cell for output 5.
+// Mu and StDev are copied out only when the procedure got past its size
+// check, so a refused call (the only -1 after the size limit) leaves every
+// cell as it was.
+template <class Procedure>
+int32_t runLogNormalFit(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift,
+                        Procedure procedure) {
+    return siminput::fitExport(n, sample, [&](int32_t N2, siminput::OwnedArray<double>& Val) {
+        double Mu = 0.0;
+        double StDev = 0.0;
+        const int32_t result = procedure(N2, Val, Mu, StDev, *shift);
+        if (N2 >= siminput::kSmallestLogNormalSample) {
+            *mu = Mu;
+            *sigma = StDev;
+        }
+        return result;
+    });
+}
+
+}  // namespace
+
+SIMINPUT_EXPORT int32_t FitLNCvM1(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift) {
+    return runLogNormalFit(n, sample, mu, sigma, shift, siminput::FitLNCvM1);
+}
+
+SIMINPUT_EXPORT int32_t FitLNCvM(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift) {
+    return runLogNormalFit(n, sample, mu, sigma, shift,
+                           [](int32_t N2, siminput::OwnedArray<double>& Val, double& Mu, double& StDev, double& Shift) {
+                               return siminput::FitLNCvM(N2, Val, Mu, StDev, Shift);
+                           });
+}
+
+SIMINPUT_EXPORT int32_t FitLNML(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift) {
+    return runLogNormalFit(n, sample, mu, sigma, shift,
+                           [](int32_t N2, siminput::OwnedArray<double>& Val, double& Mu, double& StDev, double& Shift) {
+                               return siminput::FitLNML(N2, Val, Mu, StDev, Shift);
+                           });
+}
