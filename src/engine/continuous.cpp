@@ -1,0 +1,235 @@
+// Continuous variates from the shared engine: inversion where the inverse is
+// closed, the four-part mixture of Marsaglia and Bray (1964) for the normal,
+// and a two-uniform rejection method for the gamma, on which the beta and
+// Pearson generators are built.
+#include <cmath>
+
+#include "engine/boundary.h"
+#include "engine/engine.h"
+#include "engine/variates.h"
+#include "NumericLimits.h"
+#include "siminput.h"
+
+namespace siminput {
+
+double expoMT(double mean) { return (-mean) * std::log(ranMT()); }
+
+double erlaMT(double mean, int32_t stages) {
+    double product = 1;
+    for (int32_t i = 1; i <= stages; ++i) product = product * ranMT();
+    return (-mean) * std::log(product);
+}
+
+double weibMT(double alpha, double rate) {
+    double exponent = 1 / alpha;
+    return std::pow(-std::log(ranMT()), exponent) / rate;
+}
+
+double logLMT(double alpha, double beta) {
+    double u = ranMT();
+    return beta * std::pow(u / (1 - u), 1 / alpha);
+}
+
+double triaMT(double a, double b, double modeFraction) {
+    double u = ranMT();
+    double y;
+    if (u < modeFraction) {
+        y = std::sqrt(u * modeFraction);
+    } else {
+        y = 1 - std::sqrt((1 - u) * (1 - modeFraction));
+    }
+    return a + (b - a) * y;
+}
+
+double pareMT(double s, double c) { return s * std::pow(ranMT(), -c); }
+
+double hiexMT(double p, double mean1, double mean2) {
+    if (ranMT() < p) return expoMT(mean1);
+    return expoMT(mean2);
+}
+
+namespace {
+
+// The standard normal of the four-part mixture.  The selector splits at the
+// cumulative weights of the parts: a sum of three uniforms, a triangular
+// part, a residual on (-3, 3) and the tail beyond 3.
+double standardNormal() {
+    double u1 = ranMT();
+    if (u1 <= 0.8638) {
+        double v1 = unifMT(-1, 1);
+        double v2 = unifMT(-1, 1);
+        return ((2.3153508 * u1 - 1) + v1) + v2;
+    }
+    if (u1 <= 0.9745) {
+        double u2 = ranMT();
+        return 1.5 * ((u2 - 1) + 9.0334237 * (u1 - 0.8638));
+    }
+    if (u1 > 0.9973002) {
+        double t;
+        for (;;) {
+            double ua = ranMT();
+            double ub = ranMT();
+            t = 4.5 - std::log(ub);
+            if (ua * ua * t < 4.5) break;
+        }
+        double z = std::sqrt(2 * t);
+        return u1 < 0.9986501 ? -z : z;
+    }
+    // The residual density on (-3, 3), scaled to a maximum of 1.
+    for (;;) {
+        double x = unifMT(-3, 3);
+        double e = ranMT();
+        double a = std::fabs(x);
+        double D = 6.6313339 * (3 - a) * (3 - a);
+        double S = 0;
+        if (a < 1.5) S = 6.0432809 * (1.5 - a);
+        if (a < 1) S = (S + 13.2626678 * (3 - a * a)) - D;
+        double g = (49.0024445 * std::exp(-(a * a) / 2) - S) - D;
+        if (e < g) return x;
+    }
+}
+
+// The constants of the gamma rejection method for one shape.
+struct GammaConstants {
+    double s, d, A, h, G;
+};
+
+GammaConstants gammaConstants(double alpha) {
+    GammaConstants k{};
+    double r = 1 / alpha;
+    if (alpha <= 0.4) {
+        k.s = r;
+        k.d = 0;
+        k.A = alpha + alpha;
+        k.h = 0;
+    } else {
+        if (alpha <= 4) {
+            k.s = r * (1 + (alpha - 0.4) / 3.6);
+        } else {
+            k.s = std::pow(r, 0.5);
+        }
+        k.d = alpha - 1 / k.s;
+        k.A = alpha + 1 / k.s;
+        k.h = k.d * (std::log(k.d) - 1) / 2;
+    }
+    k.G = k.A * (std::log(k.A) - 1) / 2;
+    return k;
+}
+
+}  // namespace
+
+double normMT(double mu, double sigma) { return mu + sigma * standardNormal(); }
+
+double gammMT(double alpha, double beta) {
+    if (alpha <= 0) return beta;
+    const GammaConstants k = gammaConstants(alpha);
+    // A NaN or infinite shape, or one so near 0 or the largest double that a
+    // constant overflows, leaves an acceptance test that can never hold.
+    if (!(std::isfinite(k.s) && std::isfinite(k.d) && std::isfinite(k.A) && std::isfinite(k.h) &&
+          std::isfinite(k.G))) {
+        return kNaN;
+    }
+    for (;;) {
+        double p = k.h + std::log(ranMT());
+        double q = k.G + std::log(ranMT());
+        double T = k.s * (k.d * q - k.A * p);
+        double w = std::exp(k.s * (q - p));
+        if (T >= w) return w * beta;
+        // For shapes so large that the logarithms of the uniforms vanish
+        // beside h and G, every further attempt would repeat this one.
+        if (p == k.h && q == k.G) return kNaN;
+    }
+}
+
+double betaMT(double alpha1, double alpha2) {
+    double x = gammMT(alpha1, 1);
+    double y = gammMT(alpha2, 1);
+    return x / (x + y);
+}
+
+double peVIMT(double alpha1, double alpha2, double beta) {
+    double x = gammMT(alpha1, beta);
+    double y = gammMT(alpha2, 1);
+    return x / y;
+}
+
+double peaVMT(double alpha, double beta) {
+    if (beta > 0) return 1 / gammMT(alpha, 1 / beta);
+    return 0;
+}
+
+double logNMT(double mu, double sigma) { return std::exp(normMT(mu, sigma)); }
+
+double johBMT(double mu, double sigma, double xi, double lambda) {
+    double z = normMT(mu, sigma);
+    return xi + lambda * (1 / (1 + std::exp(-z)));
+}
+
+double johUMT(double mu, double sigma, double xi, double lambda) {
+    double w = std::exp(normMT(mu, sigma));
+    return xi + lambda * ((w - 1 / w) / 2);
+}
+
+}  // namespace siminput
+
+using siminput::guarded;
+
+SIMINPUT_EXPORT double ExpoMT(const double* m) {
+    return guarded([&] { return siminput::expoMT(*m); });
+}
+
+SIMINPUT_EXPORT double NormMT(const double* mu, const double* sigma) {
+    return guarded([&] { return siminput::normMT(*mu, *sigma); });
+}
+
+SIMINPUT_EXPORT double GammMT(const double* alpha, const double* beta) {
+    return guarded([&] { return siminput::gammMT(*alpha, *beta); });
+}
+
+SIMINPUT_EXPORT double BetaMT(const double* alpha1, const double* alpha2) {
+    return guarded([&] { return siminput::betaMT(*alpha1, *alpha2); });
+}
+
+SIMINPUT_EXPORT double ErlaMT(const double* m, const int32_t* k) {
+    return guarded([&] { return siminput::erlaMT(*m, *k); });
+}
+
+SIMINPUT_EXPORT double WeibMT(const double* alpha, const double* rate) {
+    return guarded([&] { return siminput::weibMT(*alpha, *rate); });
+}
+
+SIMINPUT_EXPORT double LogNMT(const double* mu, const double* sigma) {
+    return guarded([&] { return siminput::logNMT(*mu, *sigma); });
+}
+
+SIMINPUT_EXPORT double LogLMT(const double* alpha, const double* beta) {
+    return guarded([&] { return siminput::logLMT(*alpha, *beta); });
+}
+
+SIMINPUT_EXPORT double TriaMT(const double* a, const double* b, const double* c) {
+    return guarded([&] { return siminput::triaMT(*a, *b, *c); });
+}
+
+SIMINPUT_EXPORT double PareMT(const double* s, const double* c) {
+    return guarded([&] { return siminput::pareMT(*s, *c); });
+}
+
+SIMINPUT_EXPORT double PeVIMT(const double* alpha1, const double* alpha2, const double* beta) {
+    return guarded([&] { return siminput::peVIMT(*alpha1, *alpha2, *beta); });
+}
+
+SIMINPUT_EXPORT double PeaVMT(const double* alpha, const double* beta) {
+    return guarded([&] { return siminput::peaVMT(*alpha, *beta); });
+}
+
+SIMINPUT_EXPORT double JohBMT(const double* mu, const double* sigma, const double* xi, const double* lambda) {
+    return guarded([&] { return siminput::johBMT(*mu, *sigma, *xi, *lambda); });
+}
+
+SIMINPUT_EXPORT double JohUMT(const double* mu, const double* sigma, const double* xi, const double* lambda) {
+    return guarded([&] { return siminput::johUMT(*mu, *sigma, *xi, *lambda); });
+}
+
+SIMINPUT_EXPORT double HiexMT(const double* p, const double* m1, const double* m2) {
+    return guarded([&] { return siminput::hiexMT(*p, *m1, *m2); });
+}
