@@ -1,0 +1,81 @@
+// Beta fits on (m, m + M): the maximum-likelihood shapes for a given location
+// and range (two digamma equations solved by bracket search and Brent's
+// method, through an inverse digamma), and the four-parameter maximum-
+// likelihood and minimum Cramer-von Mises fits on L-BFGS-B.
+#ifndef SIMINPUT_FITTING_BETA_FITS_H
+#define SIMINPUT_FITTING_BETA_FITS_H
+
+#include <cstdint>
+
+#include <Eigen/Core>
+
+#include "OwnedArray.h"
+#include "fitting/fit_frame.h"
+
+namespace siminput {
+
+// The values that the shape equations read.  The root finder calls functions
+// of one double without context, so each search's data are set here just
+// before it runs; thread_local, so fits on different threads do not mix.
+extern thread_local double BetaShapeS11;
+extern thread_local double BetaShapeS12;
+extern thread_local double BetaShapeTol;
+extern thread_local int32_t BetaShapeTries;
+extern thread_local double DigammaTarget;
+
+// psi(x) - DigammaTarget.
+double DigammaEq(double x);
+
+// The x > 0 with psi(x) = t, searched outward from [x1, x2] (0, 0 starts on
+// [0.5, 0.809017]) and refined to `tolerance`; 0.0 when no sign change is
+// found within `tries`.
+double InvDigamma(double& x1, double& x2, double t, double tolerance, int32_t tries);
+
+// For a candidate second shape b, the first shape a follows from
+// psi(a) = psi(b) + s11 - s12; the result is the residual of the second
+// equation, psi(b) - psi(a + b) - s12.
+double BetaShapeEq(double b);
+
+// Solves psi(a) - psi(a + b) = s11 and psi(b) - psi(a + b) = s12.  False, with
+// nothing written, when the shape equation shows no sign change within `tries`.
+bool BetaMLShapes(double& alpha, double& beta, double s11, double s12, double tolerance, int32_t tries);
+
+// Shapes for the caller's minimum m and range M, the sample read in place.
+// False when n > 5000 or no sign change is found.
+bool FitParBeta(int32_t n, const double* sample, double m, double M, double& alpha, double& beta,
+                double tolerance, int32_t tries);
+
+// The same with fixed tolerance 1e-10 and 2000 tries, as a fit: 1 on success,
+// -1 for n > 5000, n <= 0, m above the first element or M <= 0, -4 when no
+// sign change is found.
+int32_t FitBetCML(int32_t n, const OwnedArray<double>& Val, double m, double M, double& alpha, double& beta);
+
+// Four-parameter fits from the Cooke end points and the shapes there:
+// outputs minimum, range, alpha, beta.  -1 for n > 5000, n < 2 or a Cooke
+// range <= 0, -4 when no starting shapes are found, otherwise the fit frame's
+// codes (the starting values written back where it says so).
+int32_t FitBetML(int32_t n, const OwnedArray<double>& Val, double& m, double& M, double& alpha, double& beta,
+                 FitStats* stats = nullptr);
+int32_t FitBetCvM(int32_t n, const OwnedArray<double>& Val, double& m, double& M, double& alpha, double& beta,
+                  FitStats* stats = nullptr);
+
+// Negative log-likelihood over p = (m, M, alpha, beta).  Outside the domain
+// only a location above the first element; an element above m + M gives NaN.
+class FunBetML : public FitObjective<FunBetML> {
+public:
+    using FitObjective::FitObjective;
+    double evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad);
+};
+
+// Cramer-von Mises sum over p = (m, M, alpha, beta); its gradient weights each
+// residual by the squared scaled density times the derivatives of the
+// log-density, not the exact derivative of the sum.
+class FunBetCvM : public FitObjective<FunBetCvM> {
+public:
+    using FitObjective::FitObjective;
+    double evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad);
+};
+
+}  // namespace siminput
+
+#endif
