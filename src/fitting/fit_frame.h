@@ -1,0 +1,255 @@
+// The fit procedure that every numerically minimised fit runs: sample check,
+// starting values, an objective over a dense copy of the sample, the
+// bound-constrained L-BFGS-B solver of LBFGS++ (Byrd, Lu, Nocedal and Zhu
+// 1995) with the status-reporting line search, write-back, the NaN test and
+// the classification into a result code.  The steps are written once, in
+// `runFit`; a fit states only what differs.
+//
+// How a fit uses the frame
+// ------------------------
+// 1. The objective class, named Fun + family + method, derives from
+//    `FitObjective<FunXxx>` (which holds `n`, `invalid`, `data`, `dn` in that
+//    order), adds its fixed values after them, and defines
+//        double evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad);
+//    which returns `penalty()` when p fails the domain test (grad untouched)
+//    and otherwise writes every gradient component and returns the value.
+//    `invalid` is cleared before each evaluation by the base.
+// 2. The fit description, a small struct that holds the caller's output
+//    cells and the starting values, provides:
+//        static constexpr int32_t kParameters;     // k
+//        static constexpr int32_t kMinimumSize;    // n below it gives -1 (2 for most fits)
+//        using Objective = FunXxx;
+//        int32_t startingValues(int32_t n, const OwnedArray<double>& Val);
+//            // the checks of the sample and of the caller's fixed values and
+//            // the starting values; a negative result ends the fit with that
+//            // code (nothing written), anything else goes on
+//        Objective objective(int32_t n, const Eigen::VectorXd& DataVal) const;
+//        void bounds(const Eigen::VectorXd& DataVal, Eigen::VectorXd& lb, Eigen::VectorXd& ub) const;
+//        void start(Eigen::VectorXd& p) const;     // lb, ub, p arrive sized k
+//        int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd& DataVal,
+//                             double* written);
+//            // writes p and the outputs derived from it to the caller's
+//            // cells, copies the k' written values into `written` (at most
+//            // kMaxFitOutputs) and returns k'
+//        void writeStartingValues();               // the fallback write-back (may do nothing)
+// 3. The procedure builds the description and returns
+//        runFit(description, n, Val, stats);
+//    and the export is
+//        return fitExport(n, sample, [&](int32_t N, OwnedArray<double> Val) { ... });
+//    which applies the sample-size limit, copies the sample and turns an
+//    error raised below into -10000.
+//
+// `FitStats` (optional) receives the frame's objective evaluations, the
+// solver's iterations and status; the benchmarks read it.
+#ifndef SIMINPUT_FITTING_FIT_FRAME_H
+#define SIMINPUT_FITTING_FIT_FRAME_H
+
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include <Eigen/Core>
+#include <LBFGSB.h>
+
+#include "../../Lib/NumericLimits.h"
+#include "../../Lib/OwnedArray.h"
+#include "distributions/densities.h"
+#include "engine/boundary.h"
+#include "engine/sample.h"
+#include "fitting/status_line_search.h"
+
+namespace siminput {
+
+// The value of an objective outside its domain.
+constexpr double kPenalty = 1e7;
+// The offset that keeps a bound strictly away from a sample element, and the
+// smallest shape, rate or variance a fit allows.
+constexpr double kBoundOffset = 1e-7;
+constexpr int32_t kMaxFitIterations = 2000;
+constexpr int32_t kMaxLineSearch = 20;
+// The most outputs (k') a fit writes.
+constexpr int32_t kMaxFitOutputs = 4;
+
+// The solver status after `minimize` besides the line-search statuses.
+constexpr int32_t kBoundLengthMismatch = -1;
+constexpr int32_t kIterationLimit = -2;
+
+// The members every objective holds, and the evaluation the solver calls.
+template <class Fun>
+class FitObjective {
+public:
+    FitObjective(int32_t n, const Eigen::VectorXd& data) : n(n), invalid(false), data(data), dn(n) {}
+
+    double operator()(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
+        invalid = false;
+        return static_cast<Fun&>(*this).evaluate(p, grad);
+    }
+
+    int32_t n;
+    bool invalid;
+    Eigen::VectorXd data;
+    double dn;
+
+protected:
+    double penalty() {
+        invalid = true;
+        return kPenalty;
+    }
+};
+
+// The solver settings of every fit.
+inline LBFGSpp::LBFGSBParam<double> fitSolverParam() {
+    LBFGSpp::LBFGSBParam<double> param;
+    param.max_iterations = kMaxFitIterations;
+    param.max_linesearch = kMaxLineSearch;
+    return param;
+}
+
+// L-BFGS-B with a status in place of exceptions.  `minimize` returns the
+// iteration count (-1 when the bound lengths differ from p's) and leaves in
+// `status()`: 0 normal end, -1 bound lengths, -2 iteration limit without
+// convergence, -6 ... -11 the line-search statuses -1 ... -6 minus 5.
+class FitSolver {
+public:
+    explicit FitSolver(const LBFGSpp::LBFGSBParam<double>& settings = fitSolverParam())
+        : param(settings), solver(param), solverStatus(0) {}
+
+    template <class Fun>
+    int32_t minimize(Fun& fun, Eigen::VectorXd& p, double& fx, const Eigen::VectorXd& lb,
+                     const Eigen::VectorXd& ub, int32_t* evaluations = nullptr) {
+        solverStatus = 0;
+        if (lb.size() != p.size() || ub.size() != p.size()) {
+            solverStatus = kBoundLengthMismatch;
+            return -1;
+        }
+        WatchedObjective<Fun> watched(fun);
+        int32_t niter = 0;
+        try {
+            niter = solver.minimize(watched, p, fx, lb, ub);
+            if (param.max_iterations != 0 && niter >= param.max_iterations &&
+                !convergedAtEnd(watched, p, fx, lb, ub)) {
+                solverStatus = kIterationLimit;
+            }
+        } catch (const LineSearchStop&) {
+            solverStatus = watched.status - 5;
+            niter = watched.searches;
+        }
+        if (evaluations != nullptr) *evaluations += watched.evaluations;
+        return niter;
+    }
+
+    int32_t status() const { return solverStatus; }
+
+private:
+    // Whether the solver's own convergence tests held at its last iteration
+    // (it tests them before the iteration limit): the projected gradient, or
+    // the change of f over that iteration (`past` = 1).
+    template <class Fun>
+    bool convergedAtEnd(const WatchedObjective<Fun>& watched, const Eigen::VectorXd& x, double fx,
+                        const Eigen::VectorXd& lb, const Eigen::VectorXd& ub) const {
+        if (watched.gradient == nullptr) return true;
+        const Eigen::VectorXd& g = *watched.gradient;
+        const double projected = ((x - g).cwiseMax(lb).cwiseMin(ub) - x).cwiseAbs().maxCoeff();
+        if (projected <= param.epsilon || projected <= param.epsilon_rel * x.norm()) return true;
+        const double before = watched.fxBeforeSearch;
+        const double scale = std::fmax(std::fmax(std::fabs(fx), std::fabs(before)), 1.0);
+        return param.past > 0 && std::fabs(before - fx) <= param.delta * scale;
+    }
+
+    LBFGSpp::LBFGSBParam<double> param;
+    LBFGSpp::LBFGSBSolver<double, StatusLineSearch> solver;
+    int32_t solverStatus;
+};
+
+// How a fit ended, as step 11 sees it.  `fx` and `invalid` are those of the
+// re-evaluation at the final point; they are not looked at when the outputs
+// hold a NaN or the solver returned a negative count.
+struct FitEnd {
+    bool nanOutputs;
+    int32_t niter;
+    int32_t status;
+    double f0;
+    double fx;
+    bool invalid;
+};
+
+struct FitVerdict {
+    int32_t code;
+    bool writeStartingValues;
+};
+
+// The classification of a fit's end into its result code; first match wins.
+inline FitVerdict classifyFit(const FitEnd& end) {
+    if (end.nanOutputs || end.niter < 0) return {end.status - 5, true};
+    if (end.fx < end.f0 && end.invalid) return {-5, false};
+    if (end.fx > end.f0 || end.invalid) return {-3, true};
+    if (end.niter == kMaxFitIterations) return {-4, false};
+    return {end.niter, false};
+}
+
+struct FitStats {
+    int32_t evaluations = 0;  // of the frame's objective, steps 8 to 11
+    int32_t iterations = 0;   // the solver's count
+    int32_t status = 0;       // the solver status
+};
+
+// Steps 2 to 11 of a fit over the sample `Val` of `n` values.
+template <class Fit>
+int32_t runFit(Fit& fit, int32_t n, const OwnedArray<double>& Val, FitStats* stats = nullptr) {
+    constexpr int32_t k = Fit::kParameters;
+
+    // Size and fixed-value checks, starting values.
+    if (n < Fit::kMinimumSize) return -1;
+    const int32_t started = fit.startingValues(n, Val);
+    if (started < 0) return started;
+
+    // Working copy of the sample.
+    Eigen::VectorXd DataVal(n);
+    for (int32_t i = 0; i < n; ++i) DataVal[i] = Val[i];
+
+    FitSolver solver;
+    typename Fit::Objective fun = fit.objective(n, DataVal);
+
+    Eigen::VectorXd lb(k), ub(k);
+    fit.bounds(DataVal, lb, ub);
+
+    // The start is not clamped here: f0 is the value where the fit starts.
+    Eigen::VectorXd p(k);
+    fit.start(p);
+    Eigen::VectorXd grad = Eigen::VectorXd::Zero(k);
+    const double f0 = fun(p, grad);
+
+    int32_t evaluations = 1;
+    double fx = 0.0;
+    const int32_t niter = solver.minimize(fun, p, fx, lb, ub, &evaluations);
+
+    double written[kMaxFitOutputs];
+    const int32_t outputs = fit.writeOutputs(p, DataVal, written);
+    FitEnd end{HasNaN(outputs, written), niter, solver.status(), f0, kNaN, false};
+    if (!end.nanOutputs && niter >= 0) {
+        end.fx = fun(p, grad);
+        end.invalid = fun.invalid;
+        ++evaluations;
+    }
+    const FitVerdict verdict = classifyFit(end);
+    if (verdict.writeStartingValues) fit.writeStartingValues();
+
+    if (stats != nullptr) {
+        stats->evaluations = evaluations;
+        stats->iterations = niter;
+        stats->status = solver.status();
+    }
+    return verdict.code;
+}
+
+// Step 1, the export: the sample-size limit, the copy into `Val`, the
+// procedure on a copy of it, and the boundary that turns an error raised
+// below into -10000.
+template <class Procedure>
+int32_t fitExport(const int32_t* n, const double* sample, Procedure&& procedure) {
+    return guarded([&] { return withLimitedSampleCopy<int32_t>(n, sample, -1, procedure); });
+}
+
+}  // namespace siminput
+
+#endif
