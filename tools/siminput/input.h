@@ -1,0 +1,48 @@
+// Reading numbers from text: a sample for `siminput fit`, or records of a
+// fixed number of fields for `schedule` and `locate`.  Values are separated
+// by white space, commas, semicolons or line breaks; blank lines and lines
+// starting with '#' are skipped, and so is a first line without any number
+// (a column header).  Anything else that is not a finite number is refused
+// with the line and the text.
+#ifndef SIMINPUT_TOOL_INPUT_H
+#define SIMINPUT_TOOL_INPUT_H
+
+#include <cstddef>
+#include <istream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace siminput::tool {
+
+// Input the tool refuses; main() prints the message and exits with status 2.
+class InputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Sample sizes that the fits accept.
+constexpr std::size_t kMinFitSize = 5;
+constexpr std::size_t kMaxFitSize = 5000;
+
+// The value of a token that is a whole finite decimal number ("2", "-1.5e3",
+// "+.5"); false for anything else, infinities and NaN included.
+bool parseFiniteNumber(std::string_view token, double& value);
+
+// A number that the command line gives for `what`; throws InputError.
+double parseOption(std::string_view text, const std::string& what);
+
+// Every number of the text, in reading order.
+std::vector<double> readValues(std::istream& in);
+
+// Throws InputError unless kMinFitSize <= count <= kMaxFitSize.
+void checkFitSize(std::size_t count);
+
+// One record of exactly `fields` numbers per content line; `names` describes
+// the fields for the message that refuses a line of another length.
+std::vector<std::vector<double>> readRecords(std::istream& in, std::size_t fields, const std::string& names);
+
+}  // namespace siminput::tool
+
+#endif
