@@ -8,15 +8,12 @@
 #include <vector>
 
 #include "estimation/cooke.h"
+#include "estimation/support.h"
 
 namespace siminput {
 namespace {
 
-OwnedArray<double> owned(const std::vector<double>& values) {
-    OwnedArray<double> a(static_cast<int32_t>(values.size()));
-    for (int32_t i = 0; i < a.size(); ++i) a[i] = values[i];
-    return a;
-}
+using testing::owned;
 
 struct CookeCase {
     const char* name;

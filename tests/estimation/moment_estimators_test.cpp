@@ -8,13 +8,15 @@
 #include <thread>
 #include <vector>
 
-#include "estimation/exported.h"
 #include "NumericLimits.h"
+#include "estimation/support.h"
 #include "engine/sample.h"
 #include "estimation/moment_estimators.h"
 
 namespace siminput {
 namespace {
+
+using testing::owned;
 
 using FitParExpoFn = bool(const int32_t*, const double*, const double*, double*);
 using FitParGammaFn = bool(const int32_t*, const double*, const double*, double*, double*, const double*,
@@ -30,12 +32,6 @@ std::vector<double> spreadSample(int32_t n) {
     std::vector<double> x(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) x[i] = 1.0 + 0.01 * (i % 97) + 1e-4 * i;
     return x;
-}
-
-OwnedArray<double> owned(const std::vector<double>& values) {
-    OwnedArray<double> a(static_cast<int32_t>(values.size()));
-    for (int32_t i = 0; i < a.size(); ++i) a[i] = values[i];
-    return a;
 }
 
 struct GammaCase {
