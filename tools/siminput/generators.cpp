@@ -251,7 +251,7 @@ void drawSample(const std::string& family, const std::vector<std::string>& argum
     if (family == "poisson" && values[0] > kMaxPoissonMean) {
         throw InputError("--mean must not exceed " + realText(kMaxPoissonMean));
     }
-    if (!generator.available() || IniciaMT == nullptr) {
+    if (!generator.available()) {
         throw std::runtime_error(generator.routine + " is not in this build of the library");
     }
     IniciaMT();

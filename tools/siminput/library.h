@@ -2,7 +2,8 @@
 // that a build of the library lacks resolves to a null address, and the tool
 // reports it as unavailable instead of failing to start.  The declarations
 // repeat those of siminput.h, so any difference between the two is a compile
-// error here.
+// error here.  IniciaMT alone stays a strong reference: it makes the linker
+// record the library as needed (references that are all weak would not).
 #ifndef SIMINPUT_TOOL_LIBRARY_H
 #define SIMINPUT_TOOL_LIBRARY_H
 
@@ -14,7 +15,6 @@
 
 extern "C" {
 // Shared random engine and variates.
-SIMINPUT_TOOL_WEAK bool IniciaMT(void);
 SIMINPUT_TOOL_WEAK double RanMT(void);
 SIMINPUT_TOOL_WEAK double UnifMT(const double* a, const double* b);
 SIMINPUT_TOOL_WEAK double ExpoMT(const double* mean);

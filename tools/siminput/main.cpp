@@ -161,7 +161,7 @@ int runFit(const FitOptions& options) {
         {
             LibraryOutputToStderr redirect;
             svg = renderPlot(values, best, "siminput fit: " + std::to_string(values.size()) +
-                                               " values, best fits by " + rankKeyName(key));
+                                               " values, best fits by " + rankKeyTitle(key));
         }
         std::ofstream out(options.plot);
         out << svg;

@@ -99,6 +99,16 @@ std::string rankKeyName(RankKey key) {
     return "aic";
 }
 
+std::string rankKeyTitle(RankKey key) {
+    switch (key) {
+        case RankKey::Aic: return "AIC";
+        case RankKey::Ks: return "KS";
+        case RankKey::Ad: return "A²";
+        case RankKey::Cvm: return "W²";
+    }
+    return "AIC";
+}
+
 SampleSummary summarise(const std::string& source, const std::vector<double>& sorted) {
     SampleSummary summary;
     summary.source = source;

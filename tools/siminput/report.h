@@ -16,6 +16,8 @@ enum class RankKey { Aic, Ks, Ad, Cvm };
 // "aic", "ks", "ad", "cvm"; false for another name.
 bool parseRankKey(const std::string& name, RankKey& key);
 std::string rankKeyName(RankKey key);
+// The key as a heading names it: "AIC", "KS", "A²", "W²".
+std::string rankKeyTitle(RankKey key);
 
 struct SampleSummary {
     std::string source;  // what was read, for the heading

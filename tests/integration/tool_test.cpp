@@ -1,0 +1,650 @@
+// The siminput command-line tool: its pure helpers (compiled in from their
+// sources), then the built binary end to end on small fixture files, with
+// the library loaded through dlopen as the independent reference for the
+// numbers the tool prints.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../tools/siminput/input.cpp"
+#include "../../tools/siminput/stats.cpp"
+
+namespace {
+
+using siminput::tool::InputError;
+using nlohmann::json;
+
+// ---------------------------------------------------------------- helpers
+
+TEST(ToolNumbers, ParseFiniteNumberAcceptsDecimalsOnly) {
+    struct Case {
+        const char* text;
+        bool accepted;
+        double value;
+    };
+    const Case cases[] = {
+        {"2", true, 2.0},         {"-1.5e3", true, -1500.0}, {"+.5", true, 0.5},  {"0.1", true, 0.1},
+        {"1e999", false, 0.0},    {"inf", false, 0.0},       {"-inf", false, 0.0}, {"nan", false, 0.0},
+        {"abc", false, 0.0},      {"1.2.3", false, 0.0},     {"", false, 0.0},     {"++1", false, 0.0},
+        {"0x10", false, 0.0},     {"3min", false, 0.0},      {"+", false, 0.0},
+    };
+    for (const Case& c : cases) {
+        double value = -7.0;
+        EXPECT_EQ(siminput::tool::parseFiniteNumber(c.text, value), c.accepted) << c.text;
+        if (c.accepted) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
+std::vector<double> valuesOf(const std::string& text) {
+    std::istringstream in(text);
+    return siminput::tool::readValues(in);
+}
+
+std::string refusalOf(const std::string& text) {
+    try {
+        valuesOf(text);
+    } catch (const InputError& e) {
+        return e.what();
+    }
+    return "(accepted)";
+}
+
+TEST(ToolInput, SkipsHeaderCommentsAndSeparators) {
+    EXPECT_EQ(valuesOf("\xEF\xBB\xBFtime (min)\r\n# measured 2024\r\n1.5, 2;3\r\n\r\n  # indented comment\n4\t5,,6\n"),
+              (std::vector<double>{1.5, 2, 3, 4, 5, 6}));
+    // A first line with numbers is data, not a header.
+    EXPECT_EQ(valuesOf("7 8\n9\n"), (std::vector<double>{7, 8, 9}));
+    // Comments before the header do not make the header a later line.
+    EXPECT_EQ(valuesOf("# source\nx\n1\n"), (std::vector<double>{1}));
+}
+
+TEST(ToolInput, RefusesWithLineAndText) {
+    EXPECT_EQ(refusalOf("x\n1\n2\nabc\n"), "line 4: 'abc' is not a finite number");
+    // Only the first content line may be a header.
+    EXPECT_EQ(refusalOf("x\ny\n1\n"), "line 2: 'y' is not a finite number");
+    // A first line of non-finite numbers is refused, not taken for a header.
+    EXPECT_EQ(refusalOf("inf 2\n"), "line 1: 'inf' is not a finite number");
+    EXPECT_EQ(refusalOf("1\n2, 1e999\n"), "line 2: '1e999' is not a finite number");
+    EXPECT_EQ(refusalOf("1\nNaN\n"), "line 2: 'NaN' is not a finite number");
+}
+
+TEST(ToolInput, SampleSizeLimits) {
+    struct Case {
+        std::size_t count;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, "no values to fit: the input holds no numbers"},
+        {1, "only 1 value: at least 5 are needed to fit a distribution"},
+        {4, "only 4 values: at least 5 are needed to fit a distribution"},
+        {5, ""},
+        {5000, ""},
+        {5001, "5001 values: the library fits at most 5000 values"},
+    };
+    for (const Case& c : cases) {
+        std::string message;
+        try {
+            siminput::tool::checkFitSize(c.count);
+        } catch (const InputError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.message) << c.count;
+    }
+}
+
+TEST(ToolInput, RecordsNeedTheirFieldCount) {
+    std::istringstream good("p d w\n1 2 3\n# c\n4,5,6\n");
+    EXPECT_EQ(siminput::tool::readRecords(good, 3, "p, d, w"),
+              (std::vector<std::vector<double>>{{1, 2, 3}, {4, 5, 6}}));
+    std::istringstream shortLine("1 2 3\n4 5\n");
+    try {
+        siminput::tool::readRecords(shortLine, 3, "p, d, w");
+        FAIL() << "a line of two fields was accepted";
+    } catch (const InputError& e) {
+        EXPECT_STREQ(e.what(), "line 2: expected 3 numbers (p, d, w), found 2 fields");
+    }
+}
+
+TEST(ToolStats, AndersonDarlingStatistic) {
+    // n = 1 at the median: -1 - (ln 0.5 + ln 0.5) = 2 ln 2 - 1.
+    EXPECT_NEAR(siminput::tool::andersonDarling({0.5}), 2.0 * std::log(2.0) - 1.0, 1e-15);
+    // Reflecting the sample (F -> 1 - F, order reversed) leaves A2 unchanged.
+    const std::vector<double> F{0.03, 0.2, 0.41, 0.77, 0.9};
+    std::vector<double> reflected;
+    for (auto it = F.rbegin(); it != F.rend(); ++it) reflected.push_back(1.0 - *it);
+    EXPECT_NEAR(siminput::tool::andersonDarling(F), siminput::tool::andersonDarling(reflected), 1e-13);
+    // The statistic grows as the fit worsens.
+    EXPECT_LT(siminput::tool::andersonDarling({0.1, 0.3, 0.5, 0.7, 0.9}), siminput::tool::andersonDarling(F));
+    EXPECT_TRUE(std::isinf(siminput::tool::andersonDarling({0.0, 0.5, 0.9})));
+    EXPECT_TRUE(std::isinf(siminput::tool::andersonDarling({0.1, 0.5, 1.0})));
+    EXPECT_TRUE(std::isnan(siminput::tool::andersonDarling({0.1, NAN})));
+    EXPECT_TRUE(std::isnan(siminput::tool::andersonDarling({})));
+}
+
+TEST(ToolStats, AscendingOrderPutsNaNLastAndKeepsTies) {
+    EXPECT_EQ(siminput::tool::ascendingOrder({3.0, NAN, 1.0, 3.0, -INFINITY, INFINITY, NAN}),
+              (std::vector<std::size_t>{4, 2, 0, 3, 5, 1, 6}));
+}
+
+TEST(ToolStats, ResultReasons) {
+    const std::map<int32_t, std::string> reasons{
+        {0, "ok"},
+        {37, "ok"},
+        {-1, "refused: sample size or location"},
+        {-3, "ended worse than its start"},
+        {-4, "iteration limit reached"},
+        {-13, "NaN result after a line-search failure"},
+        {-10000, "error raised in the library"},
+        {-9, "failed (code -9)"},
+    };
+    for (const auto& [code, reason] : reasons) EXPECT_EQ(siminput::tool::resultReason(code), reason) << code;
+}
+
+TEST(ToolStats, NiceTicksCoverTheRangeInRoundSteps) {
+    struct Case {
+        double lo, hi;
+        int target;
+        std::vector<double> ticks;
+    };
+    const Case cases[] = {
+        {0.225731, 7.33722, 7, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {0.0, 0.399, 6, {0, 0.1, 0.2, 0.30000000000000004, 0.4}},
+        {-3.2, 11.0, 5, {-5, 0, 5, 10, 15}},
+        {1000.0, 1000.0, 5, {900, 950, 1000, 1050, 1100}},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> ticks = siminput::tool::niceTicks(c.lo, c.hi, c.target);
+        ASSERT_EQ(ticks.size(), c.ticks.size()) << c.lo << " " << c.hi;
+        for (std::size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], c.ticks[i], 1e-9) << i;
+    }
+    EXPECT_TRUE(siminput::tool::niceTicks(0.0, INFINITY, 5).empty());
+}
+
+TEST(ToolStats, HistogramCountsEveryValueOnce) {
+    const std::vector<double> sorted{0.0, 0.5, 1.0, 1.0, 2.5, 3.0};
+    EXPECT_EQ(siminput::tool::histogramCounts(sorted, 0.0, 3.0, 3), (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(siminput::tool::histogramBins(sorted), 5);
+    EXPECT_EQ(siminput::tool::histogramBins(std::vector<double>(100, 4.0)), 8);
+}
+
+// ------------------------------------------------------------- the binary
+
+std::string toolPath() {
+    std::string library = SIMINPUT_LIBRARY_PATH;
+    return library.substr(0, library.find_last_of('/')) + "/siminput";
+}
+
+struct ToolResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class ToolRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::ifstream probe(toolPath());
+        ASSERT_TRUE(probe.good()) << "build the tool first: " << toolPath();
+        char pattern[] = "/tmp/siminput-tool-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+
+    std::string file(const std::string& name, const std::string& content) {
+        std::string path = dir_ + "/" + name;
+        std::ofstream(path) << content;
+        return path;
+    }
+
+    static std::string slurp(const std::string& path) {
+        std::ifstream in(path);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Runs the tool with the arguments (a shell word list) from the temp dir.
+    ToolResult run(const std::string& arguments) {
+        std::string command = "cd '" + dir_ + "' && '" + toolPath() + "' " + arguments + " > out.txt 2> err.txt";
+        ToolResult result;
+        int raw = std::system(command.c_str());
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.out = slurp(dir_ + "/out.txt");
+        result.err = slurp(dir_ + "/err.txt");
+        return result;
+    }
+
+    json fitJson(const std::string& arguments) {
+        ToolResult r = run("fit --json " + arguments);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return json::parse(r.out);
+    }
+
+    std::string dir_;
+};
+
+const json& fitNamed(const json& document, const std::string& family, const std::string& method) {
+    for (const json& fit : document["fits"]) {
+        if (fit["family"] == family && fit["method"] == method) return fit;
+    }
+    static const json none;
+    ADD_FAILURE() << "no fit " << family << " " << method;
+    return none;
+}
+
+TEST_F(ToolRun, DefaultRunFitsTheShippedSample) {
+    ToolResult r = run("fit");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("No FILE given: fitting the shipped sample"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Sample: 200 values from"), std::string::npos);
+    EXPECT_NE(r.out.find("shipped sample"), std::string::npos);
+    EXPECT_NE(r.out.find("rank  fit"), std::string::npos);
+    EXPECT_NE(r.out.find("\n   1  "), std::string::npos) << "no first-ranked row";
+    EXPECT_NE(r.out.find("\nRecommendation: the "), std::string::npos);
+    EXPECT_NE(r.out.find("p-values are approximate"), std::string::npos);
+}
+
+TEST_F(ToolRun, HeaderCommentsAndCommasAreRead) {
+    std::string path = file("times.csv", "minutes\n# from the log\n3.1, 2.4, 5.0\n1.7;4.4\n2.2 6.1\n");
+    json document = fitJson("'" + path + "'");
+    EXPECT_EQ(document["sample"]["n"], 7);
+    EXPECT_EQ(document["sample"]["min"], 1.7);
+    EXPECT_EQ(document["sample"]["max"], 6.1);
+    EXPECT_EQ(document["sample"]["source"], path);
+}
+
+TEST_F(ToolRun, RefusalsNameTheProblemAndExitWithStatus2) {
+    std::string many;
+    for (int i = 0; i < 5001; ++i) many += std::to_string(i % 97) + ".5\n";
+    struct Case {
+        std::string name, content, message;
+    };
+    const std::vector<Case> cases{
+        {"bad.txt", "value\n1\n2\n3 oops 4\n5\n", "siminput: line 4: 'oops' is not a finite number\n"},
+        {"few.txt", "1 2 3 4\n", "siminput: only 4 values: at least 5 are needed to fit a distribution\n"},
+        {"many.txt", many, "siminput: 5001 values: the library fits at most 5000 values\n"},
+        {"empty.txt", "", "siminput: no values to fit: the input holds no numbers\n"},
+        {"infinite.txt", "1 2 3 4 5 inf\n", "siminput: line 1: 'inf' is not a finite number\n"},
+    };
+    for (const Case& c : cases) {
+        ToolResult r = run("fit '" + file(c.name, c.content) + "'");
+        EXPECT_EQ(r.status, 2) << c.name;
+        EXPECT_EQ(r.err, c.message) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+    }
+    ToolResult missing = run("fit no-such-file.txt");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "siminput: cannot read 'no-such-file.txt'\n");
+    EXPECT_EQ(run("fit --rank bic").status, 2);
+    EXPECT_EQ(run("fit --json --csv").status, 2);
+    EXPECT_EQ(run("frobnicate").status, 2);
+}
+
+TEST_F(ToolRun, StandardInputAndFiveThousandValues) {
+    std::string values;
+    for (int i = 1; i <= 5000; ++i) values += std::to_string(1.0 + (i * 7919 % 5000) / 1000.0) + "\n";
+    ToolResult r = run("fit --csv - < '" + file("stdin.txt", values) + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("rank,family,method,routine,code,ok,reason", 0), 0u);
+}
+
+TEST_F(ToolRun, JsonHoldsEveryFitOfEveryFamily) {
+    json document = fitJson("");
+    const std::set<std::string> families{"exponential", "uniform", "normal",     "gamma",     "Weibull",
+                                         "triangular",  "beta",    "Johnson SB", "lognormal", "Johnson SU"};
+    std::set<std::string> seen;
+    std::multiset<std::string> routines;
+    for (const json& fit : document["fits"]) {
+        seen.insert(fit["family"].get<std::string>());
+        routines.insert(fit["routine"].get<std::string>());
+        EXPECT_TRUE(fit["available"].get<bool>()) << fit["routine"];
+        EXPECT_FALSE(fit["reason"].get<std::string>().empty());
+        EXPECT_TRUE(fit["parameters"].is_object());
+        if (fit["ok"].get<bool>()) {
+            EXPECT_TRUE(fit["rank"].is_number());
+            EXPECT_TRUE(fit["aic"].is_number()) << fit["routine"];
+            EXPECT_TRUE(fit["ks"]["p_value"].is_number()) << fit["routine"];
+        } else {
+            EXPECT_TRUE(fit["rank"].is_null());
+        }
+    }
+    EXPECT_EQ(seen, families);
+    EXPECT_EQ(routines.size(), 20u);
+    for (const char* routine : {"FitExpML", "FitExpCvM", "FitUniCvM", "MeanStDevMM", "FitNorCvM", "FitGamML",
+                                "FitGamCvM", "FitWeiML", "FitWeiCvM", "FitTriML", "FitTriCvM", "FitBetML",
+                                "FitBetCvM", "FitJBML", "FitJBCvM", "FitLNML", "FitLNCvM", "FitLNCvM1", "FitJUML",
+                                "FitJUCvM"}) {
+        EXPECT_EQ(routines.count(routine), 1u) << routine;
+    }
+    // Parameter names in each family's own parametrisation.
+    EXPECT_TRUE(fitNamed(document, "Weibull", "ML")["parameters"].contains("rate"));
+    EXPECT_TRUE(fitNamed(document, "normal", "CvM")["parameters"].contains("variance"));
+    EXPECT_TRUE(fitNamed(document, "gamma", "ML")["parameters"].contains("scale"));
+    EXPECT_EQ(document["rank_by"], "aic");
+}
+
+// The exponential ML fit in closed form: location = minimum, rate =
+// n / sum(x - minimum); the measures follow from F(x) = 1 - exp(-rate (x - loc)).
+TEST_F(ToolRun, ExponentialFitMatchesTheClosedForm) {
+    const std::vector<double> sorted{1, 2, 3, 4, 6, 8};
+    json fit = fitNamed(fitJson("'" + file("expo.txt", "8 3 1\n6 2 4\n") + "'"), "exponential", "ML");
+    const double rate = 6.0 / 18.0;
+    EXPECT_EQ(fit["code"], 1);
+    EXPECT_EQ(fit["parameters"]["location"], 1.0);
+    EXPECT_DOUBLE_EQ(fit["parameters"]["rate"].get<double>(), rate);
+    const double logLikelihood = 6.0 * std::log(rate) - 6.0;
+    EXPECT_NEAR(fit["log_likelihood"].get<double>(), logLikelihood, 1e-12);
+    EXPECT_NEAR(fit["aic"].get<double>(), 4.0 - 2.0 * logLikelihood, 1e-12);
+    double d = 0.0, w2 = 1.0 / 72.0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        double F = 1.0 - std::exp(-rate * (sorted[i] - 1.0));
+        d = std::max({d, F - i / 6.0, (i + 1) / 6.0 - F});
+        w2 += (F - (2.0 * i + 1.0) / 12.0) * (F - (2.0 * i + 1.0) / 12.0);
+    }
+    EXPECT_NEAR(fit["ks"]["statistic"].get<double>(), d, 1e-12);
+    EXPECT_NEAR(fit["cramer_von_mises"]["statistic"].get<double>(), w2, 1e-12);
+    // F is 0 at the fitted location, which is a data value: A2 is infinite.
+    EXPECT_TRUE(fit["anderson_darling"]["statistic"].is_null());
+    EXPECT_EQ(fit["anderson_darling"]["p_value"], 0.0);
+}
+
+TEST_F(ToolRun, CsvHasOneRowPerFitWithEqualColumns) {
+    ToolResult r = run("fit --csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::vector<std::size_t> columns;
+    while (std::getline(lines, line)) {
+        std::size_t count = 1;
+        bool quoted = false;
+        for (char c : line) {
+            if (c == '"') quoted = !quoted;
+            if (c == ',' && !quoted) ++count;
+        }
+        columns.push_back(count);
+    }
+    ASSERT_EQ(columns.size(), 21u);
+    for (std::size_t c : columns) EXPECT_EQ(c, 22u);
+    EXPECT_EQ(r.out.find("\n1,"), r.out.find('\n')) << "the first data row is rank 1";
+}
+
+TEST_F(ToolRun, RankingFollowsTheChosenStatistic) {
+    for (const char* key : {"aic", "ks", "ad", "cvm"}) {
+        json document = fitJson(std::string("--rank ") + key);
+        EXPECT_EQ(document["rank_by"], key);
+        const char* field = std::string(key) == "aic" ? "aic" : nullptr;
+        double previous = -INFINITY;
+        int expectedRank = 1;
+        for (const json& fit : document["fits"]) {
+            if (!fit["ok"].get<bool>()) break;
+            EXPECT_EQ(fit["rank"], expectedRank++);
+            json value = field ? fit["aic"]
+                         : std::string(key) == "ks" ? fit["ks"]["statistic"]
+                         : std::string(key) == "ad" ? fit["anderson_darling"]["statistic"]
+                                                    : fit["cramer_von_mises"]["statistic"];
+            if (value.is_null()) continue;
+            EXPECT_GE(value.get<double>(), previous) << key << " " << fit["routine"];
+            previous = value.get<double>();
+        }
+        EXPECT_GT(expectedRank, 5) << "fewer than five fits succeeded";
+    }
+}
+
+// Well-formedness of the tool's XML: every element closed in order, every
+// attribute quoted.
+bool wellFormed(const std::string& xml, std::string& problem) {
+    std::vector<std::string> open;
+    std::size_t i = 0;
+    while ((i = xml.find('<', i)) != std::string::npos) {
+        std::size_t end = xml.find('>', i);
+        if (end == std::string::npos) return problem = "unclosed tag", false;
+        std::string tag = xml.substr(i + 1, end - i - 1);
+        i = end + 1;
+        if (tag.empty() || tag[0] == '?' || tag[0] == '!') continue;
+        if (tag[0] == '/') {
+            if (open.empty() || open.back() != tag.substr(1)) return problem = "mismatched </" + tag + ">", false;
+            open.pop_back();
+            continue;
+        }
+        if (std::count(tag.begin(), tag.end(), '"') % 2 != 0) return problem = "odd quotes in <" + tag + ">", false;
+        if (tag.back() == '/') continue;
+        open.push_back(tag.substr(0, tag.find(' ')));
+    }
+    if (!open.empty()) return problem = "unclosed <" + open.back() + ">", false;
+    return true;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1)) ++count;
+    return count;
+}
+
+TEST_F(ToolRun, PlotIsWellFormedSvgWithHistogramCurvesAndLegend) {
+    ToolResult r = run("fit --plot fit.svg");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string svg = slurp(dir_ + "/fit.svg");
+    std::string problem;
+    EXPECT_TRUE(wellFormed(svg, problem)) << problem;
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+    std::size_t histogram = svg.find("<g class=\"histogram\"");
+    ASSERT_NE(histogram, std::string::npos);
+    EXPECT_GE(occurrences(svg.substr(histogram, svg.find("</g>", histogram) - histogram), "<rect"), 5u);
+    EXPECT_GE(occurrences(svg, "class=\"density\""), 3u);
+    EXPECT_GE(occurrences(svg, "class=\"pp\""), 3u);
+    EXPECT_NE(svg.find("class=\"diagonal\""), std::string::npos);
+    EXPECT_NE(svg.find("class=\"legend\""), std::string::npos);
+    EXPECT_NE(svg.find(">1. "), std::string::npos);
+    EXPECT_NE(svg.find(">3. "), std::string::npos);
+    EXPECT_EQ(svg.find("nan"), std::string::npos);
+
+    EXPECT_EQ(run("fit --plot /no/such/dir/fit.svg").status, 1);
+}
+
+// ------------------------------------------------------------ other commands
+
+// The library as a host sees it, for the numbers `sample` must reproduce.
+class Library {
+public:
+    Library() : handle_(dlopen(SIMINPUT_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL)) {}
+    ~Library() {
+        if (handle_) dlclose(handle_);
+    }
+    template <class F>
+    F* get(const char* name) {
+        return reinterpret_cast<F*>(dlsym(handle_, name));
+    }
+    bool loaded() const { return handle_ != nullptr; }
+
+private:
+    void* handle_;
+};
+
+std::string digits17(double value) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.17g\n", value);
+    return buffer;
+}
+
+TEST_F(ToolRun, SampleReproducesTheLibraryStreams) {
+    Library lib;
+    ASSERT_TRUE(lib.loaded()) << dlerror();
+    auto inicia = lib.get<bool()>("IniciaMT");
+    auto gamma = lib.get<double(const double*, const double*)>("GammMT");
+    auto normal = lib.get<double(const double*, const double*)>("NormMT");
+    auto weibull = lib.get<double(const double*, const double*)>("WeibMT");
+    auto binomial = lib.get<int32_t(const double*, const int32_t*)>("BinoMT");
+    ASSERT_TRUE(inicia && gamma && normal && weibull && binomial);
+
+    struct Case {
+        std::string arguments;
+        std::function<std::string()> draw;
+    };
+    const double shape = 2.5, scale = 0.8, mean = -1.0, sd = 2.0, wShape = 1.5, rate = 0.25, p = 0.3;
+    const int32_t trials = 12;
+    const std::vector<Case> cases{
+        {"gamma --shape 2.5 --scale 0.8 -n 6", [&] { return digits17(gamma(&shape, &scale)); }},
+        {"normal -n 5 --mean -1 --sd 2", [&] { return digits17(normal(&mean, &sd)); }},
+        {"weibull --rate 0.25 --shape 1.5", [&] { return digits17(weibull(&wShape, &rate)); }},
+        {"binomial --p 0.3 --trials 12 -n 7", [&] { return std::to_string(binomial(&p, &trials)) + "\n"; }},
+    };
+    for (const Case& c : cases) {
+        ToolResult r = run("sample " + c.arguments);
+        ASSERT_EQ(r.status, 0) << c.arguments << ": " << r.err;
+        std::size_t count = std::count(r.out.begin(), r.out.end(), '\n');
+        inicia();
+        std::string expected;
+        for (std::size_t i = 0; i < count; ++i) expected += c.draw();
+        EXPECT_EQ(r.out, expected) << c.arguments;
+    }
+    // The default count is 10; the first uniform of the seeded stream is known.
+    std::string tenDraws = run("sample gamma --shape 1 --scale 1").out;
+    EXPECT_EQ(std::count(tenDraws.begin(), tenDraws.end(), '\n'), 10);
+    EXPECT_EQ(run("sample uniform --lower 2 --upper 4 -n 1").out, "3.4259106431605613\n");
+}
+
+TEST_F(ToolRun, SampleRefusesBadRequests) {
+    struct Case {
+        std::string arguments, message;
+    };
+    const std::vector<Case> cases{
+        {"sample", "siminput: sample needs a FAMILY (siminput sample --list shows them)\n"},
+        {"sample zeta --s 2", "siminput: unknown family 'zeta' (siminput sample --list shows the families)\n"},
+        {"sample gamma --shape 2", "siminput: gamma needs --scale (scale)\n"},
+        {"sample gamma --shape -2 --scale 1", "siminput: --shape must be positive\n"},
+        {"sample gamma --shape 2 --scale 1 --rate 3",
+         "siminput: '--rate' is not a parameter of gamma (it takes --shape --scale)\n"},
+        {"sample gamma --shape 2 --shape 3 --scale 1", "siminput: --shape is given twice\n"},
+        {"sample bernoulli --p 1.5", "siminput: --p must lie between 0 and 1\n"},
+        {"sample erlang --mean 1 --stages 2.5", "siminput: --stages must be a whole number of at least 1\n"},
+        {"sample exponential --mean 1 -n -3", "siminput: -n must be a whole number between 0 and 100000000\n"},
+        {"sample exponential --mean abc", "siminput: --mean: 'abc' is not a finite number\n"},
+        {"sample triangular --min 3 --max 1 --mode-fraction 0.5", "siminput: --min must be below --max\n"},
+    };
+    for (const Case& c : cases) {
+        ToolResult r = run(c.arguments);
+        EXPECT_EQ(r.status, 2) << c.arguments;
+        EXPECT_EQ(r.err, c.message) << c.arguments;
+    }
+    ToolResult list = run("sample --list");
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(list.out.find("gamma --shape --scale"), std::string::npos);
+    EXPECT_NE(list.out.find("weibull --shape --rate"), std::string::npos);
+    EXPECT_EQ(list.out.find("not in this build"), std::string::npos);
+}
+
+TEST_F(ToolRun, EverySubcommandHasHelp) {
+    for (const char* command : {"fit", "sample", "schedule", "locate"}) {
+        ToolResult r = run(std::string(command) + " --help");
+        EXPECT_EQ(r.status, 0) << command;
+        EXPECT_NE(r.out.find("Usage"), std::string::npos) << command;
+    }
+}
+
+// The interchange-search instance: first sequence (2, 1, 3, 4) with weighted
+// tardiness 21, improved to (3, 2, 1, 4) with 18.  By hand, the critical
+// ratio rule gives (1, 3, 2, 4): completions 5, 6, 8, 12, tardiness (here
+// equal to the lateness) 0, 4, 5, 3, weighted 0 + 4 + 15 + 9 = 28.
+TEST_F(ToolRun, ScheduleOnTheTardinessInstance) {
+    ToolResult r = run("schedule '" + file("jobs.txt", "# p d w\n5 5 3\n2 3 3\n1 2 1\n4 9 3\n") + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("interchange search (atrad): 3 2 1 4\n  total weighted tardiness 18\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("critical ratio (CoCr): 1 3 2 4\n  total weighted tardiness 28\n"
+                         "  tardiness: total 12, mean 3, max 5\n  lateness: total 12, mean 3, max 5\n"
+                         "  mean completion time 7.75\n"),
+              std::string::npos)
+        << r.out;
+}
+
+// The dispatch-rule instance: the rule picks job 4, then 2, then 1.
+TEST_F(ToolRun, ScheduleOnTheDispatchInstance) {
+    ToolResult r = run("schedule '" + file("rule.txt", "3,5,1\n2,4,2\n4,12,1\n1,3,3\n") + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("weighted-tardiness rule (CoSoHo): 4 2 1 3\n"), std::string::npos) << r.out;
+    ToolResult bad = run("schedule '" + file("zero.txt", "0 5 1\n") + "'");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "siminput: job 1: the processing time must be positive\n");
+    EXPECT_EQ(run("schedule '" + file("two.txt", "1 2\n") + "'").status, 2);
+}
+
+TEST_F(ToolRun, LocateOnTheTrianglePoints) {
+    ToolResult r = run("locate '" + file("points.txt", "x y w\n0 0 1\n4 0 1\n0 3 1\n") + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("(below 1e-9)"), std::string::npos) << r.out;
+    // The location is Weisfeld's after the number of steps printed.
+    std::size_t at = r.out.find("after ");
+    ASSERT_NE(at, std::string::npos);
+    int32_t steps = std::stoi(r.out.substr(at + 6));
+    Library lib;
+    ASSERT_TRUE(lib.loaded()) << dlerror();
+    auto weisfeld = lib.get<bool(const int32_t*, const int32_t*, double*, double*, const double*, const double*,
+                                 const double*, double*, double*)>("Weisfeld");
+    ASSERT_NE(weisfeld, nullptr);
+    const double X[] = {0, 0, 4, 0}, Y[] = {0, 0, 0, 3}, W[] = {0, 1, 1, 1};
+    const int32_t n = 3;
+    double x = 0, y = 0, dx = 0, dy = 0;
+    weisfeld(&n, &steps, &x, &y, X, Y, W, &dx, &dy);
+    EXPECT_LT(std::max(dx, dy), 1e-9);
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "x = %.15g, y = %.15g\n", x, y);
+    EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+    // Near the 50-step location of the instance, which has settled to 1e-9.
+    EXPECT_NEAR(x, 0.69578853536, 5e-9);
+    EXPECT_NEAR(y, 0.75117610815, 5e-9);
+    // The cost printed is the distance sum at that location.
+    double cost = std::hypot(x, y) + std::hypot(4 - x, y) + std::hypot(x, 3 - y);
+    at = r.out.find("total weighted cost ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NEAR(std::stod(r.out.substr(at + 20)), cost, 1e-12);
+
+    ToolResult stuck = run("locate '" + file("line.txt", "0 0 1\n2 0 1\n-2 0 1\n") + "'");
+    EXPECT_EQ(stuck.status, 0);
+    EXPECT_NE(stuck.out.find("after 1 steps: x = 0, y = 0"), std::string::npos) << stuck.out;
+    ToolResult negative = run("locate '" + file("neg.txt", "0 0 -1\n") + "'");
+    EXPECT_EQ(negative.status, 2);
+    EXPECT_EQ(negative.err, "siminput: point 1: the weight must not be negative\n");
+}
+
+// A large sample from a known family ranks that family at or near the top.
+TEST_F(ToolRun, LargeSamplesRankTheirOwnFamilyNearTheTop) {
+    struct Case {
+        std::string generator, family;
+    };
+    const std::vector<Case> cases{
+        {"gamma --shape 3 --scale 2 -n 2000", "gamma"},
+        {"weibull --shape 0.8 --rate 0.5 -n 2000", "Weibull"},
+        {"normal --mean 10 --sd 3 -n 2000", "normal"},
+    };
+    for (const Case& c : cases) {
+        ToolResult drawn = run("sample " + c.generator);
+        ASSERT_EQ(drawn.status, 0) << drawn.err;
+        json document = fitJson("'" + file("large.txt", drawn.out) + "'");
+        std::vector<std::string> top;
+        for (const json& fit : document["fits"]) {
+            if (top.size() < 3 && fit["ok"].get<bool>()) top.push_back(fit["family"].get<std::string>());
+        }
+        EXPECT_NE(std::find(top.begin(), top.end(), c.family), top.end())
+            << c.generator << ": top three are " << top[0] << ", " << top[1] << ", " << top[2];
+    }
+}
+
+}  // namespace
