@@ -92,6 +92,7 @@ double standardNormal() {
 // The constants of the gamma rejection method for one shape.
 struct GammaConstants {
     double s, d, A, h, G;
+    bool finite;
 };
 
 GammaConstants gammaConstants(double alpha) {
@@ -113,7 +114,32 @@ GammaConstants gammaConstants(double alpha) {
         k.h = k.d * (std::log(k.d) - 1) / 2;
     }
     k.G = k.A * (std::log(k.A) - 1) / 2;
+    k.finite = std::isfinite(k.s) && std::isfinite(k.d) && std::isfinite(k.A) && std::isfinite(k.h) &&
+               std::isfinite(k.G);
     return k;
+}
+
+// Samples are drawn with one shape many times over, and BetaMT and PeVIMT
+// alternate two: the constants of the last two shapes are kept (per thread),
+// which changes no bit of any variate.
+const GammaConstants& constantsFor(double alpha) {
+    struct Slot {
+        double shape = kNaN;
+        GammaConstants constants{};
+    };
+    static thread_local Slot slots[2];
+    static thread_local int older = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (slots[i].shape == alpha) {
+            older = 1 - i;
+            return slots[i].constants;
+        }
+    }
+    Slot& fresh = slots[older];
+    fresh.constants = gammaConstants(alpha);
+    fresh.shape = alpha;
+    older = 1 - older;
+    return fresh.constants;
 }
 
 }  // namespace
@@ -122,13 +148,10 @@ double normMT(double mu, double sigma) { return mu + sigma * standardNormal(); }
 
 double gammMT(double alpha, double beta) {
     if (alpha <= 0) return beta;
-    const GammaConstants k = gammaConstants(alpha);
+    const GammaConstants& k = constantsFor(alpha);
     // A NaN or infinite shape, or one so near 0 or the largest double that a
     // constant overflows, leaves an acceptance test that can never hold.
-    if (!(std::isfinite(k.s) && std::isfinite(k.d) && std::isfinite(k.A) && std::isfinite(k.h) &&
-          std::isfinite(k.G))) {
-        return kNaN;
-    }
+    if (!k.finite) return kNaN;
     for (;;) {
         double p = k.h + std::log(ranMT());
         double q = k.G + std::log(ranMT());

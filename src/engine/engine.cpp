@@ -1,6 +1,7 @@
 // The shared MT19937 engine and the exports that touch it directly.  The block
 // regeneration runs without branches, four words at a time where the
-// recurrence allows it; the outputs are those of the reference generator.
+// recurrence allows it, and tempers the whole block at once, so that an output
+// is a single load; the outputs are those of the reference generator.
 #include "engine/engine.h"
 
 #include <cstring>
@@ -24,6 +25,16 @@ template <class W>
 inline W twist(W current, W following, W ahead) {
     W y = (current & 0x80000000u) | (following & 0x7fffffffu);
     return ahead ^ (y >> 1) ^ ((0u - (y & 1u)) & 0x9908b0dfu);
+}
+
+// The tempering of one output, for a word or four lanes of words.
+template <class W>
+inline W temper(W y) {
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9d2c5680u;
+    y ^= (y << 15) & 0xefc60000u;
+    y ^= y >> 18;
+    return y;
 }
 
 typedef uint32_t Lanes __attribute__((vector_size(16)));
@@ -54,6 +65,8 @@ void MersenneTwister::regenerate() {
     }
     for (; i < kWords - 1; ++i) w[i] = twist(w[i], w[i + 1], w[i - kLower]);
     w[kWords - 1] = twist(w[kWords - 1], w[0], w[kShift - 1]);
+    static_assert(kWords % 4 == 0, "the outputs are tempered four at a time");
+    for (int j = 0; j < kWords; j += 4) storeLanes(outputs_ + j, temper(loadLanes(w + j)));
     next_ = 0;
 }
 

@@ -16,7 +16,7 @@ class MersenneTwister {
 public:
     static constexpr int kWords = 624;
 
-    constexpr explicit MersenneTwister(uint32_t seed) : words_{}, next_(kWords) { reseed(seed); }
+    constexpr explicit MersenneTwister(uint32_t seed) : words_{}, outputs_{}, next_(kWords) { reseed(seed); }
 
     // Restarts the stream: the next output regenerates the whole state first.
     constexpr void reseed(uint32_t seed) {
@@ -31,18 +31,15 @@ public:
     // The next tempered 32-bit output.
     uint32_t operator()() {
         if (next_ >= kWords) regenerate();
-        uint32_t y = words_[next_++];
-        y ^= y >> 11;
-        y ^= (y << 7) & 0x9d2c5680u;
-        y ^= (y << 15) & 0xefc60000u;
-        y ^= y >> 18;
-        return y;
+        return outputs_[next_++];
     }
 
 private:
+    // Renews the 624 state words and tempers them all into the outputs.
     void regenerate();
 
     uint32_t words_[kWords];
+    uint32_t outputs_[kWords];
     int next_;
 };
 

@@ -1,0 +1,104 @@
+// The shared engine and the main generators against reference
+// implementations, in one run so that their ratios can be taken:
+//   RanMT through its export against the same double formed, in a function
+//   that is not inlined, from two outputs of Boost's mt19937;
+//   ExpoMT, NormMT, GammMT and BetaMT through their exports against GSL's
+//   exponential, Gaussian, gamma and beta generators on its MT19937.
+// bench/ratios.py runs this program and prints the ratios.
+#include <benchmark/benchmark.h>
+#include <gsl/gsl_randist.h>
+#include <gsl/gsl_rng.h>
+
+#include <boost/random/mersenne_twister.hpp>
+#include <cstdint>
+
+#include "siminput.h"
+
+namespace {
+
+__attribute__((noinline)) double referenceUniform(boost::random::mt19937& engine) {
+    uint64_t u1 = engine();
+    uint64_t u2 = engine();
+    return static_cast<double>((u1 >> 11) + (u2 << 21)) * 0x1p-53;
+}
+
+void RanMT_export(benchmark::State& state) {
+    IniciaMT();
+    for (auto _ : state) benchmark::DoNotOptimize(RanMT());
+}
+BENCHMARK(RanMT_export);
+
+void RanMT_boost_reference(benchmark::State& state) {
+    boost::random::mt19937 engine(123);
+    for (auto _ : state) benchmark::DoNotOptimize(referenceUniform(engine));
+}
+BENCHMARK(RanMT_boost_reference);
+
+// A GSL MT19937 for the duration of one benchmark.
+class GslEngine {
+public:
+    GslEngine() : rng_(gsl_rng_alloc(gsl_rng_mt19937)) { gsl_rng_set(rng_, 123); }
+    ~GslEngine() { gsl_rng_free(rng_); }
+    GslEngine(const GslEngine&) = delete;
+    GslEngine& operator=(const GslEngine&) = delete;
+    gsl_rng* get() { return rng_; }
+
+private:
+    gsl_rng* rng_;
+};
+
+void ExpoMT_export(benchmark::State& state) {
+    const double mean = 1;
+    IniciaMT();
+    for (auto _ : state) benchmark::DoNotOptimize(ExpoMT(&mean));
+}
+BENCHMARK(ExpoMT_export);
+
+void Expo_gsl(benchmark::State& state) {
+    GslEngine rng;
+    for (auto _ : state) benchmark::DoNotOptimize(gsl_ran_exponential(rng.get(), 1.0));
+}
+BENCHMARK(Expo_gsl);
+
+void NormMT_export(benchmark::State& state) {
+    const double mu = 0, sigma = 1;
+    IniciaMT();
+    for (auto _ : state) benchmark::DoNotOptimize(NormMT(&mu, &sigma));
+}
+BENCHMARK(NormMT_export);
+
+void Norm_gsl(benchmark::State& state) {
+    GslEngine rng;
+    for (auto _ : state) benchmark::DoNotOptimize(gsl_ran_gaussian(rng.get(), 1.0));
+}
+BENCHMARK(Norm_gsl);
+
+void GammMT_export(benchmark::State& state) {
+    const double shape = 2.5, scale = 1;
+    IniciaMT();
+    for (auto _ : state) benchmark::DoNotOptimize(GammMT(&shape, &scale));
+}
+BENCHMARK(GammMT_export);
+
+void Gamm_gsl(benchmark::State& state) {
+    GslEngine rng;
+    for (auto _ : state) benchmark::DoNotOptimize(gsl_ran_gamma(rng.get(), 2.5, 1.0));
+}
+BENCHMARK(Gamm_gsl);
+
+void BetaMT_export(benchmark::State& state) {
+    const double a = 2, b = 3;
+    IniciaMT();
+    for (auto _ : state) benchmark::DoNotOptimize(BetaMT(&a, &b));
+}
+BENCHMARK(BetaMT_export);
+
+void Beta_gsl(benchmark::State& state) {
+    GslEngine rng;
+    for (auto _ : state) benchmark::DoNotOptimize(gsl_ran_beta(rng.get(), 2.0, 3.0));
+}
+BENCHMARK(Beta_gsl);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,37 @@
+#!/usr/bin/env python3
+"""Runs the engine benchmark once and prints each generator's time as a ratio
+of its reference's, measured in the same run, with the targets.
+
+    bench/ratios.py build/bench/engine_bench [extra benchmark options]
+"""
+import json
+import subprocess
+import sys
+
+PAIRS = [
+    ("RanMT_export", "RanMT_boost_reference", 1.1),
+    ("ExpoMT_export", "Expo_gsl", 0.5),
+    ("NormMT_export", "Norm_gsl", 0.5),
+    ("GammMT_export", "Gamm_gsl", 1.25),
+    ("BetaMT_export", "Beta_gsl", 1.25),
+]
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    command = [sys.argv[1], "--benchmark_format=json", "--benchmark_repetitions=5",
+               "--benchmark_report_aggregates_only=true"] + sys.argv[2:]
+    report = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)
+    median = {b["run_name"]: b["cpu_time"] for b in report["benchmarks"] if b.get("aggregate_name") == "median"}
+    print(f"{'ours':16} {'reference':24} {'ns ours':>8} {'ns ref':>8} {'ratio':>6} {'target':>6}")
+    for ours, reference, target in PAIRS:
+        if ours not in median or reference not in median:
+            continue
+        ratio = median[ours] / median[reference]
+        verdict = "" if ratio <= target else "  above target"
+        print(f"{ours:16} {reference:24} {median[ours]:8.2f} {median[reference]:8.2f} {ratio:6.2f} {target:6.2f}{verdict}")
+
+
+if __name__ == "__main__":
+    main()
