@@ -71,7 +71,7 @@ TEST(Sortdll, EmptyRangeReadsNothing) {
 // The sort as first written: both parts by recursion, left part first.  The
 // library recurses only into the smaller part, which must not change which
 // of several equal keys ends where.
-void partitionTwiceRecursive(double* values, int32_t lo, int32_t hi, int32_t* perm) {
+void sortBothPartsRecursively(double* values, int32_t lo, int32_t hi, int32_t* perm) {
     int32_t i = lo;
     int32_t j = hi;
     const double pivot = values[(lo + hi) / 2];
@@ -85,8 +85,8 @@ void partitionTwiceRecursive(double* values, int32_t lo, int32_t hi, int32_t* pe
             --j;
         }
     } while (i <= j);
-    if (lo < j) partitionTwiceRecursive(values, lo, j, perm);
-    if (i < hi) partitionTwiceRecursive(values, i, hi, perm);
+    if (lo < j) sortBothPartsRecursively(values, lo, j, perm);
+    if (i < hi) sortBothPartsRecursively(values, i, hi, perm);
 }
 
 TEST(Sortdll, SameResultAsTwofoldRecursionTiesAndNaNsIncluded) {
@@ -109,7 +109,7 @@ TEST(Sortdll, SameResultAsTwofoldRecursionTiesAndNaNsIncluded) {
         const std::vector<double> original = values;
 
         sortdll(values.data(), 0, n - 1, perm.data());
-        partitionTwiceRecursive(expectedValues.data(), 0, n - 1, expectedPerm.data());
+        sortBothPartsRecursively(expectedValues.data(), 0, n - 1, expectedPerm.data());
 
         SCOPED_TRACE("trial " + std::to_string(trial) + ", n = " + std::to_string(n));
         ASSERT_EQ(perm, expectedPerm);
