@@ -366,6 +366,99 @@ SIMINPUT_API double ShiftCooke(const int32_t* n, const double* x);
  * -5 and below: invalid or NaN outcome; -10000 an error was raised. */
 /* @fits_basic */
 
+/* Samples for every fit below: n values in ascending order, 0-based, never
+ * changed.  n > 5000 gives -1 with every output cell unchanged. */
+
+/* Two-parameter exponential F(x) = 1 - exp(-rate (x - location)), closed-form
+ * maximum likelihood.  Arguments: n, sample, location (out: the first
+ * element), rate (out: n / sum(x - location), 1e14 when that sum is 0).
+ * 1 on success; -1 for n < 2 (nothing written). */
+SIMINPUT_API int32_t FitExpML(const int32_t* n, const double* sample, double* location, double* rate);
+
+/* The exponential rate for the caller's location.  Arguments: n, sample,
+ * location (in), rate (out).  1 on success; -1 for n < 2, -2 when the
+ * location is above the first element (nothing written). */
+SIMINPUT_API int32_t FitExpCML(const int32_t* n, const double* sample, const double* location, double* rate);
+
+/* Exponential by minimum Cramer-von Mises distance.  Arguments: n, sample,
+ * location (out), rate (out).  The fit result codes above; on -3 and the NaN
+ * codes the outputs hold the starting values (the FitExpML estimates). */
+SIMINPUT_API int32_t FitExpCvM(const int32_t* n, const double* sample, double* location, double* rate);
+
+/* Uniform on (lower, upper) by minimum Cramer-von Mises distance.  Arguments:
+ * n, sample, lower (out), upper (out).  -2 when the Cooke end points do not
+ * differ (for instance all values equal); otherwise the fit result codes
+ * above (on -3 and the NaN codes the outputs hold the Cooke end points). */
+SIMINPUT_API int32_t FitUniCvM(const int32_t* n, const double* sample, double* lower, double* upper);
+
+/* Normal by minimum Cramer-von Mises distance.  Arguments: n, sample, mean
+ * (out), variance (out: the variance, not the standard deviation).  The fit
+ * result codes above (on -3 and the NaN codes the outputs hold the sample
+ * mean and variance). */
+SIMINPUT_API int32_t FitNorCvM(const int32_t* n, const double* sample, double* mean, double* variance);
+
+/* Three-parameter gamma: density of x - location with shape and scale
+ * (x - m)^(shape-1) exp(-(x - m)/scale) / (Gamma(shape) scale^shape).
+ * FitGamCML: maximum likelihood of the shape for the caller's location, the
+ * scale profiled out as mean(x - location)/shape.  Arguments: n, sample,
+ * location (in), shape (in/out: read only to build the fallback scale),
+ * scale (out).  -1 when the location is above the first element (nothing
+ * written); otherwise the fit result codes above, where the fallback is
+ * shape 1 with the scale from the shape cell's value on entry. */
+SIMINPUT_API int32_t FitGamCML(const int32_t* n, const double* sample, const double* location, double* shape,
+                               double* scale);
+
+/* Gamma location and shape by maximum likelihood (scale profiled out;
+ * FitGamML) or all three by minimum Cramer-von Mises distance (FitGamCvM).
+ * Arguments: n, sample, location (out), shape (out), scale (out).  Both start
+ * from the Cooke lower end point and the FitGamCML fit there, whose negative
+ * code they return unchanged with nothing written; otherwise the fit result
+ * codes above (fallback: those starting values). */
+SIMINPUT_API int32_t FitGamML(const int32_t* n, const double* sample, double* location, double* shape,
+                              double* scale);
+SIMINPUT_API int32_t FitGamCvM(const int32_t* n, const double* sample, double* location, double* shape,
+                               double* scale);
+
+/* Three-parameter Weibull F(x) = 1 - exp(-(rate (x - location))^shape), with
+ * a rate (the reciprocal of the scale).  FitWeiCML: the maximum-likelihood
+ * shape for the caller's location by a damped fixed-point iteration from
+ * shape 1.  Arguments: n, sample, location (in), shape (out), rate (out).
+ * The 0-based index of the converging pass (0 is a success); -4 after 2000
+ * passes without convergence (shape holds the last iterate, rate unwritten;
+ * also for a location at or above an element, or all shifted values equal);
+ * -1 for n <= 0 (nothing written). */
+SIMINPUT_API int32_t FitWeiCML(const int32_t* n, const double* sample, const double* location, double* shape,
+                               double* rate);
+
+/* Weibull location and shape by maximum likelihood (rate profiled out;
+ * FitWeiML) or all three by minimum Cramer-von Mises distance (FitWeiCvM).
+ * Arguments: n, sample, location (out), shape (out), rate (out).  Both start
+ * from the Cooke lower end point and the FitWeiCML iteration there (-4 with
+ * nothing written when it does not converge); otherwise the fit result codes
+ * above (fallback: those starting values). */
+SIMINPUT_API int32_t FitWeiML(const int32_t* n, const double* sample, double* location, double* shape,
+                              double* rate);
+SIMINPUT_API int32_t FitWeiCvM(const int32_t* n, const double* sample, double* location, double* shape,
+                               double* rate);
+
+/* Triangular with minimum, maximum and mode, in that order.  FitTriCML: the
+ * maximum-likelihood mode for the caller's end points.  Arguments: n, sample,
+ * minimum (in), maximum (in), mode (out).  -2 when maximum <= minimum
+ * (nothing written); end points that do not enclose the sample give -3; the
+ * mode cell is never restored. */
+SIMINPUT_API int32_t FitTriCML(const int32_t* n, const double* sample, const double* minimum,
+                               const double* maximum, double* mode);
+
+/* Triangular fits of all three parameters by maximum likelihood (FitTriML)
+ * and minimum Cramer-von Mises distance (FitTriCvM).  Arguments: n, sample,
+ * minimum (out), maximum (out), mode (out).  -2 when the Cooke end points do
+ * not differ (nothing written); otherwise the fit result codes above
+ * (fallback: the Cooke end points and their midpoint as mode). */
+SIMINPUT_API int32_t FitTriML(const int32_t* n, const double* sample, double* minimum, double* maximum,
+                              double* mode);
+SIMINPUT_API int32_t FitTriCvM(const int32_t* n, const double* sample, double* minimum, double* maximum,
+                               double* mode);
+
 /* @fits_beta_jb */
 
 /* Beta on (m, m + M) with shapes alpha, beta > 0: the maximum-likelihood

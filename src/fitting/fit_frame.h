@@ -32,6 +32,8 @@
 //            // cells, copies the k' written values into `written` (at most
 //            // kMaxFitOutputs) and returns k'
 //        void writeStartingValues();               // the fallback write-back (may do nothing)
+//    `ParameterFit<FunXxx, k>` supplies all but startingValues and bounds for
+//    the fits whose outputs are exactly p and whose fallback is the start.
 // 3. The procedure builds the description and returns
 //        runFit(description, n, Val, stats);
 //    and the export is
@@ -191,6 +193,36 @@ struct FitStats {
     int32_t evaluations = 0;  // of the frame's objective, steps 8 to 11
     int32_t iterations = 0;   // the solver's count
     int32_t status = 0;       // the solver status
+};
+
+// The description of most fits: k parameters, the objective built from the
+// sample alone, at least two values, the components of p written to k cells
+// in order, and the starting values as the start point and the fallback.  A
+// fit derives from it, fills `cells` and `starts`, and adds startingValues
+// and bounds.
+template <class Fun, int32_t K>
+struct ParameterFit {
+    static constexpr int32_t kParameters = K;
+    static constexpr int32_t kMinimumSize = 2;
+    using Objective = Fun;
+
+    double* cells[K];
+    double starts[K];
+
+    Objective objective(int32_t n, const Eigen::VectorXd& DataVal) const { return Objective(n, DataVal); }
+    void start(Eigen::VectorXd& p) const {
+        for (int32_t j = 0; j < K; ++j) p[j] = starts[j];
+    }
+    int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd&, double* written) {
+        for (int32_t j = 0; j < K; ++j) {
+            *cells[j] = p[j];
+            written[j] = *cells[j];
+        }
+        return K;
+    }
+    void writeStartingValues() {
+        for (int32_t j = 0; j < K; ++j) *cells[j] = starts[j];
+    }
 };
 
 // Steps 2 to 11 of a fit over the sample `Val` of `n` values.

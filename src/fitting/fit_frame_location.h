@@ -1,0 +1,67 @@
+// Fit descriptions shared by the location-shape-scale families (gamma,
+// Weibull): both start from Cooke's lower end point and a fit of the shape
+// there, search the location below the first element and the shape (and the
+// third parameter) from 1e-7 up, and differ only in the objective, the
+// starting fit and the profiled third parameter.
+//
+// A family is a struct with
+//     static int32_t start(int32_t n, const OwnedArray<double>& Val, double (&starts)[3]);
+//         // location, shape, third parameter; a negative result ends the fit
+//     static double profile(int32_t n, const double* x, double location, double shape);
+//         // the third parameter that maximises the likelihood at (location, shape)
+#ifndef SIMINPUT_FITTING_FIT_FRAME_LOCATION_H
+#define SIMINPUT_FITTING_FIT_FRAME_LOCATION_H
+
+#include <cstdint>
+
+#include <Eigen/Core>
+
+#include "../../Lib/NumericLimits.h"
+#include "../../Lib/OwnedArray.h"
+#include "fitting/fit_frame.h"
+
+namespace siminput {
+
+// All three parameters searched (the Cramer-von Mises fits).
+template <class Fun, class Family>
+struct LocationShapeScaleFit : ParameterFit<Fun, 3> {
+    int32_t startingValues(int32_t n, const OwnedArray<double>& Val) { return Family::start(n, Val, this->starts); }
+    void bounds(const Eigen::VectorXd& x, Eigen::VectorXd& lb, Eigen::VectorXd& ub) const {
+        lb << -kInfinity, kBoundOffset, kBoundOffset;
+        ub << x[0] - kBoundOffset, kInfinity, kInfinity;
+    }
+};
+
+// Location and shape searched, the third parameter profiled out and written
+// from the written location and shape (the maximum-likelihood fits).
+template <class Fun, class Family>
+struct LocationShapeFit {
+    static constexpr int32_t kParameters = 2;
+    static constexpr int32_t kMinimumSize = 2;
+    using Objective = Fun;
+
+    double* cells[3];
+    double starts[3];
+
+    int32_t startingValues(int32_t n, const OwnedArray<double>& Val) { return Family::start(n, Val, starts); }
+    Objective objective(int32_t n, const Eigen::VectorXd& DataVal) const { return Objective(n, DataVal); }
+    void bounds(const Eigen::VectorXd& x, Eigen::VectorXd& lb, Eigen::VectorXd& ub) const {
+        lb << -kInfinity, kBoundOffset;
+        ub << x[0] - kBoundOffset, kInfinity;
+    }
+    void start(Eigen::VectorXd& p) const { p << starts[0], starts[1]; }
+    int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd& x, double* written) {
+        *cells[0] = p[0];
+        *cells[1] = p[1];
+        *cells[2] = Family::profile(static_cast<int32_t>(x.size()), x.data(), *cells[0], *cells[1]);
+        for (int32_t j = 0; j < 3; ++j) written[j] = *cells[j];
+        return 3;
+    }
+    void writeStartingValues() {
+        for (int32_t j = 0; j < 3; ++j) *cells[j] = starts[j];
+    }
+};
+
+}  // namespace siminput
+
+#endif

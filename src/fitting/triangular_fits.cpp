@@ -1,0 +1,203 @@
+// Triangular fits by L-BFGS-B (Byrd, Lu, Nocedal and Zhu 1995): the mode for
+// given end points, or all three parameters from Cooke's (1979) end-point
+// estimates and their midpoint.  The likelihood sums split the sample at the
+// mode into the rising and the falling piece of the density.
+#include "fitting/triangular_fits.h"
+
+#include <cmath>
+
+#include "../../Lib/NumericLimits.h"
+#include "engine/boundary.h"
+#include "estimation/cooke.h"
+#include "siminput.h"
+
+namespace siminput {
+
+namespace {
+
+// Sums over the two pieces at (a, b, c), in index order: the log-density
+// terms, the mode derivatives and the end-point derivatives.
+struct TriangularSums {
+    double left = 0.0;       // sum over c > x_i of ln(x_i - a) - ln(c - a)
+    double right = 0.0;      // sum over the rest of ln(b - x_i) - ln(b - c)
+    double modeLeft = 0.0;   // sum over the left piece of 1/(c - a)
+    double modeRight = 0.0;  // sum over the right piece of 1/(b - c)
+    double lower = 0.0;      // sum over the left piece of 1/(x_i - a) - 1/(c - a)
+    double upper = 0.0;      // sum over the right piece of 1/(b - x_i) - 1/(b - c)
+};
+
+TriangularSums triangularSums(int32_t n, const Eigen::VectorXd& x, double a, double b, double c) {
+    const double logLeft = std::log(c - a);
+    const double logRight = std::log(b - c);
+    const double slopeLeft = 1.0 / (c - a);
+    const double slopeRight = 1.0 / (b - c);
+    TriangularSums sums;
+    for (int32_t i = 0; i < n; ++i) {
+        if (c > x[i]) {
+            sums.left += std::log(x[i] - a) - logLeft;
+            sums.modeLeft += slopeLeft;
+            sums.lower += 1.0 / (x[i] - a) - slopeLeft;
+        } else {
+            sums.right += std::log(b - x[i]) - logRight;
+            sums.modeRight += slopeRight;
+            sums.upper += 1.0 / (b - x[i]) - slopeRight;
+        }
+    }
+    return sums;
+}
+
+bool outsideEnds(int32_t n, const Eigen::VectorXd& x, double a, double b) {
+    return n < 2 || a > x[0] || x[n - 1] > b;
+}
+
+// The mode between the first and the last element, from the middle of the
+// caller's end points; the mode cell is never restored.
+struct TriCMLFit {
+    static constexpr int32_t kParameters = 1;
+    static constexpr int32_t kMinimumSize = 2;
+    using Objective = FunTriCML;
+
+    double a;
+    double b;
+    double& mode;
+
+    int32_t startingValues(int32_t, const OwnedArray<double>&) { return b - a <= 0.0 ? -2 : 0; }
+    Objective objective(int32_t n, const Eigen::VectorXd& DataVal) const { return Objective(n, DataVal, a, b); }
+    void bounds(const Eigen::VectorXd& x, Eigen::VectorXd& lb, Eigen::VectorXd& ub) const {
+        lb << x[0];
+        ub << x[x.size() - 1];
+    }
+    void start(Eigen::VectorXd& p) const { p << (a + b) / 2.0; }
+    int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd&, double* written) {
+        mode = p[0];
+        written[0] = mode;
+        return 1;
+    }
+    void writeStartingValues() {}
+};
+
+// The Cooke end points and their midpoint start all three.
+template <class Fun>
+struct TriangularFit : ParameterFit<Fun, 3> {
+
+    int32_t startingValues(int32_t n, const OwnedArray<double>& Val) {
+        double* starts = this->starts;
+        starts[0] = CookeShift(n, Val);
+        starts[1] = CookeMax(n, Val);
+        starts[2] = (starts[0] + starts[1]) / 2.0;
+        return starts[1] - starts[0] <= 0.0 ? -2 : 0;
+    }
+    void bounds(const Eigen::VectorXd& x, Eigen::VectorXd& lb, Eigen::VectorXd& ub) const {
+        const double last = x[x.size() - 1];
+        lb << -kInfinity, last + kBoundOffset, x[0];
+        ub << x[0] - kBoundOffset, kInfinity, last;
+    }
+};
+
+template <class Fun>
+int32_t fitTriangular(int32_t n, const OwnedArray<double>& Val, double& minimum, double& maximum, double& mode,
+                      FitStats* stats) {
+    TriangularFit<Fun> fit{{{&minimum, &maximum, &mode}, {0.0, 0.0, 0.0}}};
+    return runFit(fit, n, Val, stats);
+}
+
+}  // namespace
+
+int32_t FitTriCML(int32_t n, OwnedArray<double> Val, double a, double b, double& mode, FitStats* stats) {
+    TriCMLFit fit{a, b, mode};
+    return runFit(fit, n, Val, stats);
+}
+
+int32_t FitTriML(int32_t n, OwnedArray<double> Val, double& minimum, double& maximum, double& mode,
+                 FitStats* stats) {
+    return fitTriangular<FunTriML>(n, Val, minimum, maximum, mode, stats);
+}
+
+int32_t FitTriCvM(int32_t n, OwnedArray<double> Val, double& minimum, double& maximum, double& mode,
+                  FitStats* stats) {
+    return fitTriangular<FunTriCvM>(n, Val, minimum, maximum, mode, stats);
+}
+
+double FunTriCML::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
+    if (outsideEnds(n, data, a, b)) return penalty();
+    const TriangularSums s = triangularSums(n, data, a, b, p[0]);
+    grad[0] = s.modeLeft - s.modeRight;
+    return -s.left - s.right;
+}
+
+double FunTriML::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
+    const double a = p[0];
+    const double b = p[1];
+    if (outsideEnds(n, data, a, b)) return penalty();
+    const double w = b - a;
+    const TriangularSums s = triangularSums(n, data, a, b, p[2]);
+    grad[0] = -dn / w + s.lower;
+    grad[1] = dn / w - s.upper;
+    grad[2] = s.modeLeft - s.modeRight;
+    return dn * std::log(w) - s.left - s.right;
+}
+
+double FunTriCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
+    const double a = p[0];
+    const double b = p[1];
+    const double c = p[2];
+    if (outsideEnds(n, data, a, b)) return penalty();
+    const double w = b - a;
+    const double v = c - a;
+    const double s = b - c;
+    double value = 0.0;
+    double g0 = 0.0;
+    double g1 = 0.0;
+    double g2 = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        double F;
+        double t0;
+        double t1;
+        double t2;
+        if (c > data[i]) {
+            const double y1 = data[i] - a;
+            F = (y1 * y1) / (w * v);
+            t0 = 2.0 * y1 / (w * v) - (y1 * y1) * (w + v) / ((w * w) * (v * v));
+            t1 = (y1 * y1) / (v * (w * w));
+            t2 = (y1 * y1) / (w * (v * v));
+        } else {
+            const double y2 = b - data[i];
+            F = 1.0 - (y2 * y2) / (w * s);
+            t0 = -(y2 * y2) / ((w * w) * s);
+            t1 = -(2.0 * y2 / (w * s) - (y2 * y2) * (w + s) / ((w * w) * (s * s)));
+            t2 = (y2 * y2) / (w * (s * s));
+        }
+        const double d = (i + 0.5) / dn - F;
+        value += d * d;
+        g0 += d * t0;
+        g1 -= d * t1;
+        g2 += d * t2;
+    }
+    grad[0] = 2.0 * g0;
+    grad[1] = 2.0 * g1;
+    grad[2] = 2.0 * g2;
+    return value;
+}
+
+}  // namespace siminput
+
+SIMINPUT_EXPORT int32_t FitTriCML(const int32_t* n, const double* sample, const double* minimum,
+                                  const double* maximum, double* mode) {
+    return siminput::fitExport(n, sample, [&](int32_t N2, const siminput::OwnedArray<double>& Val) {
+        return siminput::FitTriCML(N2, Val, *minimum, *maximum, *mode);
+    });
+}
+
+SIMINPUT_EXPORT int32_t FitTriML(const int32_t* n, const double* sample, double* minimum, double* maximum,
+                                 double* mode) {
+    return siminput::fitExport(n, sample, [&](int32_t N2, const siminput::OwnedArray<double>& Val) {
+        return siminput::FitTriML(N2, Val, *minimum, *maximum, *mode);
+    });
+}
+
+SIMINPUT_EXPORT int32_t FitTriCvM(const int32_t* n, const double* sample, double* minimum, double* maximum,
+                                  double* mode) {
+    return siminput::fitExport(n, sample, [&](int32_t N2, const siminput::OwnedArray<double>& Val) {
+        return siminput::FitTriCvM(N2, Val, *minimum, *maximum, *mode);
+    });
+}

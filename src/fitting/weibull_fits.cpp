@@ -1,0 +1,173 @@
+// Weibull fits.  At a given location the maximum-likelihood shape solves
+// 1/alpha = U/T - L/n; the iteration averages the current shape with the
+// shape that solves the equation at the current sums, with upward steps
+// capped.  The location fits run L-BFGS-B (Byrd, Lu, Nocedal and Zhu 1995)
+// from Cooke's (1979) lower end point and the shape found there.
+#include "fitting/weibull_fits.h"
+
+#include <cmath>
+
+#include "../../Lib/NumericLimits.h"
+#include "engine/boundary.h"
+#include "estimation/cooke.h"
+#include "fitting/fit_frame_location.h"
+#include "siminput.h"
+
+namespace siminput {
+
+namespace {
+
+constexpr double kInvalidRate = -1e14;
+constexpr int32_t kShapePasses = 2000;
+constexpr double kShapeTolerance = 1e-10;
+constexpr double kLargestShapeStep = 10.0;
+
+// MinI, AlfaI, LambdaI: the Cooke lower end point and the shape iteration
+// there; the rate profiled by WeiRate.
+struct WeibullFamily {
+    static int32_t start(int32_t n, const OwnedArray<double>& Val, double (&starts)[3]) {
+        starts[0] = CookeShift(n, Val);
+        starts[1] = 1.0;
+        starts[2] = 1.0;
+        const int32_t nested = FitWeiCML(n, Val, starts[0], starts[1], starts[2]);
+        return nested < 0 ? nested : 0;
+    }
+    static double profile(int32_t n, const double* x, double location, double shape) {
+        return WeiRate(n, x, location, shape);
+    }
+};
+
+}  // namespace
+
+double WeiRate(int32_t n, const double* x, double m, double alpha) {
+    if (alpha <= 0.0 || n <= 0) return kInvalidRate;
+    double T = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        const double y = x[i] - m;
+        if (y < 0.0) return kInvalidRate;
+        T += std::pow(y, alpha);
+    }
+    return std::pow(T / n, -1.0 / alpha);
+}
+
+int32_t FitWeiCML(int32_t n, OwnedArray<double> Val, double m, double& shape, double& rate) {
+    if (n <= 0) return -1;
+    const double dn = n;
+    OwnedArray<double> y(n);
+    OwnedArray<double> lny(n);
+    double L = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        y[i] = Val[i] - m;
+        lny[i] = std::log(y[i]);
+        L += lny[i];
+    }
+    // The shape cell always holds the current iterate.
+    shape = 1.0;
+    for (int32_t pass = 0; pass < kShapePasses; ++pass) {
+        double T = 0.0;
+        double U = 0.0;
+        for (int32_t i = 0; i < n; ++i) {
+            const double power = std::pow(y[i], shape);
+            T += power;
+            U += power * lny[i];
+        }
+        const double g = dn * T / (dn * U - L * T);
+        const double d = (shape + g) / 2.0;
+        if (std::fabs(shape - d) < kShapeTolerance) {
+            shape = d;
+            rate = std::pow(T / dn, -1.0 / d);
+            return pass;
+        }
+        if (d - shape > kLargestShapeStep) {
+            shape = shape + kLargestShapeStep;
+        } else {
+            shape = d;
+        }
+    }
+    return -4;
+}
+
+int32_t FitWeiML(int32_t n, OwnedArray<double> Val, double& location, double& shape, double& rate,
+                 FitStats* stats) {
+    LocationShapeFit<FunWeiML, WeibullFamily> fit{{&location, &shape, &rate}, {0.0, 0.0, 0.0}};
+    return runFit(fit, n, Val, stats);
+}
+
+int32_t FitWeiCvM(int32_t n, OwnedArray<double> Val, double& location, double& shape, double& rate,
+                  FitStats* stats) {
+    LocationShapeScaleFit<FunWeiCvM, WeibullFamily> fit{{{&location, &shape, &rate}, {0.0, 0.0, 0.0}}};
+    return runFit(fit, n, Val, stats);
+}
+
+double FunWeiML::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
+    const double m = p[0];
+    const double alpha = p[1];
+    if (n < 2 || m > data[0]) return penalty();
+    double T = 0.0;
+    double U = 0.0;
+    double L = 0.0;
+    double G = 0.0;
+    double R = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        const double y = data[i] - m;
+        const double lny = std::log(y);
+        const double power = std::pow(y, alpha);
+        T += power;
+        U += power * lny;
+        L += lny;
+        G += std::pow(y, alpha - 1.0);
+        R += 1.0 / y;
+    }
+    grad[0] = -dn * alpha * G / T + (alpha - 1.0) * R;
+    grad[1] = -dn / alpha + dn * U / T - L;
+    return -(dn * std::log(alpha) - dn * std::log(T) + (alpha - 1.0) * L);
+}
+
+double FunWeiCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
+    const double m = p[0];
+    const double alpha = p[1];
+    const double lambda = p[2];
+    if (n < 2 || m > data[0]) return penalty();
+    double value = 0.0;
+    double s0 = 0.0;
+    double s1 = 0.0;
+    double s2 = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        const double u = lambda * (data[i] - m);
+        const double power = std::pow(u, alpha);
+        const double c = std::exp(-power);
+        const double d = (i + 0.5) / dn - (1.0 - c);
+        const double e = std::pow(u, alpha - 1.0);
+        value += d * d;
+        s0 += d * c * e;
+        s1 += d * c * power * std::log(u);
+        s2 += d * c * e * (data[i] - m);
+    }
+    grad[0] = 2.0 * alpha * lambda * s0;
+    grad[1] = -2.0 * s1;
+    grad[2] = -2.0 * alpha * s2;
+    return value;
+}
+
+}  // namespace siminput
+
+SIMINPUT_EXPORT int32_t FitWeiCML(const int32_t* n, const double* sample, const double* location, double* shape,
+                                  double* rate) {
+    return siminput::fitExport(n, sample, [&](int32_t N2, const siminput::OwnedArray<double>& Val) {
+        return siminput::FitWeiCML(N2, Val, *location, *shape, *rate);
+    });
+}
+
+SIMINPUT_EXPORT int32_t FitWeiML(const int32_t* n, const double* sample, double* location, double* shape,
+                                 double* rate) {
+    return siminput::fitExport(n, sample, [&](int32_t N2, const siminput::OwnedArray<double>& Val) {
+        return siminput::FitWeiML(N2, Val, *location, *shape, *rate);
+    });
+}
+
+SIMINPUT_EXPORT int32_t FitWeiCvM(const int32_t* n, const double* sample, double* location, double* shape,
+                                  double* rate) {
+    return siminput::fitExport(n, sample, [&](int32_t N2, const siminput::OwnedArray<double>& Val) {
+        return siminput::FitWeiCvM(N2, Val, *location, *shape, *rate);
+    });
+}
