@@ -106,7 +106,9 @@ double FunBetML::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     const double M = p[1];
     const double alpha = p[2];
     const double beta = p[3];
-    if (n <= 1 || m > data[0]) return penalty();
+    // An upper end at or below the last element would make ln w NaN, and a
+    // NaN value passes for a success at the end of a fit: it is outside.
+    if (n <= 1 || m > data[0] || data[n - 1] >= m + M) return penalty();
     const double N = dn;
     double A = 0.0;
     double B = 0.0;

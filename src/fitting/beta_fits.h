@@ -59,8 +59,9 @@ int32_t FitBetML(int32_t n, const OwnedArray<double>& Val, double& m, double& M,
 int32_t FitBetCvM(int32_t n, const OwnedArray<double>& Val, double& m, double& M, double& alpha, double& beta,
                   FitStats* stats = nullptr);
 
-// Negative log-likelihood over p = (m, M, alpha, beta).  Outside the domain
-// only a location above the first element; an element above m + M gives NaN.
+// Negative log-likelihood over p = (m, M, alpha, beta).  Outside the domain:
+// a location above the first element, or an upper end m + M at or below the
+// last element, where the likelihood is not defined.
 class FunBetML : public FitObjective<FunBetML> {
 public:
     using FitObjective::FitObjective;
