@@ -11,6 +11,7 @@
 
 #include "NumericLimits.h"
 #include "OwnedArray.h"
+#include "distributions/matrix_product.h"
 #include "engine/boundary.h"
 
 namespace siminput {
@@ -29,103 +30,30 @@ double kolSmir(const int32_t& n, const double* F) {
 
 namespace {
 
-// Two doubles handled together; the compiler maps the arithmetic onto the
-// vector unit element by element, so every element sees the same operations
-// in the same order as the scalar loop.
-typedef double Pair __attribute__((vector_size(16)));
-
-inline Pair loadPair(const double* p) {
-    Pair v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void storePair(double* p, const Pair& v) { std::memcpy(p, &v, sizeof v); }
-
-inline double dotProduct(const double* A, const double* B, int64_t m, int64_t i, int64_t j) {
-    double sum = 0.0;
-    for (int64_t k = 0; k < m; ++k) sum += A[i * m + k] * B[k * m + j];
-    return sum;
-}
-
-// C[i0 .. i0+3][j0 .. j0+3], sixteen running sums held in registers while k
-// runs over the shared dimension.
-inline void product4x4(const double* A, const double* B, double* C, int64_t m, int64_t i0, int64_t j0) {
-    const double* a0 = A + i0 * m;
-    const double* a1 = a0 + m;
-    const double* a2 = a1 + m;
-    const double* a3 = a2 + m;
-    Pair c00 = {0.0, 0.0}, c01 = c00, c10 = c00, c11 = c00, c20 = c00, c21 = c00, c30 = c00, c31 = c00;
-    for (int64_t k = 0; k < m; ++k) {
-        const double* b = B + k * m + j0;
-        const Pair b0 = loadPair(b);
-        const Pair b1 = loadPair(b + 2);
-        Pair a = {a0[k], a0[k]};
-        c00 += a * b0;
-        c01 += a * b1;
-        a = Pair{a1[k], a1[k]};
-        c10 += a * b0;
-        c11 += a * b1;
-        a = Pair{a2[k], a2[k]};
-        c20 += a * b0;
-        c21 += a * b1;
-        a = Pair{a3[k], a3[k]};
-        c30 += a * b0;
-        c31 += a * b1;
-    }
-    double* c = C + i0 * m + j0;
-    storePair(c, c00);
-    storePair(c + 2, c01);
-    storePair(c + m, c10);
-    storePair(c + m + 2, c11);
-    storePair(c + 2 * m, c20);
-    storePair(c + 2 * m + 2, c21);
-    storePair(c + 3 * m, c30);
-    storePair(c + 3 * m + 2, c31);
-}
-
-}  // namespace
-
-void MatMul(const double* A, const double* B, double* C, int64_t m) {
-    const int64_t whole = m - m % 4;
-    for (int64_t i0 = 0; i0 < whole; i0 += 4) {
-        for (int64_t j0 = 0; j0 < whole; j0 += 4) product4x4(A, B, C, m, i0, j0);
-    }
-    // The last rows and columns that do not fill a block of four.
-    for (int64_t i = 0; i < m; ++i) {
-        for (int64_t j = whole; j < m; ++j) C[i * m + j] = dotProduct(A, B, m, i, j);
-    }
-    for (int64_t i = whole; i < m; ++i) {
-        for (int64_t j = 0; j < whole; ++j) C[i * m + j] = dotProduct(A, B, m, i, j);
-    }
-}
-
-namespace {
-
 using Block = std::unique_ptr<double[]>;
 
-Block newBlock(int64_t m) { return Block(new (std::nothrow) double[static_cast<size_t>(m * m)]); }
+Block newBlock(int64_t count) { return Block(new (std::nothrow) double[static_cast<size_t>(count)]); }
 
-// V 10^eV = A^p 10^(p eA), V a block of m x m the caller owns.  The power is
-// rescaled by 1e-140 whenever its centre element exceeds 1e140.  False when a
-// working block cannot be allocated.
-bool MatPow(const double* A, int64_t eA, int64_t m, int64_t p, double* V, int64_t& eV) {
+// V 10^eV = A^p 10^(p eA), V a block of m x m the caller owns, with the
+// product's scratch.  The power is rescaled by 1e-140 whenever its centre
+// element exceeds 1e140.  False when a working block cannot be allocated.
+bool MatPow(const double* A, int64_t eA, int64_t m, int64_t p, double* V, int64_t& eV, double* scratch) {
     const size_t bytes = static_cast<size_t>(m * m) * sizeof(double);
     if (p == 1) {
         std::memcpy(V, A, bytes);
         eV = eA;
         return true;
     }
-    if (!MatPow(A, eA, m, p / 2, V, eV)) return false;
-    Block B = newBlock(m);
+    if (!MatPow(A, eA, m, p / 2, V, eV, scratch)) return false;
+    Block B = newBlock(m * m);
     if (!B) return false;
-    MatMul(V, V, B.get(), m);
+    MatMul(V, V, B.get(), m, scratch);
     const int64_t eB = 2 * eV;
     if (p % 2 == 0) {
         std::memcpy(V, B.get(), bytes);
         eV = eB;
     } else {
-        MatMul(A, B.get(), V, m);
+        MatMul(A, B.get(), V, m, scratch);
         eV = eA + eB;
     }
     if (V[(m / 2) * m + m / 2] > 1e140) {
@@ -149,9 +77,10 @@ double kolm(const double& d, const int32_t& n) {
     const int64_t m = 2 * k - 1;
     const double h = k - nd * d;
 
-    Block H = newBlock(m);
-    Block Q = newBlock(m);
-    if (!H || !Q) return kNaN;
+    Block H = newBlock(m * m);
+    Block Q = newBlock(m * m);
+    Block scratch = newBlock(productScratchSize(m));
+    if (!H || !Q || !scratch) return kNaN;
     double* Hm = H.get();
     for (int64_t i = 0; i < m; ++i) {
         for (int64_t j = 0; j < m; ++j) Hm[i * m + j] = i - j + 1 >= 0 ? 1.0 : 0.0;
@@ -161,16 +90,20 @@ double kolm(const double& d, const int32_t& n) {
         Hm[(m - 1) * m + i] -= std::pow(h, static_cast<double>(m - i));
     }
     if (2.0 * h - 1.0 > 0.0) Hm[(m - 1) * m] += std::pow(2.0 * h - 1.0, static_cast<double>(m));
-    for (int64_t i = 0; i < m; ++i) {
-        for (int64_t j = 0; j < m; ++j) {
-            if (i - j + 1 > 0) {
-                for (int64_t g = 1; g <= i - j + 1; ++g) Hm[i * m + j] /= static_cast<double>(g);
-            }
+    // Every H[i][j] with i - j + 1 > 0 is divided successively by 1, 2, ...,
+    // i - j + 1.  Taking the divisors in the outer loop gives each element the
+    // same divisions in the same order while the divisions of one pass do not
+    // wait for each other; dividing by 1 changes nothing.
+    for (int64_t g = 2; g <= m; ++g) {
+        const double divisor = static_cast<double>(g);
+        for (int64_t i = g - 1; i < m; ++i) {
+            double* row = Hm + i * m;
+            for (int64_t j = 0; j <= i + 1 - g; ++j) row[j] = row[j] / divisor;
         }
     }
 
     int64_t eQ = 0;
-    if (!MatPow(Hm, 0, m, n, Q.get(), eQ)) return kNaN;
+    if (!MatPow(Hm, 0, m, n, Q.get(), eQ, scratch.get())) return kNaN;
     s = Q[(k - 1) * m + (k - 1)];
     for (int32_t i = 1; i <= n; ++i) {
         s = s * i / nd;

@@ -18,10 +18,6 @@ double kolSmir(const int32_t& n, const double* F);
 // blocks cannot be allocated.
 double kolm(const double& d, const int32_t& n);
 
-// C = A B for m x m matrices stored row by row; every element summed in
-// increasing k, so the result is that of the textbook triple loop.
-void MatMul(const double* A, const double* B, double* C, int64_t m);
-
 // The limiting Anderson-Darling distribution function and its correction for
 // the sample size n.
 double AndDarLim(const double& z);

@@ -11,6 +11,7 @@
 #include "NumericLimits.h"
 #include "distributions/goodness_of_fit.h"
 #include "distributions/kolm_plain.h"
+#include "distributions/matrix_product.h"
 
 // Under the address sanitizer an allocation the machine cannot serve must
 // come back empty, as it does in the plain build, instead of ending the run.
@@ -131,18 +132,25 @@ TEST(Kolm, UnservableBlocksGiveNaN) {
 }
 
 // The blocked product adds the same terms in the same order as the textbook
-// loop, so every element agrees to the bit; odd sizes exercise the edges
+// loop, so every element agrees to the bit, with 256-bit vectors (where the
+// processor has them) and with 128-bit ones; odd sizes exercise the edges
 // that do not fill a block.
 TEST(Kolm, BlockedProductIsTheTextbookProduct) {
     std::mt19937 engine(123);
     std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-    for (int m : {1, 2, 3, 4, 5, 7, 8, 9, 13, 64, 193}) {
-        std::vector<double> A(m * m), B(m * m), C(m * m), P(m * m);
+    for (int m : {1, 2, 3, 4, 5, 7, 8, 9, 13, 17, 64, 193}) {
+        std::vector<double> A(m * m), B(m * m), C(m * m), D(m * m), P(m * m), scratch(productScratchSize(m));
         for (double& a : A) a = uniform(engine) * std::exp(20.0 * uniform(engine));
         for (double& b : B) b = uniform(engine) * std::exp(20.0 * uniform(engine));
-        MatMul(A.data(), B.data(), C.data(), m);
+        A[0] = -0.0;  // signed zeros and their sums as the textbook loop forms them
+        MatMul(A.data(), B.data(), C.data(), m, scratch.data());
+        MatMulBaseline(A.data(), B.data(), D.data(), m, scratch.data());
         plain::mMultiply(A.data(), B.data(), P.data(), m);
-        for (int i = 0; i < m * m; ++i) ASSERT_EQ(C[i], P[i]) << "m = " << m << ", element " << i;
+        for (int i = 0; i < m * m; ++i) {
+            ASSERT_EQ(std::signbit(C[i]), std::signbit(P[i])) << "m = " << m << ", element " << i;
+            ASSERT_EQ(C[i], P[i]) << "m = " << m << ", element " << i;
+            ASSERT_EQ(D[i], P[i]) << "m = " << m << ", element " << i;
+        }
     }
 }
 
