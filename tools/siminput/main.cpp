@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -72,7 +73,13 @@ std::string findShippedSample() {
     candidates.push_back(std::string("data/") + kShippedSample);
     for (const std::string& candidate : candidates) {
         std::ifstream probe(candidate);
-        if (probe) return candidate;
+        if (!probe) continue;
+        std::error_code error;
+        std::filesystem::path found = std::filesystem::weakly_canonical(candidate, error);
+        if (error) return candidate;
+        std::filesystem::path relative = std::filesystem::relative(found, error);
+        if (!error && !relative.empty() && *relative.begin() != "..") return relative.string();
+        return found.string();
     }
     throw InputError(std::string("the shipped sample data/") + kShippedSample +
                      " was not found; give a FILE (or - for standard input)");
@@ -122,7 +129,7 @@ int runFit(const FitOptions& options) {
     if (options.file.empty()) {
         std::string path = findShippedSample();
         std::cerr << "No FILE given: fitting the shipped sample " << path << "\n";
-        source = path + " (shipped sample: " + describeShippedSample(path) + ")";
+        source = path + ", the shipped sample: " + describeShippedSample(path);
         values = readSampleFrom(path);
     } else {
         source = options.file == "-" ? "standard input" : options.file;

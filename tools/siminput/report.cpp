@@ -166,7 +166,8 @@ std::string footnote(const Ranking& ranking) {
         "the parameters were estimated from the same data, which makes them too large.";
     for (const FitOutcome* outcome : ranking.order) {
         if (std::isinf(outcome->ad)) {
-            text += " A2 is infinite where a fitted end point falls on a data value (probability 0 or 1 there).";
+            text += " A² is inf where the fitted distribution function is exactly 0 or 1 at a data value (a fitted "
+                    "end point on a data value, or a value far out in a tail).";
             break;
         }
     }
