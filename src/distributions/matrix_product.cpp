@@ -16,28 +16,11 @@ typedef double Pair __attribute__((vector_size(16)));
 typedef double Quad __attribute__((vector_size(32)));
 
 // Everything below is inlined into each caller, so the 256-bit caller
-// compiles it for its own instruction set.
-template <class V>
-inline __attribute__((always_inline)) V load(const double* p) {
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class V>
-inline __attribute__((always_inline)) void store(double* p, const V& v) {
-    std::memcpy(p, &v, sizeof v);
-}
-
-template <class V>
-inline __attribute__((always_inline)) V broadcast(double x) {
-    V v;
-    for (size_t i = 0; i < sizeof(V) / sizeof(double); ++i) v[i] = x;
-    return v;
-}
-
-// C[0 .. 3][0 .. 2 width) of a block, from four rows of A (row stride m) and
-// a packed strip of B (k-th row at strip + k * 2 width).
+// compiles it for its own instruction set.  A scalar times a vector
+// multiplies every lane by that scalar.
+//
+// C[0 .. 3][0 .. 2 lanes) of a block, from four rows of A (row stride m) and
+// a packed strip of B (k-th row at strip + k * 2 lanes).
 template <class V>
 inline __attribute__((always_inline)) void blockKernel(const double* a0, const double* strip, double* c, int64_t m) {
     constexpr int lanes = sizeof(V) / sizeof(double);
@@ -48,29 +31,23 @@ inline __attribute__((always_inline)) void blockKernel(const double* a0, const d
     V c00 = {}, c01 = {}, c10 = {}, c11 = {}, c20 = {}, c21 = {}, c30 = {}, c31 = {};
     const double* b = strip;
     for (int64_t k = 0; k < m; ++k, b += width) {
-        const V b0 = load<V>(b);
-        const V b1 = load<V>(b + lanes);
-        V a = broadcast<V>(a0[k]);
-        c00 += a * b0;
-        c01 += a * b1;
-        a = broadcast<V>(a1[k]);
-        c10 += a * b0;
-        c11 += a * b1;
-        a = broadcast<V>(a2[k]);
-        c20 += a * b0;
-        c21 += a * b1;
-        a = broadcast<V>(a3[k]);
-        c30 += a * b0;
-        c31 += a * b1;
+        V b0, b1;
+        std::memcpy(&b0, b, sizeof b0);
+        std::memcpy(&b1, b + lanes, sizeof b1);
+        c00 += a0[k] * b0;
+        c01 += a0[k] * b1;
+        c10 += a1[k] * b0;
+        c11 += a1[k] * b1;
+        c20 += a2[k] * b0;
+        c21 += a2[k] * b1;
+        c30 += a3[k] * b0;
+        c31 += a3[k] * b1;
     }
-    store(c, c00);
-    store(c + lanes, c01);
-    store(c + m, c10);
-    store(c + m + lanes, c11);
-    store(c + 2 * m, c20);
-    store(c + 2 * m + lanes, c21);
-    store(c + 3 * m, c30);
-    store(c + 3 * m + lanes, c31);
+    const V* sums[4][2] = {{&c00, &c01}, {&c10, &c11}, {&c20, &c21}, {&c30, &c31}};
+    for (int r = 0; r < 4; ++r) {
+        std::memcpy(c + r * m, sums[r][0], sizeof(V));
+        std::memcpy(c + r * m + lanes, sums[r][1], sizeof(V));
+    }
 }
 
 inline __attribute__((always_inline)) double dotProduct(const double* A, const double* B, int64_t m, int64_t i, int64_t j) {
