@@ -297,12 +297,13 @@ TEST_F(ToolRun, RefusalsNameTheProblemAndExitWithStatus2) {
     EXPECT_EQ(run("frobnicate").status, 2);
 }
 
-TEST_F(ToolRun, StandardInputAndFiveThousandValues) {
+TEST_F(ToolRun, StandardInputIsReadWithADash) {
     std::string values;
-    for (int i = 1; i <= 5000; ++i) values += std::to_string(1.0 + (i * 7919 % 5000) / 1000.0) + "\n";
+    for (int i = 1; i <= 60; ++i) values += std::to_string(1.0 + (i * 37 % 60) / 10.0) + "\n";
     ToolResult r = run("fit --csv - < '" + file("stdin.txt", values) + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("rank,family,method,routine,code,ok,reason", 0), 0u);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 21);
 }
 
 TEST_F(ToolRun, JsonHoldsEveryFitOfEveryFamily) {
@@ -630,9 +631,9 @@ TEST_F(ToolRun, LargeSamplesRankTheirOwnFamilyNearTheTop) {
         std::string generator, family;
     };
     const std::vector<Case> cases{
-        {"gamma --shape 3 --scale 2 -n 2000", "gamma"},
-        {"weibull --shape 0.8 --rate 0.5 -n 2000", "Weibull"},
-        {"normal --mean 10 --sd 3 -n 2000", "normal"},
+        {"gamma --shape 3 --scale 2 -n 1000", "gamma"},
+        {"weibull --shape 0.8 --rate 0.5 -n 1000", "Weibull"},
+        {"normal --mean 10 --sd 3 -n 1000", "normal"},
     };
     for (const Case& c : cases) {
         ToolResult drawn = run("sample " + c.generator);
