@@ -8,7 +8,6 @@
 
 #include "ConjugateGradient.h"
 #include "RootFinder.h"
-#include "distributions/densities.h"
 #include "engine/boundary.h"
 #include "engine/sample.h"
 #include "fitting/lognormal_fits.h"
@@ -83,6 +82,7 @@ FunJUCvM::FunJUCvM(int32_t n, const OwnedArray<double>& sample)
       dn(n) {}
 
 double FunJUCvM::value(OwnedArray<double>& p) {
+    ++evaluations;
     if (std::fabs(p[1]) <= kDomainFloor || n < 2 || std::fabs(p[3]) <= kDomainFloor) {
         invalid = true;
         return kPenalty;
@@ -149,6 +149,7 @@ FunJUML::FunJUML(int32_t n, const OwnedArray<double>& sample)
       data(copySample(n, sample.data())) {}
 
 double FunJUML::value(OwnedArray<double>& p) {
+    ++evaluations;
     if (std::fabs(p[1]) <= kDomainFloor || n <= 1) {
         invalid = true;
         return kPenalty;
@@ -266,7 +267,8 @@ int32_t JUStartValues(int32_t n, const OwnedArray<double>& sample, double& mu, d
 template int32_t JUStartValues<FunJUCvM>(int32_t, const OwnedArray<double>&, double&, double&, double&, double&);
 template int32_t JUStartValues<FunJUML>(int32_t, const OwnedArray<double>&, double&, double&, double&, double&);
 
-int32_t FitJUCvM(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, double& scale) {
+int32_t FitJUCvM(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, double& scale,
+                 FitStats* stats) {
     if (n <= 4) return -1;
     FunJUCvM funJoU(n, sample);
     OwnedArray<double> p(4);
@@ -280,6 +282,7 @@ int32_t FitJUCvM(int32_t n, OwnedArray<double> sample, double& mu, double& sigma
 
     ConjugateGradientMinimiser<FunJUCvM> frprmn(funJoU, kMinimiserTolerance);
     p = frprmn.minimize(p);
+    recordConjugateGradientRun(stats, funJoU, frprmn);
 
     mu = p[2];
     sigma = p[3];
@@ -292,23 +295,15 @@ int32_t FitJUCvM(int32_t n, OwnedArray<double> sample, double& mu, double& sigma
         scale = start[1];
     };
     const double outputs[4] = {shift, scale, mu, sigma};
-    if (HasNaN(4, outputs)) {
-        restoreStart();
-        return -5 - frprmn.iterations;
-    }
-    if (scale < kDomainFloor) {
-        scale = kDomainFloor;
-        p[1] = scale;
-    }
-    if (sigma < kDomainFloor) {
-        sigma = kDomainFloor;
-        p[3] = sigma;
-    }
-    const double fx = funJoU.value(p);
-    return classifyConjugateGradientEnd(fx, fIni, funJoU.invalid, frprmn, restoreStart);
+    const auto applyFloors = [&] {
+        applyFloor(kDomainFloor, scale, p[1]);
+        applyFloor(kDomainFloor, sigma, p[3]);
+    };
+    return finishConjugateGradientFit(funJoU, frprmn, p, fIni, 4, outputs, applyFloors, restoreStart);
 }
 
-int32_t FitJUML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, double& scale) {
+int32_t FitJUML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, double& scale,
+                FitStats* stats) {
     if (n <= 4) return -1;
     double MuI = 0.0;
     double StDevI = 0.0;
@@ -323,6 +318,7 @@ int32_t FitJUML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma,
     const double fIni = funJoU.value(p);
     ConjugateGradientMinimiser<FunJUML> frprmn(funJoU, kMinimiserTolerance);
     p = frprmn.minimize(p);
+    recordConjugateGradientRun(stats, funJoU, frprmn);
     p[1] = std::fabs(p[1]);
 
     // The profile of the last trial point of the last line search.
@@ -337,40 +333,22 @@ int32_t FitJUML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma,
         scale = ScaleI;
     };
     const double outputs[4] = {shift, scale, mu, sigma};
-    if (HasNaN(4, outputs)) {
-        restoreStart();
-        return -5 - frprmn.iterations;
-    }
-    if (scale < kDomainFloor) {
-        scale = kDomainFloor;
-        p[1] = scale;
-    }
-    const double fx = funJoU.value(p);
-    return classifyConjugateGradientEnd(fx, fIni, funJoU.invalid, frprmn, restoreStart);
+    return finishConjugateGradientFit(
+        funJoU, frprmn, p, fIni, 4, outputs, [&] { applyFloor(kDomainFloor, scale, p[1]); }, restoreStart);
 }
 
 }  // namespace siminput
 
-namespace {
-
-// The export wrapper shared by both fits: the procedure runs with the
-// caller's four output cells.
-template <class Procedure>
-int32_t runJohnsonSUFit(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift,
-                        double* scale, Procedure procedure) {
-    return siminput::fitExport(n, sample, [&](int32_t N2, siminput::OwnedArray<double>& Val) {
-        return procedure(N2, Val, *mu, *sigma, *shift, *scale);
-    });
-}
-
-}  // namespace
-
 SIMINPUT_EXPORT int32_t FitJUCvM(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift,
                                  double* scale) {
-    return runJohnsonSUFit(n, sample, mu, sigma, shift, scale, siminput::FitJUCvM);
+    return siminput::fitExport(n, sample, [&](int32_t N2, siminput::OwnedArray<double>& Val) {
+        return siminput::FitJUCvM(N2, Val, *mu, *sigma, *shift, *scale);
+    });
 }
 
 SIMINPUT_EXPORT int32_t FitJUML(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift,
                                 double* scale) {
-    return runJohnsonSUFit(n, sample, mu, sigma, shift, scale, siminput::FitJUML);
+    return siminput::fitExport(n, sample, [&](int32_t N2, siminput::OwnedArray<double>& Val) {
+        return siminput::FitJUML(N2, Val, *mu, *sigma, *shift, *scale);
+    });
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "OwnedArray.h"
+#include "fitting/fit_frame.h"
 
 namespace siminput {
 
@@ -48,6 +49,7 @@ public:
     OwnedArray<double> tval;
     OwnedArray<double> data;
     double dn;
+    int32_t evaluations = 0;  // `value` calls so far
 };
 
 // Negative log-likelihood over (shift, scale) with mu and sigma profiled out,
@@ -71,6 +73,7 @@ public:
     OwnedArray<double> hyp;
     OwnedArray<double> lnval;
     OwnedArray<double> data;
+    int32_t evaluations = 0;  // `value` calls so far
 };
 
 // One candidate of the start search: shift = sample[i], the scale from the
@@ -88,9 +91,13 @@ template <class Objective>
 int32_t JUStartValues(int32_t n, const OwnedArray<double>& sample, double& mu, double& sigma, double& shift,
                       double& scale);
 
-// The fit procedures behind the exports; the sample is ascending.
-int32_t FitJUCvM(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, double& scale);
-int32_t FitJUML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, double& scale);
+// The fit procedures behind the exports; the sample is ascending.  `stats`,
+// when given, receives the evaluations of the procedure's own objective (the
+// start search apart) and the minimiser's iterations.
+int32_t FitJUCvM(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, double& scale,
+                 FitStats* stats = nullptr);
+int32_t FitJUML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, double& scale,
+                FitStats* stats = nullptr);
 
 }  // namespace siminput
 

@@ -9,7 +9,6 @@
 
 #include "ConjugateGradient.h"
 #include "NumericLimits.h"
-#include "distributions/densities.h"
 #include "engine/boundary.h"
 #include "engine/sample.h"
 #include "estimation/cooke.h"
@@ -38,6 +37,7 @@ FunLNCvM1::FunLNCvM1(int32_t n, const OwnedArray<double>& sample, double shift)
       shift(shift) {}
 
 double FunLNCvM1::value(OwnedArray<double>& p) {
+    ++evaluations;
     const double mu = p[0];
     const double sigma = p[1];
     if (std::fabs(sigma) <= kSigmaFloor || n < 2) {
@@ -129,7 +129,8 @@ double FunLNML::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     return mu + std::log(v) / 2;
 }
 
-int32_t FitLNCvM1(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift) {
+int32_t FitLNCvM1(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift,
+                  FitStats* stats) {
     if (n < kSmallestLogNormalSample) return -1;
     shift = CookeShift(n, sample);
     OwnedArray<double> p(2);
@@ -144,6 +145,7 @@ int32_t FitLNCvM1(int32_t n, OwnedArray<double> sample, double& mu, double& sigm
 
     ConjugateGradientMinimiser<FunLNCvM1> frprmn(funLogN, kMinimiserTolerance);
     p = frprmn.minimize(p);
+    recordConjugateGradientRun(stats, funLogN, frprmn);
 
     mu = p[0];
     sigma = p[1];
@@ -152,16 +154,8 @@ int32_t FitLNCvM1(int32_t n, OwnedArray<double> sample, double& mu, double& sigm
         sigma = StDevI;
     };
     const double outputs[3] = {mu, sigma, shift};
-    if (HasNaN(3, outputs)) {
-        restoreStart();
-        return -5 - frprmn.iterations;
-    }
-    if (sigma < kSigmaFloor) {
-        sigma = kSigmaFloor;
-        p[1] = sigma;
-    }
-    const double fx = funLogN.value(p);
-    return classifyConjugateGradientEnd(fx, fIni, funLogN.invalid, frprmn, restoreStart);
+    return finishConjugateGradientFit(
+        funLogN, frprmn, p, fIni, 3, outputs, [&] { applyFloor(kSigmaFloor, sigma, p[1]); }, restoreStart);
 }
 
 namespace {
@@ -260,8 +254,6 @@ int32_t FitLNML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma,
     return runFit(fit, n, sample, stats);
 }
 
-}  // namespace siminput
-
 namespace {
 
 // The export wrapper shared by the three fits: the procedure runs with the
@@ -269,14 +261,15 @@ namespace {
 // Mu and StDev are copied out only when the procedure got past its size
 // check, so a refused call (the only -1 after the size limit) leaves every
 // cell as it was.
-template <class Procedure>
+using LogNormalProcedure = int32_t (*)(int32_t, OwnedArray<double>, double&, double&, double&, FitStats*);
+
 int32_t runLogNormalFit(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift,
-                        Procedure procedure) {
-    return siminput::fitExport(n, sample, [&](int32_t N2, siminput::OwnedArray<double>& Val) {
+                        LogNormalProcedure procedure) {
+    return fitExport(n, sample, [&](int32_t N2, OwnedArray<double>& Val) {
         double Mu = 0.0;
         double StDev = 0.0;
-        const int32_t result = procedure(N2, Val, Mu, StDev, *shift);
-        if (N2 >= siminput::kSmallestLogNormalSample) {
+        const int32_t result = procedure(N2, Val, Mu, StDev, *shift, nullptr);
+        if (N2 >= kSmallestLogNormalSample) {
             *mu = Mu;
             *sigma = StDev;
         }
@@ -286,20 +279,16 @@ int32_t runLogNormalFit(const int32_t* n, const double* sample, double* mu, doub
 
 }  // namespace
 
+}  // namespace siminput
+
 SIMINPUT_EXPORT int32_t FitLNCvM1(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift) {
-    return runLogNormalFit(n, sample, mu, sigma, shift, siminput::FitLNCvM1);
+    return siminput::runLogNormalFit(n, sample, mu, sigma, shift, siminput::FitLNCvM1);
 }
 
 SIMINPUT_EXPORT int32_t FitLNCvM(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift) {
-    return runLogNormalFit(n, sample, mu, sigma, shift,
-                           [](int32_t N2, siminput::OwnedArray<double>& Val, double& Mu, double& StDev, double& Shift) {
-                               return siminput::FitLNCvM(N2, Val, Mu, StDev, Shift);
-                           });
+    return siminput::runLogNormalFit(n, sample, mu, sigma, shift, siminput::FitLNCvM);
 }
 
 SIMINPUT_EXPORT int32_t FitLNML(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift) {
-    return runLogNormalFit(n, sample, mu, sigma, shift,
-                           [](int32_t N2, siminput::OwnedArray<double>& Val, double& Mu, double& StDev, double& Shift) {
-                               return siminput::FitLNML(N2, Val, Mu, StDev, Shift);
-                           });
+    return siminput::runLogNormalFit(n, sample, mu, sigma, shift, siminput::FitLNML);
 }

@@ -9,7 +9,9 @@
 
 #include <Eigen/Core>
 
+#include "ConjugateGradient.h"
 #include "OwnedArray.h"
+#include "distributions/densities.h"
 #include "fitting/fit_frame.h"
 
 namespace siminput {
@@ -36,6 +38,7 @@ public:
     OwnedArray<double> data;
     double dn;
     double shift;
+    int32_t evaluations = 0;  // `value` calls so far
 };
 
 // Cramer-von Mises sum over (shift, mu, sigma), value and gradient in one
@@ -79,9 +82,48 @@ int32_t classifyConjugateGradientEnd(double fx, double fIni, bool invalid, const
     return frprmn.iterations;
 }
 
+// The run's evaluations of `objective` and the minimiser's iterations, for
+// the benchmarks.
+template <class Objective>
+void recordConjugateGradientRun(FitStats* stats, const Objective& objective,
+                                const ConjugateGradientMinimiser<Objective>& frprmn) {
+    if (stats == nullptr) return;
+    stats->evaluations = objective.evaluations;
+    stats->iterations = frprmn.iterations;
+}
+
+// The floor on a fitted scale or sigma, applied to the output and to the
+// point that is evaluated once more.
+inline void applyFloor(double floor, double& output, double& parameter) {
+    if (output < floor) {
+        output = floor;
+        parameter = output;
+    }
+}
+
+// What the conjugate-gradient fits do once the minimiser has returned p and
+// the outputs are written: a NaN among the `count` outputs restores the
+// starting values and gives -5 - iterations; otherwise the floors are
+// applied, the objective is evaluated at p once more and the end classified.
+template <class Objective, class Floors, class Restore>
+int32_t finishConjugateGradientFit(Objective& objective, const ConjugateGradientMinimiser<Objective>& frprmn,
+                                   OwnedArray<double>& p, double fIni, int32_t count, const double* outputs,
+                                   const Floors& applyFloors, const Restore& restoreStart) {
+    if (HasNaN(count, outputs)) {
+        restoreStart();
+        return -5 - frprmn.iterations;
+    }
+    applyFloors();
+    const double fx = objective.value(p);
+    return classifyConjugateGradientEnd(fx, fIni, objective.invalid, frprmn, restoreStart);
+}
+
 // The fit procedures behind the exports (sample ascending; n <= 3 is -1 with
 // nothing written).  Outputs mu, sigma and shift.
-int32_t FitLNCvM1(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift);
+// `stats`, when given, receives the evaluations of the procedure's own
+// objective (the start included) and the solver's iterations.
+int32_t FitLNCvM1(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift,
+                  FitStats* stats = nullptr);
 int32_t FitLNCvM(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift,
                  FitStats* stats = nullptr);
 int32_t FitLNML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift,
