@@ -339,7 +339,10 @@ TEST_P(BetaRecovery, FindsTheGeneratingParametersWithinSampleTolerance) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MethodsAndSizes, BetaRecovery,
-                         ::testing::Values(RecoveryCase{false, 500}, RecoveryCase{false, 5000},
+                         // At n = 1000 the first line search of the ML fit tries end
+                         // points that no longer enclose the sample.
+                         ::testing::Values(RecoveryCase{false, 500}, RecoveryCase{false, 1000},
+                                           RecoveryCase{false, 5000},
                                            RecoveryCase{true, 500}, RecoveryCase{true, 5000}),
                          [](const ::testing::TestParamInfo<RecoveryCase>& info) {
                              return std::string(info.param.cvm ? "CvM" : "ML") + "_n" +
