@@ -247,13 +247,10 @@ int main(int argc, char** argv) {
             }
             std::vector<std::string> rest = sample->remaining();
             if (rest.empty()) throw InputError("sample needs a FAMILY (siminput sample --list shows them)");
+            // The generators use no routine that reports on standard output,
+            // so the variates stream straight out, however many there are.
             std::vector<std::string> arguments(rest.begin() + 1, rest.end());
-            std::ostringstream out;
-            {
-                LibraryOutputToStderr redirect;
-                drawSample(rest.front(), arguments, parseCount(countText), out);
-            }
-            std::cout << out.str();
+            drawSample(rest.front(), arguments, parseCount(countText), std::cout);
             return 0;
         }
         if (schedule->parsed()) {
