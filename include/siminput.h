@@ -86,9 +86,10 @@ SIMINPUT_API double ExpoMT(const double* m);
 SIMINPUT_API double NormMT(const double* mu, const double* sigma);
 
 /* Gamma with mean alpha * beta; alpha = shape, beta = scale.  alpha <= 0
- * returns beta without drawing; a shape the method cannot represent (NaN,
- * infinite, within a few units of 1e-308 of 0, or beyond about 1e16) returns
- * NaN. */
+ * returns beta without drawing.  NaN for a shape the method cannot handle:
+ * NaN or infinite, or so near 0 (below about 1e-308) or so large that one of
+ * its constants overflows (NaN without drawing), or so large (above about
+ * 1e11) that rounding makes a thousand attempts in a row fail. */
 SIMINPUT_API double GammMT(const double* alpha, const double* beta);
 
 /* Beta on (0, 1); alpha1, alpha2 = shapes.  Two gamma variates, alpha1's

@@ -89,6 +89,13 @@ double standardNormal() {
     }
 }
 
+// The gamma method accepts at least every other attempt wherever its
+// arithmetic holds, so this many failures in a row (probability below
+// 2^-1000) mean that rounding has broken it: for shapes above about 1e11 the
+// logarithms of the uniforms start to vanish beside h and G, and from about
+// 1e16 on every attempt repeats the one before.
+constexpr int kGammaAttempts = 1000;
+
 // The constants of the gamma rejection method for one shape.
 struct GammaConstants {
     double s, d, A, h, G;
@@ -152,16 +159,14 @@ double gammMT(double alpha, double beta) {
     // A NaN or infinite shape, or one so near 0 or the largest double that a
     // constant overflows, leaves an acceptance test that can never hold.
     if (!k.finite) return kNaN;
-    for (;;) {
+    for (int attempt = 0; attempt < kGammaAttempts; ++attempt) {
         double p = k.h + std::log(ranMT());
         double q = k.G + std::log(ranMT());
         double T = k.s * (k.d * q - k.A * p);
         double w = std::exp(k.s * (q - p));
         if (T >= w) return w * beta;
-        // For shapes so large that the logarithms of the uniforms vanish
-        // beside h and G, every further attempt would repeat this one.
-        if (p == k.h && q == k.G) return kNaN;
     }
+    return kNaN;
 }
 
 double betaMT(double alpha1, double alpha2) {
