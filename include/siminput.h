@@ -55,9 +55,10 @@ extern "C" {
 /* ==== Shared random engine ============================================== */
 /* @engine */
 /* One MT19937 engine, seeded with 123 when the library is loaded, feeds every
- * *MT export below (and SetPois's partner PoiAMT).  Every draw changes it: the
- * caller serialises all calls that draw; the library takes no lock.  With the
- * same sequence of calls the streams are the same bit for bit. */
+ * random-variate export (RanMT, UnifMT and all *MT exports; SetPois does not
+ * draw).  Every draw changes it, so the caller serialises all calls that draw:
+ * the library takes no lock.  With the same sequence of calls the streams are
+ * the same bit for bit. */
 
 /* Re-seeds the shared engine with 123: the stream restarts.  Always true. */
 SIMINPUT_API bool IniciaMT(void);
