@@ -12,6 +12,9 @@
 #include <boost/random/mersenne_twister.hpp>
 #include <cstdint>
 
+#include <cmath>
+
+#include "engine/engine.h"
 #include "siminput.h"
 
 namespace {
@@ -85,6 +88,19 @@ void Gamm_gsl(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(gsl_ran_gamma(rng.get(), 2.5, 1.0));
 }
 BENCHMARK(Gamm_gsl);
+
+// What one attempt of the gamma method spends in the engine and the
+// mathematical library alone (two uniforms, two logarithms, one exponential);
+// a variate takes about 1.32 attempts.
+void GammaAttempt_floor(benchmark::State& state) {
+    siminput::iniciaMT();
+    for (auto _ : state) {
+        double p = std::log(siminput::ranMT());
+        double q = std::log(siminput::ranMT());
+        benchmark::DoNotOptimize(std::exp(0.5 * (q - p)));
+    }
+}
+BENCHMARK(GammaAttempt_floor);
 
 void BetaMT_export(benchmark::State& state) {
     const double a = 2, b = 3;

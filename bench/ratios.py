@@ -31,6 +31,10 @@ def main():
         ratio = median[ours] / median[reference]
         verdict = "" if ratio <= target else "  above target"
         print(f"{ours:16} {reference:24} {median[ours]:8.2f} {median[reference]:8.2f} {ratio:6.2f} {target:6.2f}{verdict}")
+    if "GammaAttempt_floor" in median and "Gamm_gsl" in median:
+        floor = 1.32 * median["GammaAttempt_floor"]
+        print(f"gamma floor: 1.32 attempts x {median['GammaAttempt_floor']:.2f} ns (uniforms, logs, exp) = "
+              f"{floor:.2f} ns, {floor / median['Gamm_gsl']:.2f} of GSL's gamma")
 
 
 if __name__ == "__main__":
