@@ -105,7 +105,8 @@ double FunLNCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     return S;
 }
 
-FunLNML::FunLNML(int32_t n, const Eigen::VectorXd& data) : FitObjective<FunLNML>(n, data), mu(0.0), sigma(0.0) {}
+FunLNML::FunLNML(int32_t n, const Eigen::VectorXd& data, LogNormalProfile* last)
+    : FitObjective<FunLNML>(n, data), mu(0.0), sigma(0.0), last(last) {}
 
 double FunLNML::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     if (n < 2) return penalty();
@@ -126,6 +127,7 @@ double FunLNML::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     const double v = (B - A * A / dn) / dn;  // the variance with divisor n
     grad[0] = -(C + (D - mu * C) / v) / dn;
     sigma = std::sqrt(v);
+    if (last != nullptr) *last = {mu, sigma};
     return mu + std::log(v) / 2;
 }
 
@@ -225,21 +227,18 @@ struct LogNormalMLFit : LogNormalOutputs {
         LogNMoments(n, Val, ShiftI, MuI, StDevI);
         return 0;
     }
-    Objective objective(int32_t n, const Eigen::VectorXd& DataVal) const { return FunLNML(n, DataVal); }
+    Objective objective(int32_t n, const Eigen::VectorXd& DataVal) const { return FunLNML(n, DataVal, &lastProfile); }
     void bounds(const Eigen::VectorXd& DataVal, Eigen::VectorXd& lb, Eigen::VectorXd& ub) const {
         lb << -kInfinity;
         ub << DataVal[0] - kBoundOffset;
     }
     void start(Eigen::VectorXd& p) const { p << ShiftI; }
-    int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd& DataVal, double* written) {
-        // Every way out of the solver ends with an evaluation at its final
-        // point, so the profile evaluated there again is the one the solve's
-        // last evaluation stored.
-        FunLNML last(static_cast<int32_t>(DataVal.size()), DataVal);
-        Eigen::VectorXd grad(1);
-        last(p, grad);
-        return write(p[0], last.mu, last.sigma, written);
+    int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd&, double* written) {
+        return write(p[0], lastProfile.mu, lastProfile.sigma, written);
     }
+
+    // The profile of the objective's most recent evaluation.
+    mutable LogNormalProfile lastProfile;
 };
 
 }  // namespace

@@ -54,16 +54,24 @@ public:
     Eigen::VectorXd dens;
 };
 
+// mu and sigma as one evaluation of FunLNML profiled them.
+struct LogNormalProfile {
+    double mu = 0.0;
+    double sigma = 0.0;
+};
+
 // Negative log-likelihood per observation over the shift, with mu and sigma
 // at their maximum-likelihood values (stored by each evaluation), less
-// (1 + ln 2 pi)/2.
+// (1 + ln 2 pi)/2.  `last`, when given, receives the same profile, so that a
+// fit can read the one of the solver's last evaluation.
 class FunLNML : public FitObjective<FunLNML> {
 public:
-    FunLNML(int32_t n, const Eigen::VectorXd& data);
+    FunLNML(int32_t n, const Eigen::VectorXd& data, LogNormalProfile* last = nullptr);
     double evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad);
 
     double mu;
     double sigma;
+    LogNormalProfile* last;
 };
 
 // The end of a conjugate-gradient fit, first match wins: a final value below

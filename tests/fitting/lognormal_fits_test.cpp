@@ -319,6 +319,15 @@ TEST_P(LognormalRecovery, FindsTheGeneratingParameters) {
     for (int j = 0; j < 3; ++j) {
         EXPECT_NEAR(out[j], truth[j], 4.0 * spread[j] / std::sqrt(c.n)) << "parameter " << j;
     }
+    if (method == "ML") {
+        // mu and sigma are the profile of the solver's last evaluation,
+        // which is at the shift it returns.
+        FunLNML fun(c.n, dense(x));
+        VectorXd g(1);
+        fun(point({out[2]}), g);
+        EXPECT_EQ(out[0], fun.mu);
+        EXPECT_EQ(out[1], fun.sigma);
+    }
     if (method == "CvM") {
         // The full fit is no worse than the truth by its own criterion.
         EXPECT_LE(cvmReference(x, out[2], out[0], out[1]), cvmReference(x, truth[2], truth[0], truth[1]));
