@@ -33,6 +33,9 @@ bool TriangularMode(int32_t n, const double* x, double a, double b, double& c) {
     double mode = x[0];
     double best = LogVTri(n, x, a, b, mode);
     for (int32_t i = 1; i < n; ++i) {
+        // A repeat of the candidate before has the same likelihood, which
+        // cannot beat the best so far: skip its pass (rounded data repeat a lot).
+        if (x[i] == x[i - 1]) continue;
         const double L = LogVTri(n, x, a, b, x[i]);
         if (L > best) {
             best = L;

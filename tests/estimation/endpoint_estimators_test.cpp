@@ -38,6 +38,9 @@ const ModeCase kModeCases[] = {
     {"tie, 1 first", {1, 3}, 0, 4, 1.0},
     {"tie, 3 first", {3, 1}, 0, 4, 3.0},
     {"one value", {2.5}, 0, 4, 2.5},
+    // Repeated candidates: the first of the best run stays.
+    {"repeats", {1, 1, 2, 2, 2, 3.5, 3.5}, 0, 5, 2.0},
+    {"repeats of an outside value", {1, 6, 6}, 0, 5, 3.0 * (13.0 / 3.0) - 5.0},
 };
 
 TEST(TriangularMode, Table) {
