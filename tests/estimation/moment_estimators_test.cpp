@@ -99,6 +99,16 @@ TEST(GammaMLShape, ScaleIsTheMeanOverTheShape) {
     EXPECT_NEAR(GammaShapeEq(shape), 0.0, 1e-12);
 }
 
+// Once the bracket is found the root finder's count is not looked at: a
+// tolerance that cannot be met gives its 0.0, an infinite scale, and true.
+TEST(GammaMLShape, FailedRootSearchIsWrittenAsItIs) {
+    double shape = kUntouched;
+    double scale = kUntouched;
+    ASSERT_TRUE(GammaMLShape(shape, scale, 0.79451345758698640491, 2.5, -1.0, 5));
+    EXPECT_EQ(shape, 0.0);
+    EXPECT_EQ(scale, kInfinity);
+}
+
 struct LogMomentCase {
     const char* name;
     std::vector<double> sample;
