@@ -58,6 +58,18 @@ Signature* exported(const char* name) {
     return reinterpret_cast<Signature*>(symbol);
 }
 
+// The export `name` called with n = 5001 and the given cells returns -1 and
+// leaves every cell as it was.
+template <class... Cells>
+void expectSizeLimitWritesNothing(const char* name, Cells*... cells) {
+    using Signature = int32_t(const int32_t*, const double*, Cells*...);
+    const std::vector<double> x(5001, 1.0);
+    const int32_t n = 5001;
+    const std::vector<double> before = {*cells...};
+    EXPECT_EQ(exported<Signature>(name)(&n, x.data(), cells...), -1) << name;
+    EXPECT_EQ(std::vector<double>{*cells...}, before) << name;
+}
+
 // The sample the objective tables are computed on (scripts/basic_fits_reference.py).
 inline std::vector<double> referenceSample() { return {1.2, 1.9, 2.5, 3.1, 4.4, 6.0}; }
 

@@ -125,18 +125,12 @@ TEST(ExpUniNorCvMTest, StartingValueEdgeCases) {
 }
 
 TEST(ExpUniNorExportsTest, SizeLimitWritesNothing) {
-    const std::vector<double> x(5001, 1.0);
-    const int32_t n = 5001;
+    double c[2] = {-5.0, -5.0};
     const double m = 0.0;
     for (const char* name : {"FitExpML", "FitExpCvM", "FitUniCvM", "FitNorCvM"}) {
-        double c1 = -5.0, c2 = -5.0;
-        EXPECT_EQ(exported<Fit2>(name)(&n, x.data(), &c1, &c2), -1) << name;
-        EXPECT_EQ(c1, -5.0);
-        EXPECT_EQ(c2, -5.0);
+        fittest::expectSizeLimitWritesNothing(name, &c[0], &c[1]);
     }
-    double rate = -5.0;
-    EXPECT_EQ(exported<FitGivenLocation>("FitExpCML")(&n, x.data(), &m, &rate), -1);
-    EXPECT_EQ(rate, -5.0);
+    fittest::expectSizeLimitWritesNothing("FitExpCML", &m, &c[0]);
 }
 
 // ---- recovery of the generating parameters -----------------------------------

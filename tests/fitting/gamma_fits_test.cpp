@@ -121,20 +121,11 @@ TEST(GammaShapeFitTest, NestedFailureEndsTheLocationFits) {
 }
 
 TEST(GammaExportsTest, SizeLimitWritesNothing) {
-    const std::vector<double> x(5001, 1.0);
-    const int32_t n = 5001;
-    for (const char* name : {"FitGamML", "FitGamCvM"}) {
-        double c[3] = {-5.0, -5.0, -5.0};
-        EXPECT_EQ(exported<FitGam>(name)(&n, x.data(), &c[0], &c[1], &c[2]), -1) << name;
-        EXPECT_EQ(c[0], -5.0);
-        EXPECT_EQ(c[1], -5.0);
-        EXPECT_EQ(c[2], -5.0);
-    }
+    double c[3] = {-5.0, -5.0, -5.0};
     const double m = 0.0;
-    double shape = -5.0, scale = -5.0;
-    EXPECT_EQ(exported<FitGamGiven>("FitGamCML")(&n, x.data(), &m, &shape, &scale), -1);
-    EXPECT_EQ(shape, -5.0);
-    EXPECT_EQ(scale, -5.0);
+    fittest::expectSizeLimitWritesNothing("FitGamML", &c[0], &c[1], &c[2]);
+    fittest::expectSizeLimitWritesNothing("FitGamCvM", &c[0], &c[1], &c[2]);
+    fittest::expectSizeLimitWritesNothing("FitGamCML", &m, &c[0], &c[1]);
 }
 
 // ---- recovery of the generating parameters -----------------------------------

@@ -101,26 +101,20 @@ TEST(TriangularModeFitTest, ModeMovesTowardsTheData) {
 }
 
 TEST(TriangularFitsTest, EqualValuesAndTooFewWriteNothing) {
+    double c[3] = {-5.0, -5.0, -5.0};
     for (const char* name : {"FitTriML", "FitTriCvM"}) {
         const std::vector<double> x = {5, 5, 5};
-        double c[3] = {-5.0, -5.0, -5.0};
         int32_t n = 3;
         EXPECT_EQ(exported<FitTri>(name)(&n, x.data(), &c[0], &c[1], &c[2]), -2) << name;
         n = 1;
         EXPECT_EQ(exported<FitTri>(name)(&n, x.data(), &c[0], &c[1], &c[2]), -1) << name;
-        n = 5001;
-        const std::vector<double> big(5001, 1.0);
-        EXPECT_EQ(exported<FitTri>(name)(&n, big.data(), &c[0], &c[1], &c[2]), -1) << name;
         EXPECT_EQ(c[0], -5.0);
         EXPECT_EQ(c[1], -5.0);
         EXPECT_EQ(c[2], -5.0);
+        fittest::expectSizeLimitWritesNothing(name, &c[0], &c[1], &c[2]);
     }
-    const std::vector<double> big(5001, 1.0);
-    const int32_t n = 5001;
     const double a = 0.0, b = 2.0;
-    double mode = -5.0;
-    EXPECT_EQ(exported<FitTriGiven>("FitTriCML")(&n, big.data(), &a, &b, &mode), -1);
-    EXPECT_EQ(mode, -5.0);
+    fittest::expectSizeLimitWritesNothing("FitTriCML", &a, &b, &c[0]);
 }
 
 // ---- recovery of the generating parameters -----------------------------------

@@ -116,20 +116,11 @@ TEST(WeibullLocationFitsTest, NonConvergingStartWritesNothing) {
 }
 
 TEST(WeibullExportsTest, SizeLimitWritesNothing) {
-    const std::vector<double> x(5001, 1.0);
-    const int32_t n = 5001;
-    for (const char* name : {"FitWeiML", "FitWeiCvM"}) {
-        double c[3] = {-5.0, -5.0, -5.0};
-        EXPECT_EQ(exported<FitWei>(name)(&n, x.data(), &c[0], &c[1], &c[2]), -1) << name;
-        EXPECT_EQ(c[0], -5.0);
-        EXPECT_EQ(c[1], -5.0);
-        EXPECT_EQ(c[2], -5.0);
-    }
+    double c[3] = {-5.0, -5.0, -5.0};
     const double m = 0.0;
-    double shape = -5.0, rate = -5.0;
-    EXPECT_EQ(exported<FitWeiGiven>("FitWeiCML")(&n, x.data(), &m, &shape, &rate), -1);
-    EXPECT_EQ(shape, -5.0);
-    EXPECT_EQ(rate, -5.0);
+    fittest::expectSizeLimitWritesNothing("FitWeiML", &c[0], &c[1], &c[2]);
+    fittest::expectSizeLimitWritesNothing("FitWeiCvM", &c[0], &c[1], &c[2]);
+    fittest::expectSizeLimitWritesNothing("FitWeiCML", &m, &c[0], &c[1]);
 }
 
 // ---- recovery of the generating parameters -----------------------------------
