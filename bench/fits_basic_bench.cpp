@@ -3,10 +3,10 @@
 // the objective evaluations it used, the time of one evaluation at the fitted
 // point and the overhead ratio
 //     fit time / (evaluations x time of one evaluation),
-// which shows what the frame costs around the objective.  The gamma and
-// Weibull location fits start with a nested fit of the shape; that start is
-// timed on its own and their ratio is also given over the time after it
-// ("overhead_after_start").  "eval_allocs" counts the heap allocations of
+// which shows what the frame costs around the objective.  Where the starting
+// values take work of their own (Cooke end points, a nested fit of the
+// shape), that step is timed on its own and the ratio is also given over the
+// time after it ("overhead_after_start").  "eval_allocs" counts the heap allocations of
 // one evaluation (the target is none).  The closed-form fits and the Weibull
 // shape iteration have no objective and report their time only.
 #include <benchmark/benchmark.h>
@@ -37,8 +37,9 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// Not inlined, so the compiler does not pair the free with the new above.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -132,6 +133,15 @@ OwnedArray<double> triSample(int32_t n) {
     return sortedDraws(n, [] { return siminput::triaMT(2.0, 8.0, 1.0 / 3.0); });
 }
 
+int32_t expStart(const OwnedArray<double>& x) {
+    double location = 0.0, rate = 0.0;
+    return siminput::FitExpML(x.size(), x, location, rate);
+}
+
+int32_t cookeStart(const OwnedArray<double>& x) {
+    return siminput::CookeMax(x.size(), x) > siminput::CookeShift(x.size(), x) ? 0 : -2;
+}
+
 int32_t gammaStart(const OwnedArray<double>& x) {
     double shape = 1.0, scale = 1.0;
     return siminput::FitGamCML(x.size(), x, siminput::CookeShift(x.size(), x), shape, scale);
@@ -156,7 +166,7 @@ const FitCase kCases[] = {
      [](const OwnedArray<double>& x, const double* o) {
          return plainEvaluation<siminput::FunExpCvM>(x, point(o, 2));
      },
-     nullptr},
+     expStart},
     {"FitUniCvM", uniSample,
      [](const OwnedArray<double>& x, double* o, FitStats* s) {
          return siminput::FitUniCvM(x.size(), x, o[0], o[1], s);
@@ -164,7 +174,7 @@ const FitCase kCases[] = {
      [](const OwnedArray<double>& x, const double* o) {
          return plainEvaluation<siminput::FunUniCvM>(x, point(o, 2));
      },
-     nullptr},
+     cookeStart},
     {"FitNorCvM", norSample,
      [](const OwnedArray<double>& x, double* o, FitStats* s) {
          return siminput::FitNorCvM(x.size(), x, o[0], o[1], s);
@@ -234,7 +244,7 @@ const FitCase kCases[] = {
      [](const OwnedArray<double>& x, const double* o) {
          return plainEvaluation<siminput::FunTriML>(x, point(o, 3));
      },
-     nullptr},
+     cookeStart},
     {"FitTriCvM", triSample,
      [](const OwnedArray<double>& x, double* o, FitStats* s) {
          return siminput::FitTriCvM(x.size(), x, o[0], o[1], o[2], s);
@@ -242,7 +252,7 @@ const FitCase kCases[] = {
      [](const OwnedArray<double>& x, const double* o) {
          return plainEvaluation<siminput::FunTriCvM>(x, point(o, 3));
      },
-     nullptr},
+     cookeStart},
 };
 
 void runCase(benchmark::State& state, const FitCase& c) {

@@ -369,7 +369,8 @@ SIMINPUT_API double ShiftCooke(const int32_t* n, const double* x);
 /* @fits_basic */
 
 /* Samples for every fit below: n values in ascending order, 0-based, never
- * changed.  n > 5000 gives -1 with every output cell unchanged. */
+ * changed.  n > 5000, and n < 2 except for FitWeiCML, give -1 with every
+ * output cell unchanged. */
 
 /* Two-parameter exponential F(x) = 1 - exp(-rate (x - location)), closed-form
  * maximum likelihood.  Arguments: n, sample, location (out: the first
@@ -384,7 +385,8 @@ SIMINPUT_API int32_t FitExpCML(const int32_t* n, const double* sample, const dou
 
 /* Exponential by minimum Cramer-von Mises distance.  Arguments: n, sample,
  * location (out), rate (out).  The fit result codes above; on -3 and the NaN
- * codes the outputs hold the starting values (the FitExpML estimates). */
+ * codes the outputs hold the starting values (the FitExpML estimates).  The
+ * Cramer-von Mises sums of this and the fits below carry no 1/(12n) term. */
 SIMINPUT_API int32_t FitExpCvM(const int32_t* n, const double* sample, double* location, double* rate);
 
 /* Uniform on (lower, upper) by minimum Cramer-von Mises distance.  Arguments:

@@ -12,7 +12,9 @@
 //    is no worse than the best earlier one; otherwise the search moves back
 //    to the best step; when that best step is zero it returns the zero step
 //    (the start point, re-evaluated), unless the last step exceeded
-//    `max_step`, which is the status kSearchExhausted.
+//    `max_step`, which is the status kSearchExhausted.  (The installed
+//    search refuses a step above `max_step` before trying it, as
+//    kStepAboveMaximum, so with it that status does not arise.)
 //  - Errors raised by the objective itself are not translated: they leave
 //    the search and the solver as they came.
 //
