@@ -166,6 +166,12 @@ TEST(FunGammaBeta, NonFiniteArgumentsEndAtOnce) {
     EXPECT_TRUE(std::isnan(betai(kNaN, 3.0, 0.5)));
     EXPECT_TRUE(std::isnan(betaln(kNaN, 1.0)));
     EXPECT_TRUE(std::isnan(digamma(kNaN)));
+
+    // Called directly, the series and the fraction stop at their pass cap
+    // when the convergence test can never hold.
+    IncompleteGamma evaluator;
+    EXPECT_TRUE(std::isnan(evaluator.gammp_series(2.0, kNaN)));
+    EXPECT_TRUE(std::isnan(evaluator.gammp_fraction(2.0, kNaN)));
 }
 
 // ---------------------------------------------------------------- the report
