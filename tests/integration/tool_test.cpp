@@ -631,9 +631,9 @@ TEST_F(ToolRun, LargeSamplesRankTheirOwnFamilyNearTheTop) {
         std::string generator, family;
     };
     const std::vector<Case> cases{
-        {"gamma --shape 3 --scale 2 -n 1000", "gamma"},
-        {"weibull --shape 0.8 --rate 0.5 -n 1000", "Weibull"},
-        {"normal --mean 10 --sd 3 -n 1000", "normal"},
+        {"gamma --shape 3 --scale 2 -n 500", "gamma"},
+        {"weibull --shape 0.8 --rate 0.5 -n 500", "Weibull"},
+        {"normal --mean 10 --sd 3 -n 500", "normal"},
     };
     for (const Case& c : cases) {
         ToolResult drawn = run("sample " + c.generator);
