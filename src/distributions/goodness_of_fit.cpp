@@ -105,7 +105,7 @@ double kolm(const double& d, const int32_t& n) {
     int64_t eQ = 0;
     if (!MatPow(Hm, 0, m, n, Q.get(), eQ, scratch.get())) return kNaN;
     s = Q[(k - 1) * m + (k - 1)];
-    for (int32_t i = 1; i <= n; ++i) {
+    for (int64_t i = 1; i <= n; ++i) {  // 64 bits: n may be the largest int32_t
         s = s * i / nd;
         if (s < 1e-140) {
             s = s * 1e140;
