@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <string>
 
 #include "NumericLimits.h"
@@ -183,6 +184,17 @@ struct Refusal {
 
 class ErrorReport : public ::testing::TestWithParam<Refusal> {};
 
+// The line of the statement that raises `message` in the header's source.
+int raisingLine(const std::string& message) {
+    std::ifstream header(std::string(SIMINPUT_SOURCE_DIR) + "/Lib/fungammabeta.h");
+    const std::string statement = "RAISE_ERROR(\"" + message + "\")";
+    std::string text;
+    for (int line = 1; std::getline(header, text); ++line) {
+        if (text.find(statement) != std::string::npos) return line;
+    }
+    return -1;
+}
+
 TEST_P(ErrorReport, PrintsTheMessageAndThrowsOne) {
     const Refusal& r = GetParam();
     ::testing::internal::CaptureStdout();
@@ -194,17 +206,16 @@ TEST_P(ErrorReport, PrintsTheMessageAndThrowsOne) {
     }
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(thrown, 1);
+    // The path is the header's as the build names it; everything else is fixed.
     const std::string head = std::string("ERROR: ") + r.message + "\n     in file ";
+    const size_t at = out.rfind(" at line ");
     ASSERT_EQ(out.compare(0, head.size(), head), 0) << out;
-    const std::string rest = out.substr(head.size());
-    const std::string path = "fungammabeta.h";
-    const size_t at = rest.find(" at line ");
     ASSERT_NE(at, std::string::npos) << out;
-    EXPECT_EQ(rest.substr(at - path.size(), path.size()), path);
-    const std::string line = rest.substr(at + 9);
-    ASSERT_FALSE(line.empty());
-    EXPECT_EQ(line.back(), '\n');
-    EXPECT_EQ(line.find_first_not_of("0123456789"), line.size() - 1) << out;
+    const std::string path = out.substr(head.size(), at - head.size());
+    const std::string suffix = "Lib/fungammabeta.h";
+    ASSERT_GE(path.size(), suffix.size());
+    EXPECT_EQ(path.substr(path.size() - suffix.size()), suffix);
+    EXPECT_EQ(out, head + path + " at line " + std::to_string(raisingLine(r.message)) + "\n");
 }
 
 const Refusal kRefusals[] = {
