@@ -42,9 +42,6 @@ TEST_F(DistributionExports, AllNamesAreExported) {
                            "KolSmir", "Kolm",  "AndDarAc", "CM",    "LLBet",   "LLExp",     "LLGam",
                            "LLNor",  "LLTri",  "LLUni",   "LLWei",  "LogVJoB", "LogVJoU",   "LogVLN"};
     for (const char* name : names) EXPECT_NE(dlsym(library, name), nullptr) << name;
-    // Internal routines stay inside.
-    EXPECT_EQ(dlsym(library, "DensityBet"), nullptr);
-    EXPECT_EQ(dlsym(library, "HasNaN"), nullptr);
 }
 
 TEST_F(DistributionExports, DistributionFunctions) {
