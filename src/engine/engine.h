@@ -34,6 +34,18 @@ public:
         return outputs_[next_++];
     }
 
+    // Two consecutive outputs, with one test for the end of the block.
+    void nextPair(uint64_t& first, uint64_t& second) {
+        if (next_ > kWords - 2) {
+            first = (*this)();
+            second = (*this)();
+            return;
+        }
+        first = outputs_[next_];
+        second = outputs_[next_ + 1];
+        next_ += 2;
+    }
+
 private:
     // Renews the 624 state words and tempers them all into the outputs.
     void regenerate();
@@ -55,8 +67,8 @@ void iniciaMT();
 // and all 32 bits of the second (the high part) make a 53-bit integer k, and
 // the result is k * 2^-53, exact.
 inline double ranMT() {
-    uint64_t u1 = sharedEngine();
-    uint64_t u2 = sharedEngine();
+    uint64_t u1, u2;
+    sharedEngine.nextPair(u1, u2);
     uint64_t k = (u1 >> 11) + (u2 << 21);
     return static_cast<double>(k) * 0x1p-53;
 }
