@@ -4,7 +4,7 @@
 //     fit time / (evaluations x time of one evaluation),
 // which shows what the fit costs around its objective.  The Johnson SU start
 // search (every element tried as the shift, so n^2 element visits) is timed
-// on its own, and the Johnson SU ratios are taken over the time after it.
+// on its own and counted as one part of the Johnson SU fits' ratios.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -156,7 +156,9 @@ void BM_JUStartValues(benchmark::State& state) {
     state.counters["ns_per_visit"] = search * 1e9 / (static_cast<double>(n) * n);
 }
 
-// Johnson SU fits: the ratio is taken over the time after the start search.
+// Johnson SU fits: the ratio is the fit's time over the time of its start
+// search plus that of its evaluations (the start alone is a large, noisy
+// share of the fit at n = 5000).
 template <class Objective, int32_t (*Fit)(int32_t, OwnedArray<double>, double&, double&, double&, double&,
                                           FitStats*)>
 void BM_JohnsonSUFit(benchmark::State& state) {
@@ -175,7 +177,9 @@ void BM_JohnsonSUFit(benchmark::State& state) {
                                   ? conjugateGradientEvaluation(fun, {shift, scale})
                                   : conjugateGradientEvaluation(fun, {shift, scale, mu, sigma});
     state.counters["start_ms"] = start * 1e3;
-    report(state, fit - start, stats.evaluations, evaluation);
+    state.counters["evaluations"] = stats.evaluations;
+    state.counters["eval_us"] = evaluation * 1e6;
+    state.counters["overhead"] = fit / (start + stats.evaluations * evaluation);
 }
 
 }  // namespace

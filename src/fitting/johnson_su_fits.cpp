@@ -55,12 +55,13 @@ double JUScaleEq(const double& scale) {
 }
 
 bool JUMoments(int32_t n, const OwnedArray<double>& sample, double shift, double scale, double& mu,
-               double& sigma) {
+               double& sigma, double* logs) {
     if (scale <= 0.0 || n < 2) return false;
     double S = 0.0;
     double Q = 0.0;
     for (int32_t i = 0; i < n; ++i) {
         const double Temp = std::log(AsinhTerm(sample[i] - shift, scale));
+        if (logs != nullptr) logs[i] = Temp;
         S += Temp;
         Q += Temp * Temp;
     }
@@ -109,6 +110,23 @@ double FunJUCvM::value(OwnedArray<double>& p) {
         resid[i] = (i + 0.5) / dn - NorAc(zval[i], 0.0, 1.0);
         dens[i] = DensityNor(zval[i], 0.0, 1.0);
         S += resid[i] * resid[i];
+    }
+    return S;
+}
+
+double FunJUCvM::valueFromLogs(double scale, double mu, double sigma) {
+    ++evaluations;
+    if (std::fabs(scale) <= kDomainFloor || n < 2 || std::fabs(sigma) <= kDomainFloor) {
+        invalid = true;
+        return kPenalty;
+    }
+    const double lnScale = std::log(scale);
+    dn = n;
+    double S = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        // d_i + hyp_i is AsinhTerm(d_i, scale) to the bit: the same sum of squares.
+        const double r = (i + 0.5) / dn - NorAc((tval[i] - lnScale - mu) / sigma, 0.0, 1.0);
+        S += r * r;
     }
     return S;
 }
@@ -209,13 +227,8 @@ double JUCandidate(FunJUCvM& objective, int32_t n, int32_t i, const OwnedArray<d
                    double Quan2, double Quan3, double& mu, double& sigma, double& shift, double& scale) {
     shift = sample[i];
     scale = candidateScale(shift, Quan1, Quan2, Quan3);
-    if (!JUMoments(n, sample, shift, scale, mu, sigma)) return kRefusedCandidate;
-    OwnedArray<double> p(4);
-    p[0] = shift;
-    p[1] = scale;
-    p[2] = mu;
-    p[3] = sigma;
-    return objective.value(p);
+    if (!JUMoments(n, sample, shift, scale, mu, sigma, objective.tval.data())) return kRefusedCandidate;
+    return objective.valueFromLogs(scale, mu, sigma);
 }
 
 double JUCandidate(FunJUML& objective, int32_t, int32_t i, const OwnedArray<double>& sample, double Quan1,

@@ -26,9 +26,10 @@ double AsinhTerm(double a, double scale);
 double JUScaleEq(const double& scale);
 
 // Mean and standard deviation of asinh((x - shift)/scale) over the sample;
-// false (nothing written) when scale <= 0 or n < 2.
+// false (nothing written) when scale <= 0 or n < 2.  `logs`, when given,
+// receives ln AsinhTerm(x_i - shift, scale) for each i.
 bool JUMoments(int32_t n, const OwnedArray<double>& sample, double shift, double scale, double& mu,
-               double& sigma);
+               double& sigma, double* logs = nullptr);
 
 // Cramer-von Mises sum over (shift, scale, mu, sigma).  The per-observation
 // vectors of the last `value` call feed `gradient`; `invalid` is never cleared.
@@ -38,6 +39,12 @@ public:
 
     double value(OwnedArray<double>& p);
     void gradient(const OwnedArray<double>& p, OwnedArray<double>& g) const;
+
+    // The value at (any shift, scale > 0, mu, sigma) from `tval` holding
+    // ln(d_i + hyp_i), the logarithms JUMoments formed at that shift and
+    // scale: the same sum as `value`, without the vectors only `gradient`
+    // reads.  For the candidates of the start search.
+    double valueFromLogs(double scale, double mu, double sigma);
 
     int32_t n;
     bool invalid;

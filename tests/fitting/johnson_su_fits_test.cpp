@@ -92,6 +92,25 @@ TEST_P(JUCandidateScale, SolvesTheQuantileEquationOrFallsBackToOne) {
     fresh.value(p);
     EXPECT_EQ(mu, fresh.mu);
     EXPECT_EQ(sigma, fresh.sigma);
+
+    // The CvM candidate: the same shift and scale, the moments of the
+    // transformed sample, and the objective's value there to the bit.
+    FunJUCvM cvm(8, sample);
+    double cvmMu = kUntouched;
+    double cvmSigma = kUntouched;
+    double cvmShift = kUntouched;
+    double cvmScale = kUntouched;
+    const double v = JUCandidate(cvm, 8, c.i, sample, Quan1, c.Quan2, Quan3, cvmMu, cvmSigma, cvmShift, cvmScale);
+    EXPECT_EQ(cvmShift, shift);
+    EXPECT_EQ(cvmScale, scale);
+    double momentMu = 0.0;
+    double momentSigma = 0.0;
+    ASSERT_TRUE(JUMoments(8, sample, shift, scale, momentMu, momentSigma));
+    EXPECT_EQ(cvmMu, momentMu);
+    EXPECT_EQ(cvmSigma, momentSigma);
+    FunJUCvM freshCvM(8, sample);
+    OwnedArray<double> q = arrayOf({shift, scale, momentMu, momentSigma});
+    EXPECT_EQ(v, freshCvM.value(q));
 }
 
 INSTANTIATE_TEST_SUITE_P(
