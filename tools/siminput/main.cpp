@@ -187,6 +187,8 @@ int runFit(const FitOptions& options) {
 int main(int argc, char** argv) {
     CLI::App app{"siminput: model the inputs of a simulation study with libsiminput"};
     app.require_subcommand(1);
+    app.footer("Exit status: 0 done; 1 a failure while working (a plot that cannot be written, an export "
+               "missing from the library); 2 refused input or command line.");
 
     FitOptions fitOptions;
     CLI::App* fit = app.add_subcommand(
@@ -201,7 +203,8 @@ int main(int argc, char** argv) {
     fit->add_flag("--csv", fitOptions.csv, "Write CSV rows instead of the table")->excludes(json);
     fit->add_option("--plot", fitOptions.plot,
                     "Also write an SVG picture: histogram with the densities of the three best fits, and their "
-                    "P-P plot");
+                    "P-P plot")
+        ->type_name("FILE.svg");
     fit->footer(
         "Output: for each fit the parameters (in the library's parametrisation: the normal takes the variance, "
         "the Weibull a rate), the result code, the log-likelihood, AIC, the Kolmogorov-Smirnov statistic with "
@@ -213,7 +216,7 @@ int main(int argc, char** argv) {
     CLI::App* sample = app.add_subcommand(
         "sample", "Draw variates from a generator of the library, from the freshly seeded engine");
     sample->add_flag("--list", list, "List the families and their parameters");
-    sample->add_option("-n", countText, "Number of variates (default 10)");
+    sample->add_option("-n", countText, "Number of variates (default 10)")->type_name("N");
     sample->prefix_command();
     sample->footer(
         "Usage: siminput sample FAMILY --PARAM VALUE ... [-n N], for example\n"
