@@ -98,19 +98,22 @@ std::string describeShippedSample(const std::string& path) {
     return path;
 }
 
-std::vector<double> readSampleFrom(const std::string& file) {
-    if (file == "-") return readValues(std::cin);
+// Runs read(stream) on standard input for "-", else on the named file.
+template <class Read>
+auto readFrom(const std::string& file, Read read) {
+    if (file == "-") return read(std::cin);
     std::ifstream in(file);
     if (!in) throw InputError("cannot read '" + file + "'");
-    return readValues(in);
+    return read(in);
+}
+
+std::vector<double> readSampleFrom(const std::string& file) {
+    return readFrom(file, [](std::istream& in) { return readValues(in); });
 }
 
 std::vector<std::vector<double>> readRecordsFrom(const std::string& file, std::size_t fields,
                                                  const std::string& names) {
-    if (file == "-") return readRecords(std::cin, fields, names);
-    std::ifstream in(file);
-    if (!in) throw InputError("cannot read '" + file + "'");
-    return readRecords(in, fields, names);
+    return readFrom(file, [&](std::istream& in) { return readRecords(in, fields, names); });
 }
 
 struct FitOptions {
