@@ -134,11 +134,19 @@ bool BracketRoot(Function&& f, double& x1, double& x2, int32_t tries) {
     double f2 = f(x2);
     for (int32_t i = 1; i <= tries; ++i) {
         if (f1 * f2 <= 0.0) return true;
+        // An end that no longer moves (the upper one grown to infinity, the
+        // lower one down to the least denormal) leaves the pair as it was, so
+        // every later try repeats this failed test: stop rather than spend up
+        // to INT32_MAX tries on the same two points.
         if (std::fabs(f1) > std::fabs(f2)) {
-            x2 = kBracketGrowth * x2;
+            const double grown = kBracketGrowth * x2;
+            if (grown == x2) return false;
+            x2 = grown;
             f2 = f(x2);
         } else {
-            x1 = x1 / kBracketGrowth;
+            const double shrunk = x1 / kBracketGrowth;
+            if (shrunk == x1) return false;
+            x1 = shrunk;
             f1 = f(x1);
         }
     }

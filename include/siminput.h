@@ -245,8 +245,8 @@ SIMINPUT_API double CM(const int32_t* n, const double* F);
 /* @loglik */
 /* Log-likelihoods: the sum of ln f(x_i) over the sample x (cells 0 ... n-1)
  * for the density f with the given parameters, or -1e14 when a parameter or a
- * sample value is impossible.  The sample is only read.  With valid
- * parameters and n = 0 the result is 0. */
+ * sample value is impossible.  The sample is only read.  n <= 0 is an empty
+ * sample: nothing is read and, with valid parameters, the result is 0. */
 
 /* LLBet(n, x, a, b): beta with shapes a, b on (0, 1):
  * (a-1) sum ln x_i + (b-1) sum ln(1 - x_i) - n ln B(a, b).  -1e14 if a <= 0,
@@ -375,12 +375,14 @@ SIMINPUT_API double ShiftCooke(const int32_t* n, const double* x);
 /* Two-parameter exponential F(x) = 1 - exp(-rate (x - location)), closed-form
  * maximum likelihood.  Arguments: n, sample, location (out: the first
  * element), rate (out: n / sum(x - location), 1e14 when that sum is 0).
- * 1 on success; -1 for n < 2 (nothing written). */
+ * 1 on success; -1 for n < 2 (nothing written); -5 when an estimate comes
+ * out NaN (a NaN in the sample), the estimates left written. */
 SIMINPUT_API int32_t FitExpML(const int32_t* n, const double* sample, double* location, double* rate);
 
 /* The exponential rate for the caller's location.  Arguments: n, sample,
  * location (in), rate (out).  1 on success; -1 for n < 2, -2 when the
- * location is above the first element (nothing written). */
+ * location is above the first element (nothing written); -5 when the rate
+ * comes out NaN (a NaN in the sample or the location), the rate written. */
 SIMINPUT_API int32_t FitExpCML(const int32_t* n, const double* sample, const double* location, double* rate);
 
 /* Exponential by minimum Cramer-von Mises distance.  Arguments: n, sample,

@@ -15,6 +15,15 @@ constexpr double kTwoPi = 6.283185307179586;
 
 }  // namespace
 
+namespace {
+
+// The count of a caller's sample.  A negative count is an empty sample: the
+// closed forms' n ln(...) terms would otherwise give a likelihood (of either
+// sign) to a sample that does not exist.
+int32_t sampleCount(const int32_t* n) { return *n > 0 ? *n : 0; }
+
+}  // namespace
+
 double llBet(const int32_t& n, const double* x, const double& a, const double& b) {
     if (a <= 0.0 || b <= 0.0) return INVALID_LL;
     const double lnB = betaln(a, b);
@@ -161,14 +170,14 @@ double logVLN(const int32_t& n, const double* x, const double& m, const double& 
 
 SIMINPUT_EXPORT double LLBet(const int32_t* n, const double* x, const double* a, const double* b) {
     return siminput::guarded([&] {
-        const int32_t N2 = *n;
+        const int32_t N2 = siminput::sampleCount(n);
         return siminput::llBet(N2, x, *a, *b);
     });
 }
 
 SIMINPUT_EXPORT double LLExp(const int32_t* n, const double* x, const double* loc, const double* rate) {
     return siminput::guarded([&] {
-        const int32_t N2 = *n;
+        const int32_t N2 = siminput::sampleCount(n);
         return siminput::llExp(N2, x, *loc, *rate);
     });
 }
@@ -176,28 +185,28 @@ SIMINPUT_EXPORT double LLExp(const int32_t* n, const double* x, const double* lo
 SIMINPUT_EXPORT double LLGam(const int32_t* n, const double* x, const double* loc, const double* k,
                              const double* theta) {
     return siminput::guarded([&] {
-        const int32_t N2 = *n;
+        const int32_t N2 = siminput::sampleCount(n);
         return siminput::llGam(N2, x, *loc, *k, *theta);
     });
 }
 
 SIMINPUT_EXPORT double LLNor(const int32_t* n, const double* x, const double* mu, const double* v) {
     return siminput::guarded([&] {
-        const int32_t N2 = *n;
+        const int32_t N2 = siminput::sampleCount(n);
         return siminput::llNor(N2, x, *mu, *v);
     });
 }
 
 SIMINPUT_EXPORT double LLTri(const int32_t* n, const double* x, const double* a, const double* b, const double* c) {
     return siminput::guarded([&] {
-        const int32_t N2 = *n;
+        const int32_t N2 = siminput::sampleCount(n);
         return siminput::llTri(N2, x, *a, *b, *c);
     });
 }
 
 SIMINPUT_EXPORT double LLUni(const int32_t* n, const double* x, const double* a, const double* b) {
     return siminput::guarded([&] {
-        const int32_t N2 = *n;
+        const int32_t N2 = siminput::sampleCount(n);
         return siminput::llUni(N2, x, *a, *b);
     });
 }
@@ -205,7 +214,7 @@ SIMINPUT_EXPORT double LLUni(const int32_t* n, const double* x, const double* a,
 SIMINPUT_EXPORT double LLWei(const int32_t* n, const double* x, const double* loc, const double* k,
                              const double* lambda) {
     return siminput::guarded([&] {
-        const int32_t N2 = *n;
+        const int32_t N2 = siminput::sampleCount(n);
         return siminput::llWei(N2, x, *loc, *k, *lambda);
     });
 }
@@ -213,7 +222,7 @@ SIMINPUT_EXPORT double LLWei(const int32_t* n, const double* x, const double* lo
 SIMINPUT_EXPORT double LogVJoB(const int32_t* n, const double* x, const double* m, const double* s,
                                const double* xi, const double* lambda) {
     return siminput::guarded([&] {
-        const int32_t N2 = *n;
+        const int32_t N2 = siminput::sampleCount(n);
         return siminput::logVJoB(N2, x, *m, *s, *xi, *lambda);
     });
 }
@@ -221,7 +230,7 @@ SIMINPUT_EXPORT double LogVJoB(const int32_t* n, const double* x, const double* 
 SIMINPUT_EXPORT double LogVJoU(const int32_t* n, const double* x, const double* m, const double* s,
                                const double* xi, const double* lambda) {
     return siminput::guarded([&] {
-        const int32_t N2 = *n;
+        const int32_t N2 = siminput::sampleCount(n);
         return siminput::logVJoU(N2, x, *m, *s, *xi, *lambda);
     });
 }
@@ -229,7 +238,7 @@ SIMINPUT_EXPORT double LogVJoU(const int32_t* n, const double* x, const double* 
 SIMINPUT_EXPORT double LogVLN(const int32_t* n, const double* x, const double* m, const double* s,
                               const double* xi) {
     return siminput::guarded([&] {
-        const int32_t N2 = *n;
+        const int32_t N2 = siminput::sampleCount(n);
         return siminput::logVLN(N2, x, *m, *s, *xi);
     });
 }

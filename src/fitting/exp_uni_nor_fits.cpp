@@ -166,17 +166,32 @@ double FunNorCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     return value;
 }
 
+namespace {
+
+// The closed forms have no solver to report a NaN outcome, so a NaN estimate
+// (from a NaN in the sample or a NaN location) would come back as success.
+// The exports classify it as the fit frame classifies a NaN output at solver
+// status 0: -5, the estimates left written.
+int32_t closedFormResult(int32_t result, double first, double second) {
+    const double written[2] = {first, second};
+    return result == 1 && HasNaN(2, written) ? -5 : result;
+}
+
+}  // namespace
+
 }  // namespace siminput
 
 SIMINPUT_EXPORT int32_t FitExpML(const int32_t* n, const double* sample, double* location, double* rate) {
     return siminput::fitExport(n, sample, [&](int32_t N2, const siminput::OwnedArray<double>& Val) {
-        return siminput::FitExpML(N2, Val, *location, *rate);
+        const int32_t result = siminput::FitExpML(N2, Val, *location, *rate);
+        return siminput::closedFormResult(result, *location, *rate);
     });
 }
 
 SIMINPUT_EXPORT int32_t FitExpCML(const int32_t* n, const double* sample, const double* location, double* rate) {
     return siminput::fitExport(n, sample, [&](int32_t N2, const siminput::OwnedArray<double>& Val) {
-        return siminput::FitExpCML(N2, Val, *location, *rate);
+        const int32_t result = siminput::FitExpCML(N2, Val, *location, *rate);
+        return siminput::closedFormResult(result, *location, *rate);
     });
 }
 
