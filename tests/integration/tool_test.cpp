@@ -172,6 +172,7 @@ TEST(ToolStats, NiceTicksCoverTheRangeInRoundSteps) {
         for (std::size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], c.ticks[i], 1e-9) << i;
     }
     EXPECT_TRUE(siminput::tool::niceTicks(0.0, INFINITY, 5).empty());
+    EXPECT_TRUE(siminput::tool::niceTicks(-1.7e308, 1.7e308, 5).empty());
 }
 
 TEST(ToolStats, HistogramCountsEveryValueOnce) {
@@ -458,6 +459,11 @@ TEST_F(ToolRun, PlotIsWellFormedSvgWithHistogramCurvesAndLegend) {
     EXPECT_EQ(svg.find("nan"), std::string::npos);
 
     EXPECT_EQ(run("fit --plot /no/such/dir/fit.svg").status, 1);
+    // A range beyond the largest double is reported, not drawn with NaN.
+    ToolResult wide = run("fit --plot wide.svg '" + file("wide.txt", "1.7e308 -1.7e308 0 1 2\n") + "'");
+    EXPECT_EQ(wide.status, 1);
+    EXPECT_NE(wide.err.find("cannot plot: the range of the sample exceeds the largest double"), std::string::npos)
+        << wide.err;
 }
 
 // ------------------------------------------------------------ other commands

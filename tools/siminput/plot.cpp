@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <stdexcept>
 
 #include "stats.h"
 
@@ -125,6 +126,7 @@ std::string renderPlot(const std::vector<double>& sorted, const std::vector<cons
     const double lo = sorted.front();
     const double hi = sorted.back();
     std::vector<double> xTicks = niceTicks(lo, hi, 7);
+    if (xTicks.empty()) throw std::runtime_error("cannot plot: the range of the sample exceeds the largest double");
     Panel h{80, 50, 470, 330, xTicks.front(), xTicks.back(), 0.0, 1.0};
     const int bins = histogramBins(sorted);
     const double binLo = lo;

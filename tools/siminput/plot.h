@@ -11,6 +11,7 @@
 namespace siminput::tool {
 
 // The SVG document for the ascending sample and up to three fits, best first.
+// Throws std::runtime_error when the sample's range overflows a double.
 std::string renderPlot(const std::vector<double>& sorted, const std::vector<const FitOutcome*>& fits,
                        const std::string& title);
 

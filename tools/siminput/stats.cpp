@@ -105,7 +105,7 @@ double niceStep(double x) {
 }  // namespace
 
 std::vector<double> niceTicks(double lo, double hi, int target) {
-    if (!std::isfinite(lo) || !std::isfinite(hi)) return {};
+    if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(hi - lo)) return {};
     if (hi < lo) std::swap(lo, hi);
     if (hi == lo) {
         const double pad = lo == 0.0 ? 1.0 : std::fabs(lo) * 0.1;

@@ -38,6 +38,7 @@ std::vector<int> histogramCounts(const std::vector<double>& sorted, double lo, d
 
 // About `target` round tick positions (1, 2 or 5 times a power of ten)
 // covering [lo, hi]: the first tick is at or below lo, the last at or above hi.
+// Empty when the range is not a finite number.
 std::vector<double> niceTicks(double lo, double hi, int target);
 
 // A number with `digits` significant digits, "-" for NaN, "inf"/"-inf".
