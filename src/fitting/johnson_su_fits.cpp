@@ -202,6 +202,11 @@ double FunJUML::value(OwnedArray<double>& p) {
     const double v = (B - A * A / dn) / dn;
     gradShift = (C - A * H1 / dn) / v;
     gradScale = (D - A * H2 / dn) / v;
+    return profile(A, B, E, scale);
+}
+
+double FunJUML::profile(double A, double B, double E, double scale) {
+    const double v = (B - A * A / dn) / dn;
     sigma = std::sqrt(v);
     mu = A / dn - std::log(scale);
     if (sigma <= kDomainFloor) {
@@ -209,6 +214,29 @@ double FunJUML::value(OwnedArray<double>& p) {
         return kPenalty;
     }
     return 0.5 * E + dn * std::log(sigma);
+}
+
+double FunJUML::profileValue(double shift, double scale) {
+    ++evaluations;
+    if (std::fabs(scale) <= kDomainFloor || n <= 1) {
+        invalid = true;
+        return kPenalty;
+    }
+    scale = std::fabs(scale);
+    const double scale2 = scale * scale;
+    dn = n;
+    double A = 0.0;
+    double B = 0.0;
+    double E = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        const double d = data[i] - shift;
+        const double sq = scale2 + d * d;
+        const double lnval = std::log(d + std::sqrt(sq));
+        A += lnval;
+        B += lnval * lnval;
+        E += std::log(sq);
+    }
+    return profile(A, B, E, scale);
 }
 
 void FunJUML::gradient(const OwnedArray<double>& p, OwnedArray<double>& g) const {
@@ -235,13 +263,10 @@ double JUCandidate(FunJUML& objective, int32_t, int32_t i, const OwnedArray<doub
                    double Quan2, double Quan3, double& mu, double& sigma, double& shift, double& scale) {
     shift = sample[i];
     scale = candidateScale(shift, Quan1, Quan2, Quan3);
-    OwnedArray<double> p(2);
-    p[0] = shift;
-    p[1] = scale;
     // A fresh object's profile, for an evaluation refused before it is computed.
     objective.mu = 0.0;
     objective.sigma = 0.0;
-    const double v = objective.value(p);
+    const double v = objective.profileValue(shift, scale);
     mu = objective.mu;
     sigma = objective.sigma;
     return v;

@@ -68,6 +68,11 @@ public:
     double value(OwnedArray<double>& p);
     void gradient(const OwnedArray<double>& p, OwnedArray<double>& g) const;
 
+    // The value, mu and sigma of `value` at (shift, scale), to the bit, in a
+    // pass that forms only what they need; the gradient's members and
+    // vectors are left as they were.  For the candidates of the start search.
+    double profileValue(double shift, double scale);
+
     int32_t n;
     bool invalid;
     double mu;
@@ -81,6 +86,11 @@ public:
     OwnedArray<double> lnval;
     OwnedArray<double> data;
     int32_t evaluations = 0;  // `value` calls so far
+
+private:
+    // mu, sigma and the value from the sums of ln(d + hyp), of its square and
+    // of ln(scale^2 + d^2); the penalty when sigma is at or below the floor.
+    double profile(double A, double B, double E, double scale);
 };
 
 // One candidate of the start search: shift = sample[i], the scale from the

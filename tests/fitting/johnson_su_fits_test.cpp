@@ -70,7 +70,7 @@ TEST_P(JUCandidateScale, SolvesTheQuantileEquationOrFallsBackToOne) {
     double sigma = kUntouched;
     double shift = kUntouched;
     double scale = kUntouched;
-    JUCandidate(objective, 8, c.i, sample, Quan1, c.Quan2, Quan3, mu, sigma, shift, scale);
+    const double value = JUCandidate(objective, 8, c.i, sample, Quan1, c.Quan2, Quan3, mu, sigma, shift, scale);
     EXPECT_EQ(shift, x[c.i]);
     EXPECT_EQ(Gap1, Quan1 - shift);
     EXPECT_EQ(Gap2, c.Quan2 - shift);
@@ -89,7 +89,7 @@ TEST_P(JUCandidateScale, SolvesTheQuantileEquationOrFallsBackToOne) {
     OwnedArray<double> p(2);
     p[0] = shift;
     p[1] = scale;
-    fresh.value(p);
+    EXPECT_EQ(value, fresh.value(p));
     EXPECT_EQ(mu, fresh.mu);
     EXPECT_EQ(sigma, fresh.sigma);
 
