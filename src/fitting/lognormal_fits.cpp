@@ -249,7 +249,7 @@ int32_t FitLNCvM(int32_t n, OwnedArray<double> sample, double& mu, double& sigma
 }
 
 int32_t FitLNML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, FitStats* stats) {
-    LogNormalMLFit fit{{mu, sigma, shift}};
+    LogNormalMLFit fit{{mu, sigma, shift}, {}};
     return runFit(fit, n, sample, stats);
 }
 
