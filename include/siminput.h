@@ -408,8 +408,8 @@ SIMINPUT_API int32_t FitNorCvM(const int32_t* n, const double* sample, double* m
  * FitGamCML: maximum likelihood of the shape for the caller's location, the
  * scale profiled out as mean(x - location)/shape.  Arguments: n, sample,
  * location (in), shape (in/out: read only to build the fallback scale),
- * scale (out).  -1 when the location is above the first element (nothing
- * written); otherwise the fit result codes above, where the fallback is
+ * scale (out).  -1 when the location is at or above the first element
+ * (nothing written); otherwise the fit result codes above, where the fallback is
  * shape 1 with the scale from the shape cell's value on entry. */
 SIMINPUT_API int32_t FitGamCML(const int32_t* n, const double* sample, const double* location, double* shape,
                                double* scale);

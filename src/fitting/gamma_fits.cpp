@@ -64,7 +64,10 @@ struct GamCMLFit {
     double BetaI = 0.0;
 
     int32_t startingValues(int32_t n, const OwnedArray<double>& Val) {
-        if (m > Val[0]) return -1;
+        // A location at the first element is refused like one above it: the
+        // likelihood has ln(x0 - m) = -inf there, every evaluation is NaN and
+        // the solver would report the untouched start as a success.
+        if (m >= Val[0]) return -1;
         BetaI = GamScale(n, Val.data(), m, shape);
         return 0;
     }

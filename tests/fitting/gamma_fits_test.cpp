@@ -92,7 +92,7 @@ TEST(GammaShapeFitTest, RefusalsWriteNothing) {
     struct Row {
         int32_t n;
         double m;
-    } rows[] = {{4, 1.5}, {1, 0.0}, {0, 0.0}, {-2, 0.0}};
+    } rows[] = {{4, 1.5}, {4, 1.0}, {1, 0.0}, {0, 0.0}, {-2, 0.0}};  // 1.0: the location at x[0]
     for (const Row& r : rows) {
         double shape = -5.0, scale = -5.0;
         EXPECT_EQ(FitGamCML(r.n, owned(kOneToFour), r.m, shape, scale), -1);
