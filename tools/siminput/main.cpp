@@ -165,8 +165,8 @@ int runFit(const FitOptions& options) {
     }
 
     if (!options.plot.empty()) {
-        std::vector<const FitOutcome*> best(ranking.order.begin(),
-                                            ranking.order.begin() + std::ptrdiff_t(std::min<std::size_t>(3, ranking.ranked)));
+        const std::size_t shown = std::min<std::size_t>(3, ranking.ranked);
+        std::vector<const FitOutcome*> best(ranking.order.begin(), ranking.order.begin() + std::ptrdiff_t(shown));
         std::string svg;
         {
             LibraryOutputToStderr redirect;
