@@ -5,12 +5,14 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
 
 DEBS       := cmake make g++ pkg-config libeigen3-dev liblbfgspp-dev libgtest-dev libcli11-dev nlohmann-json3-dev
-BENCH_DEBS := libbenchmark-dev libboost-dev libgsl-dev
+BENCH_DEBS := libbenchmark-dev libboost-dev libgsl-dev python3-numpy python3-scipy
 
-.PHONY: all deps build run test test-asan bench tsan clean
+.PHONY: all deps build run test test-asan bench tsan fuzz valgrind clean
 
 all: build
 
@@ -24,7 +26,8 @@ build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD)/siminput ]; then $(BUILD)/siminput fit; else $(BUILD)/example_host $(BUILD)/libsiminput.so; fi
+	$(BUILD)/siminput fit --plot $(BUILD)/fit.svg
+	@echo "plot written to $(BUILD)/fit.svg"
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -46,7 +49,40 @@ bench: deps
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSIMINPUT_TSAN=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	cd $(TSAN_BUILD) && ctest --output-on-failure -R concurrency
+	cd $(TSAN_BUILD) && ctest --output-on-failure -R Concurrency
+
+# Each export family's libFuzzer target for FUZZ_TIME seconds, keeping its
+# corpus in $(FUZZ_BUILD)/corpus/<family> between runs.
+FUZZ_FAMILIES := engine discrete distribution goodness loglik estimators fits_basic fits_beta_jb fits_ln_ju operations
+
+fuzz: deps
+	@./scripts/ensure-debs clang libclang-rt-14-dev
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DSIMINPUT_FUZZ=ON -DSIMINPUT_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_FAMILIES))
+	@set -e; for family in $(FUZZ_FAMILIES); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$family $(FUZZ_BUILD)/artifacts/$$family; \
+	  echo "== fuzz_$$family for $(FUZZ_TIME) s"; \
+	  $(FUZZ_BUILD)/fuzz/fuzz_$$family $(FUZZ_BUILD)/corpus/$$family -max_total_time=$(FUZZ_TIME) \
+	    -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$family/; \
+	done
+
+# The plain build's test executables under Valgrind's memcheck, each run
+# once: a definite or indirect leak, or any memory error, fails it.
+# VALGRIND_TESTS narrows the run to a glob of executables in $(BUILD)/tests.
+VALGRIND_OPTIONS := --leak-check=full --errors-for-leak-kinds=definite,indirect --error-exitcode=1 --quiet
+VALGRIND_TESTS   ?= *
+
+valgrind: build
+	@./scripts/ensure-debs valgrind
+	@set -e; for test in $(BUILD)/tests/$(VALGRIND_TESTS); do \
+	  [ -x "$$test" ] || continue; \
+	  echo "== $$test"; \
+	  case "$$test" in \
+	    */host_*) valgrind $(VALGRIND_OPTIONS) "$$test" $(BUILD)/libsiminput.so ;; \
+	    *) valgrind $(VALGRIND_OPTIONS) "$$test" --gtest_brief=1 ;; \
+	  esac; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
