@@ -9,35 +9,25 @@
 // after the start.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <ctime>
 #include <cstdint>
 #include <type_traits>
-#include <vector>
 
 #include <Eigen/Core>
 
-#include "engine/engine.h"
 #include "engine/variates.h"
 #include "estimation/cooke.h"
 #include "fitting/beta_fits.h"
 #include "fitting/johnson_sb_fits.h"
+#include "fit_bench_support.h"
 
 namespace {
 
 using siminput::FitStats;
 using siminput::OwnedArray;
-
-template <class Draw>
-OwnedArray<double> sortedDraws(int32_t n, Draw draw) {
-    siminput::iniciaMT();
-    std::vector<double> x(static_cast<size_t>(n));
-    for (double& v : x) v = draw();
-    std::sort(x.begin(), x.end());
-    OwnedArray<double> a(n);
-    for (int32_t i = 0; i < n; ++i) a[i] = x[static_cast<size_t>(i)];
-    return a;
-}
+using fitbench::evaluationSeconds;
+using fitbench::reportOverhead;
+using fitbench::secondsPerCall;
+using fitbench::sortedDraws;
 
 OwnedArray<double> betaSample(int32_t n) {
     return sortedDraws(n, [] { return 10.0 + 5.0 * siminput::betaMT(2.5, 3.5); });
@@ -45,48 +35,6 @@ OwnedArray<double> betaSample(int32_t n) {
 
 OwnedArray<double> johnsonSBSample(int32_t n) {
     return sortedDraws(n, [] { return siminput::johBMT(0.3, 0.8, 2.0, 6.0); });
-}
-
-Eigen::VectorXd dense(const OwnedArray<double>& x) {
-    Eigen::VectorXd d(x.size());
-    for (int32_t i = 0; i < x.size(); ++i) d[i] = x[i];
-    return d;
-}
-
-// This thread's processor time in seconds: the machine is shared, so wall
-// time would count other processes' turns.
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-// Processor seconds per call of f, over at least 50 ms of calls.
-template <class F>
-double secondsPerCall(F&& f) {
-    int64_t calls = 0;
-    const double start = threadSeconds();
-    double elapsed = 0.0;
-    do {
-        for (int k = 0; k < 5; ++k) benchmark::DoNotOptimize(f());
-        calls += 5;
-        elapsed = threadSeconds() - start;
-    } while (elapsed < 0.05);
-    return elapsed / static_cast<double>(calls);
-}
-
-// Time of one objective evaluation at p.
-template <class Fun>
-double evaluationSeconds(const OwnedArray<double>& x, const Eigen::VectorXd& p) {
-    Fun fun(x.size(), dense(x));
-    Eigen::VectorXd grad(p.size());
-    return secondsPerCall([&] { return fun(p, grad); });
-}
-
-void report(benchmark::State& state, double fitSeconds, int32_t evaluations, double evaluation) {
-    state.counters["evaluations"] = evaluations;
-    state.counters["eval_us"] = evaluation * 1e6;
-    state.counters["overhead"] = fitSeconds / (evaluations * evaluation);
 }
 
 // The starting shapes of both beta fits: Cooke end points, then the shapes.
@@ -122,9 +70,8 @@ void BM_BetaFit(benchmark::State& state) {
     Eigen::VectorXd p(4);
     p << m, M, alpha, beta;
     const double evaluation = evaluationSeconds<Fun>(x, p);
-    report(state, whole, stats.evaluations, evaluation);
-    state.counters["start_us"] = start * 1e6;
-    state.counters["overhead_after_start"] = (whole - start) / (stats.evaluations * evaluation);
+    reportOverhead(state, whole, stats.evaluations, evaluation);
+    fitbench::reportStart(state, whole, start, stats.evaluations, evaluation);
     state.counters["code"] = code;
 }
 
@@ -149,7 +96,7 @@ void BM_JohnsonSBFit(benchmark::State& state) {
     } else {
         p << shift, shift + range;
     }
-    report(state, whole, stats.evaluations, evaluationSeconds<Fun>(x, p));
+    reportOverhead(state, whole, stats.evaluations, evaluationSeconds<Fun>(x, p));
     state.counters["code"] = code;
 }
 

@@ -11,23 +11,20 @@
 // shape iteration have no objective and report their time only.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <new>
-#include <vector>
 
 #include <Eigen/Core>
 
-#include "engine/engine.h"
 #include "engine/variates.h"
 #include "estimation/cooke.h"
 #include "fitting/exp_uni_nor_fits.h"
 #include "fitting/gamma_fits.h"
 #include "fitting/triangular_fits.h"
 #include "fitting/weibull_fits.h"
+#include "fit_bench_support.h"
 
 // Every heap allocation of the process, counted.
 std::atomic<int64_t> allocations{0};
@@ -46,42 +43,9 @@ namespace {
 using siminput::FitStats;
 using siminput::OwnedArray;
 using Eigen::VectorXd;
-
-template <class Draw>
-OwnedArray<double> sortedDraws(int32_t n, Draw draw) {
-    siminput::iniciaMT();
-    std::vector<double> x(static_cast<size_t>(n));
-    for (double& v : x) v = draw();
-    std::sort(x.begin(), x.end());
-    return siminput::copySample(n, x.data());
-}
-
-VectorXd dense(const OwnedArray<double>& x) {
-    VectorXd d(x.size());
-    for (int32_t i = 0; i < x.size(); ++i) d[i] = x[i];
-    return d;
-}
-
-// This thread's processor time in seconds: the machine is shared.
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-// Processor seconds per call of f, over at least 50 ms of calls.
-template <class F>
-double secondsPerCall(F&& f) {
-    int64_t calls = 0;
-    const double start = threadSeconds();
-    double elapsed = 0.0;
-    do {
-        for (int k = 0; k < 5; ++k) benchmark::DoNotOptimize(f());
-        calls += 5;
-        elapsed = threadSeconds() - start;
-    } while (elapsed < 0.05);
-    return elapsed / static_cast<double>(calls);
-}
+using fitbench::dense;
+using fitbench::secondsPerCall;
+using fitbench::sortedDraws;
 
 // Heap allocations of the latest evaluation timed.
 int64_t evaluationAllocations = 0;
@@ -93,7 +57,7 @@ double evaluationSeconds(Fun fun, const VectorXd& p) {
     const int64_t before = allocations.load();
     fun(p, grad);
     evaluationAllocations = allocations.load() - before;
-    return secondsPerCall([&] { return fun(p, grad); });
+    return fitbench::objectiveSeconds(fun, p);
 }
 
 template <class Fun>
@@ -265,15 +229,12 @@ void runCase(benchmark::State& state, const FitCase& c) {
     if (c.evaluation == nullptr) return;
     const double whole = secondsPerCall([&] { return c.fit(x, out, nullptr); });
     const double evaluation = c.evaluation(x, out);
-    state.counters["evaluations"] = stats.evaluations;
+    fitbench::reportOverhead(state, whole, stats.evaluations, evaluation);
     state.counters["iterations"] = stats.iterations;
-    state.counters["eval_us"] = evaluation * 1e6;
     state.counters["eval_allocs"] = static_cast<double>(evaluationAllocations);
-    state.counters["overhead"] = whole / (stats.evaluations * evaluation);
     if (c.start != nullptr) {
         const double start = secondsPerCall([&] { return c.start(x); });
-        state.counters["start_us"] = start * 1e6;
-        state.counters["overhead_after_start"] = (whole - start) / (stats.evaluations * evaluation);
+        fitbench::reportStart(state, whole, start, stats.evaluations, evaluation);
     }
 }
 

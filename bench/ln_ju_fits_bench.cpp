@@ -7,33 +7,24 @@
 // on its own and counted as one part of the Johnson SU fits' ratios.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <ctime>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
 
 #include <Eigen/Core>
 
-#include "engine/engine.h"
 #include "engine/variates.h"
 #include "fitting/johnson_su_fits.h"
 #include "fitting/lognormal_fits.h"
+#include "fit_bench_support.h"
 
 namespace {
 
 using siminput::FitStats;
 using siminput::OwnedArray;
-
-OwnedArray<double> sortedDraws(int32_t n, double (*draw)()) {
-    siminput::iniciaMT();
-    std::vector<double> x(static_cast<size_t>(n));
-    for (double& v : x) v = draw();
-    std::sort(x.begin(), x.end());
-    OwnedArray<double> a(n);
-    for (int32_t i = 0; i < n; ++i) a[i] = x[static_cast<size_t>(i)];
-    return a;
-}
+using fitbench::reportOverhead;
+using fitbench::secondsPerCall;
+using fitbench::sortedDraws;
 
 OwnedArray<double> lognormalSample(int32_t n) {
     return sortedDraws(n, [] { return 5.0 + siminput::logNMT(1.0, 0.5); });
@@ -41,41 +32,6 @@ OwnedArray<double> lognormalSample(int32_t n) {
 
 OwnedArray<double> johnsonSUSample(int32_t n) {
     return sortedDraws(n, [] { return siminput::johUMT(-1.0, 0.8, 10.0, 2.0); });
-}
-
-Eigen::VectorXd dense(const OwnedArray<double>& x) {
-    Eigen::VectorXd d(x.size());
-    for (int32_t i = 0; i < x.size(); ++i) d[i] = x[i];
-    return d;
-}
-
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-// CPU seconds per call of f on this thread (the machine may be shared), over
-// at least 50 ms of calls.
-template <class F>
-double secondsPerCall(F&& f) {
-    int64_t calls = 0;
-    const double start = threadSeconds();
-    double elapsed = 0.0;
-    do {
-        benchmark::DoNotOptimize(f());
-        ++calls;
-        elapsed = threadSeconds() - start;
-    } while (elapsed < 0.05);
-    return elapsed / static_cast<double>(calls);
-}
-
-// Time of one L-BFGS-B objective evaluation at p.
-template <class Fun>
-double frameEvaluation(const OwnedArray<double>& x, const Eigen::VectorXd& p) {
-    Fun fun(x.size(), dense(x));
-    Eigen::VectorXd grad(p.size());
-    return secondsPerCall([&] { return fun(p, grad); });
 }
 
 // Time of one conjugate-gradient objective value at p (a gradient, from the
@@ -89,12 +45,6 @@ double conjugateGradientEvaluation(Fun& fun, const std::vector<double>& at) {
     });
 }
 
-void report(benchmark::State& state, double fitSeconds, int32_t evaluations, double evaluationSeconds) {
-    state.counters["evaluations"] = evaluations;
-    state.counters["eval_us"] = evaluationSeconds * 1e6;
-    state.counters["overhead"] = fitSeconds / (evaluations * evaluationSeconds);
-}
-
 void BM_FitLNML(benchmark::State& state) {
     const int32_t n = static_cast<int32_t>(state.range(0));
     const OwnedArray<double> x = lognormalSample(n);
@@ -105,7 +55,7 @@ void BM_FitLNML(benchmark::State& state) {
     const double fit = secondsPerCall([&] { return siminput::FitLNML(n, x, mu, sigma, shift); });
     Eigen::VectorXd p(1);
     p << shift;
-    report(state, fit, stats.evaluations, frameEvaluation<siminput::FunLNML>(x, p));
+    reportOverhead(state, fit, stats.evaluations, fitbench::evaluationSeconds<siminput::FunLNML>(x, p));
 }
 
 void BM_FitLNCvM1(benchmark::State& state) {
@@ -117,7 +67,7 @@ void BM_FitLNCvM1(benchmark::State& state) {
     siminput::FitLNCvM1(n, x, mu, sigma, shift, &stats);
     const double fit = secondsPerCall([&] { return siminput::FitLNCvM1(n, x, mu, sigma, shift); });
     siminput::FunLNCvM1 fun(n, x, shift);
-    report(state, fit, stats.evaluations, conjugateGradientEvaluation(fun, {mu, sigma}));
+    reportOverhead(state, fit, stats.evaluations, conjugateGradientEvaluation(fun, {mu, sigma}));
 }
 
 // The fixed-shift fit runs first as the start; both parts are counted.
@@ -138,7 +88,7 @@ void BM_FitLNCvM(benchmark::State& state) {
     const double fit = secondsPerCall([&] { return siminput::FitLNCvM(n, x, mu, sigma, shift); });
     Eigen::VectorXd p(3);
     p << shift, mu, sigma;
-    const double evaluation = frameEvaluation<siminput::FunLNCvM>(x, p);
+    const double evaluation = fitbench::evaluationSeconds<siminput::FunLNCvM>(x, p);
     state.counters["evaluations"] = start.evaluations + stats.evaluations;
     state.counters["eval_us"] = evaluation * 1e6;
     state.counters["overhead"] = fit / (start.evaluations * startEvaluation + stats.evaluations * evaluation);
