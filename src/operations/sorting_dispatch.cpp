@@ -75,6 +75,9 @@ void CoCr(int32_t n, const double* D, const double* P, int32_t* seq) {
 }
 
 void CoSoHo(int32_t n, const double* P, const double* D, const double* W, int32_t* seq) {
+    // Nothing to order; returning here also keeps n - 1 below from
+    // overflowing for a count of INT32_MIN.
+    if (n <= 1) return;
     OwnedArray<double> key(n + 1);
     OwnedArray<int32_t> position(n + 1);
     // The due-date test uses the total of all jobs throughout, while the

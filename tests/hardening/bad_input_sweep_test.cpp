@@ -980,6 +980,9 @@ struct FitSpec {
     std::optional<int32_t> belowSmallest;  // documented code below it (nothing written)
     // The code the header fixes for these inputs and this sample, if any.
     std::function<std::optional<Documented>(const std::vector<double>& in, const SampleKind& s)> documented;
+    // The largest sample actually fitted (5000 unless the fit's cost grows
+    // so fast that the sanitizer build would take minutes).
+    int32_t largestRun = 5000;
 };
 
 std::vector<int> allOutputs(int outputs) {
@@ -1007,6 +1010,9 @@ void addFitCase(Table& table, const FitSpec& fit, int32_t n, const SampleKind& s
             }
         }
         if (n <= 0) EXPECT_LT(r, 0) << "success on an empty sample";
+        // The documented codes: >= 0, -1 ... -16, -5 - k after k <= 1000
+        // conjugate-gradient iterations, and the raised-error code.
+        EXPECT_TRUE(r >= -1005 || r == kRaised) << r;
         if (r >= 0) {
             EXPECT_FALSE(anyNaN(out)) << "success with NaN outputs " << show(out);
             EXPECT_FALSE(std::any_of(out.begin(), out.end(), [](double v) { return sameBits(v, kUntouched); }))
@@ -1022,6 +1028,7 @@ void addFitCase(Table& table, const FitSpec& fit, int32_t n, const SampleKind& s
 // large call per fit.
 void sweepFit(Table& table, const FitSpec& fit) {
     std::vector<int32_t> counts = kCounts;
+    std::replace(counts.begin(), counts.end(), 5000, fit.largestRun);
     if (fit.smallestN > 1) {
         counts.push_back(fit.smallestN - 1);
         counts.push_back(fit.smallestN);
@@ -1143,30 +1150,37 @@ void addFitCases(Table& table) {
     sweepFit(table, {"FitLNCvM1", outputsOnly(SIMINPUT_SYMBOL(FitLNCvM1)), {}, 3, 4, -1, none});
     sweepFit(table, {"FitLNCvM", outputsOnly(SIMINPUT_SYMBOL(FitLNCvM)), {}, 3, 4, -1, none});
     sweepFit(table, {"FitLNML", outputsOnly(SIMINPUT_SYMBOL(FitLNML)), {}, 3, 4, -1, none});
-    sweepFit(table, {"FitJUCvM", outputsOnly(SIMINPUT_SYMBOL(FitJUCvM)), {}, 4, 5, -1, none});
-    sweepFit(table, {"FitJUML", outputsOnly(SIMINPUT_SYMBOL(FitJUML)), {}, 4, 5, -1, none});
+    // The Johnson SU start tries every element as the shift (n^2 work): 5000
+    // values take seconds, minutes under the sanitizers, so 1000 is the
+    // largest sample fitted here.
+    sweepFit(table, {"FitJUCvM", outputsOnly(SIMINPUT_SYMBOL(FitJUCvM)), {}, 4, 5, -1, none, 1000});
+    sweepFit(table, {"FitJUML", outputsOnly(SIMINPUT_SYMBOL(FitJUML)), {}, 4, 5, -1, none, 1000});
 
     // FitParBeta: a bool, with the root search's tolerance and tries swept too.
     auto* fitParBeta = SIMINPUT_SYMBOL(FitParBeta);
     const std::vector<double> betaIn = {0.5, 30.0, 1e-10, 2000.0};
-    sweepEstimator(
-        table, "FitParBeta",
-        [=](const int32_t* n, const double* x, std::vector<double*>& in, std::vector<double*>& out) {
-            return withCountCell(*in[3], "tries", [&](const int32_t* tries) {
-                return fitParBeta(n, x, in[0], in[1], out[0], out[1], in[2], tries);
-            });
-        },
-        [=](int32_t n, const SampleKind& s, const std::vector<double>& in, double r, const std::vector<double>& out) {
-            const bool inside = !s.values.empty() && s.values.front() > in[0] && s.values.back() < in[0] + in[1];
-            if (n > 5000 || n <= 0 || !inside) EXPECT_EQ(r, 0.0);
-            if (r == 0.0) {
-                EXPECT_TRUE(untouched(out));
-            } else {
-                EXPECT_TRUE(out[0] > 0.0 && out[1] > 0.0) << show(out);
-            }
-            if (s.ordinary && n > 1 && n <= 5000 && in == betaIn) EXPECT_EQ(r, 1.0);
-        },
-        betaIn, 2, true);
+    const EstimatorCall betaCall = [=](const int32_t* n, const double* x, std::vector<double*>& in,
+                                       std::vector<double*>& out) {
+        return withCountCell(*in[3], "tries", [&](const int32_t* tries) {
+            return fitParBeta(n, x, in[0], in[1], out[0], out[1], in[2], tries);
+        });
+    };
+    const EstimatorCheck betaCheck = [=](int32_t n, const SampleKind& s, const std::vector<double>& in, double r,
+                                         const std::vector<double>& out) {
+        const bool inside = !s.values.empty() && s.values.front() > in[0] && s.values.back() < in[0] + in[1];
+        if (n > 5000 || n <= 0 || !inside) EXPECT_EQ(r, 0.0);
+        if (r == 0.0) {
+            EXPECT_TRUE(untouched(out));
+        } else {
+            EXPECT_TRUE(out[0] > 0.0 && out[1] > 0.0) << show(out);
+        }
+        if (s.ordinary && n > 1 && n <= 5000 && in == betaIn) EXPECT_EQ(r, 1.0);
+    };
+    sweepEstimator(table, "FitParBeta", betaCall, betaCheck, betaIn, 2, true);
+    // INT32_MAX tries where no sign change can be found must still end soon.
+    for (const SampleKind& kind : sampleKinds(sortedSample(20))) {
+        addEstimatorCase(table, "FitParBeta", betaCall, betaCheck, 20, kind, {0.5, 30.0, 1e-10, 2147483647.0}, 2);
+    }
 }
 
 // ---- Sequencing and location ---------------------------------------------------
@@ -1289,9 +1303,10 @@ void addOperationsCases(Table& table) {
     }
 
     // CoSoHo: seq holds a permutation on entry and one on return; n <= 1
-    // leaves it as it came.
+    // leaves it as it came.  It sorts the open jobs once per position
+    // (n^2 log n), so one large count is enough.
     auto* coSoHo = SIMINPUT_SYMBOL(CoSoHo);
-    for (const JobCase& c : jobCases({0, -1, 1, 2, 5000, 5001, std::numeric_limits<int32_t>::min()})) {
+    for (const JobCase& c : jobCases({0, -1, 1, 2, 5001, std::numeric_limits<int32_t>::min()})) {
         table.push_back({"CoSoHo", c.label, [=] {
                              Cells<double> D(c.data.D), P(c.data.P), W(c.data.W);
                              Cells<int32_t> seq(identity(c.n, 0)), count({c.n});
@@ -1305,10 +1320,10 @@ void addOperationsCases(Table& table) {
 
     // atrad: cells 1 ... n, cell 0 never touched; the sequence is a
     // permutation of the jobs 1 ... n.  Its exchange search costs n^3 per
-    // pass by design, so the largest count here is 200 (5000 jobs take
-    // minutes of legitimate work).
+    // pass by design, so the largest count here is 100 (5000 jobs take
+    // hours of legitimate work).
     auto* atrad = SIMINPUT_SYMBOL(atrad);
-    for (const JobCase& c : jobCases({0, -1, 1, 2, 200, std::numeric_limits<int32_t>::min()})) {
+    for (const JobCase& c : jobCases({0, -1, 1, 2, 100, std::numeric_limits<int32_t>::min()})) {
         table.push_back({"atrad", c.label, [=] {
                              Cells<double> D(c.data.D), P(c.data.P), W(c.data.W);
                              Cells<int32_t> sequence(c.data.P.size(), -7), count({c.n});
@@ -1444,6 +1459,30 @@ const char* const kExportNames[] = {
     "FitWeiCvM",   "FitTriCML",  "FitTriML",   "FitTriCvM",   "FitParBeta", "FitBetCML", "FitBetML",  "FitBetCvM",
     "FitJBML",     "FitJBCvM",   "FitLNCvM1",  "FitLNCvM",    "FitLNML",    "FitJUCvM",  "FitJUML",   "sortdll",
     "CoCr",        "CoSoHo",     "atrad",      "EstSec",      "costoloc",   "Weisfeld"};
+
+// The fences themselves: a cell written past either end is seen, and under
+// the sanitizer the cells just outside are poisoned while the array is not.
+TEST(BadInputSweep, GuardCellsSeeWritesOutsideTheArray) {
+    for (int which : {-1, 3}) {
+        Cells<double> cells(std::vector<double>{1.0, 2.0, 3.0});
+        EXPECT_TRUE(cells.guardsIntact());
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_TRUE(__asan_address_is_poisoned(cells.data() + which));
+        EXPECT_FALSE(__asan_address_is_poisoned(cells.data() + (which < 0 ? 0 : 2)));
+#else
+        cells.data()[which] = 0.0;
+        EXPECT_FALSE(cells.guardsIntact()) << which;
+#endif
+    }
+    Cells<int32_t> oneBased(std::vector<int32_t>{7, 8, 9});
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(__asan_address_is_poisoned(oneBased.oneBased()));
+    EXPECT_TRUE(__asan_address_is_poisoned(oneBased.oneBased() + 4));
+#else
+    oneBased.oneBased()[0] = 1;
+    EXPECT_FALSE(oneBased.guardsIntact());
+#endif
+}
 
 TEST(BadInputSweep, EveryExportSurvivesWhatCarelessHostsSend) {
     ASSERT_NE(library(), nullptr) << dlerror();

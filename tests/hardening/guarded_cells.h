@@ -43,14 +43,14 @@ inline int32_t guardValue<int32_t>() {
 // A caller's array: `values` between two runs of guard cells.  data() is the
 // 0-based array; oneBased() is the same cells seen as cells 1 ... n, so that
 // cell 0 is a guard cell (an export that promises never to touch cell 0 is
-// held to it).  The trailing guard starts on an 8-byte boundary, the
-// sanitizer's granule, so a read one cell past the end is caught there too.
+// held to it).  The array starts on an 8-byte boundary, the sanitizer's
+// granule, so the leading guard is poisoned to its last byte; the trailing
+// one may start inside a granule, which the sanitizer can poison from there.
 template <class T>
 class Cells {
 public:
     explicit Cells(std::vector<T> values) : values_(std::move(values)) {
         const std::size_t count = values_.size();
-        lead_ = kGuard + (count * sizeof(T)) % 8 / sizeof(T);
         size_ = lead_ + count + kGuard;
         storage_.reset(new T[size_]);
         for (std::size_t i = 0; i < size_; ++i) storage_[i] = guardValue<T>();
@@ -99,7 +99,7 @@ private:
     void unpoison() { SIMINPUT_GUARD_UNPOISON(storage_.get(), size_ * sizeof(T)); }
 
     std::vector<T> values_;
-    std::size_t lead_ = 0;
+    const std::size_t lead_ = kGuard;
     std::size_t size_ = 0;
     std::unique_ptr<T[]> storage_;
 };
