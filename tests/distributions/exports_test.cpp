@@ -1,7 +1,6 @@
 // The 21 distribution-function, goodness-of-fit and log-likelihood exports
 // called as a host calls them: looked up by name in the shared library, every
 // argument by address, results compared with the internal routines.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,47 +10,33 @@
 #include "distributions/distributions.h"
 #include "distributions/goodness_of_fit.h"
 #include "distributions/loglik.h"
+#include "../support/library.h"
 #include "siminput.h"
 
 namespace siminput {
 namespace {
 
-class DistributionExports : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { library = dlopen(SIMINPUT_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL); }
-    static void TearDownTestSuite() {
-        if (library != nullptr) dlclose(library);
-        library = nullptr;
-    }
+class DistributionExports : public testlib::LoadedLibrary {};
 
-    void SetUp() override { ASSERT_NE(library, nullptr) << dlerror(); }
-
-    // The export of that name, typed as the public header declares it.
-    template <class Function>
-    static Function* lookup(const char* name) {
-        return reinterpret_cast<Function*>(dlsym(library, name));
-    }
-
-    static void* library;
-};
-
-void* DistributionExports::library = nullptr;
+// exported<decltype(Name)>("Name"): the export typed as the public header
+// declares it.
+using testlib::exported;
 
 TEST_F(DistributionExports, AllNamesAreExported) {
     const char* names[] = {"BetaAc", "ChiAc",  "GammaAc", "JohUAc", "TriAc",   "WeibullAc", "DensityGam",
                            "KolSmir", "Kolm",  "AndDarAc", "CM",    "LLBet",   "LLExp",     "LLGam",
                            "LLNor",  "LLTri",  "LLUni",   "LLWei",  "LogVJoB", "LogVJoU",   "LogVLN"};
-    for (const char* name : names) EXPECT_NE(dlsym(library, name), nullptr) << name;
+    for (const char* name : names) EXPECT_NE(exported<void>(name), nullptr) << name;
 }
 
 TEST_F(DistributionExports, DistributionFunctions) {
-    auto* BetaAcFn = lookup<decltype(BetaAc)>("BetaAc");
-    auto* ChiAcFn = lookup<decltype(ChiAc)>("ChiAc");
-    auto* GammaAcFn = lookup<decltype(GammaAc)>("GammaAc");
-    auto* JohUAcFn = lookup<decltype(JohUAc)>("JohUAc");
-    auto* TriAcFn = lookup<decltype(TriAc)>("TriAc");
-    auto* WeibullAcFn = lookup<decltype(WeibullAc)>("WeibullAc");
-    auto* DensityGamFn = lookup<decltype(DensityGam)>("DensityGam");
+    auto* BetaAcFn = exported<decltype(BetaAc)>("BetaAc");
+    auto* ChiAcFn = exported<decltype(ChiAc)>("ChiAc");
+    auto* GammaAcFn = exported<decltype(GammaAc)>("GammaAc");
+    auto* JohUAcFn = exported<decltype(JohUAc)>("JohUAc");
+    auto* TriAcFn = exported<decltype(TriAc)>("TriAc");
+    auto* WeibullAcFn = exported<decltype(WeibullAc)>("WeibullAc");
+    auto* DensityGamFn = exported<decltype(DensityGam)>("DensityGam");
     ASSERT_TRUE(BetaAcFn && ChiAcFn && GammaAcFn && JohUAcFn && TriAcFn && WeibullAcFn && DensityGamFn);
 
     const double x = 0.3, a = 2.5, b = 4.0, c = 1.0;
@@ -72,10 +57,10 @@ TEST_F(DistributionExports, DistributionFunctions) {
 }
 
 TEST_F(DistributionExports, GoodnessOfFit) {
-    auto* KolSmirFn = lookup<decltype(KolSmir)>("KolSmir");
-    auto* KolmFn = lookup<decltype(Kolm)>("Kolm");
-    auto* AndDarAcFn = lookup<decltype(AndDarAc)>("AndDarAc");
-    auto* CMFn = lookup<decltype(CM)>("CM");
+    auto* KolSmirFn = exported<decltype(KolSmir)>("KolSmir");
+    auto* KolmFn = exported<decltype(Kolm)>("Kolm");
+    auto* AndDarAcFn = exported<decltype(AndDarAc)>("AndDarAc");
+    auto* CMFn = exported<decltype(CM)>("CM");
     ASSERT_TRUE(KolSmirFn && KolmFn && AndDarAcFn && CMFn);
 
     const int32_t n = 4;
@@ -93,16 +78,16 @@ TEST_F(DistributionExports, GoodnessOfFit) {
 }
 
 TEST_F(DistributionExports, LogLikelihoods) {
-    auto* LLBetFn = lookup<decltype(LLBet)>("LLBet");
-    auto* LLExpFn = lookup<decltype(LLExp)>("LLExp");
-    auto* LLGamFn = lookup<decltype(LLGam)>("LLGam");
-    auto* LLNorFn = lookup<decltype(LLNor)>("LLNor");
-    auto* LLTriFn = lookup<decltype(LLTri)>("LLTri");
-    auto* LLUniFn = lookup<decltype(LLUni)>("LLUni");
-    auto* LLWeiFn = lookup<decltype(LLWei)>("LLWei");
-    auto* LogVJoBFn = lookup<decltype(LogVJoB)>("LogVJoB");
-    auto* LogVJoUFn = lookup<decltype(LogVJoU)>("LogVJoU");
-    auto* LogVLNFn = lookup<decltype(LogVLN)>("LogVLN");
+    auto* LLBetFn = exported<decltype(LLBet)>("LLBet");
+    auto* LLExpFn = exported<decltype(LLExp)>("LLExp");
+    auto* LLGamFn = exported<decltype(LLGam)>("LLGam");
+    auto* LLNorFn = exported<decltype(LLNor)>("LLNor");
+    auto* LLTriFn = exported<decltype(LLTri)>("LLTri");
+    auto* LLUniFn = exported<decltype(LLUni)>("LLUni");
+    auto* LLWeiFn = exported<decltype(LLWei)>("LLWei");
+    auto* LogVJoBFn = exported<decltype(LogVJoB)>("LogVJoB");
+    auto* LogVJoUFn = exported<decltype(LogVJoU)>("LogVJoU");
+    auto* LogVLNFn = exported<decltype(LogVLN)>("LogVLN");
     ASSERT_TRUE(LLBetFn && LLExpFn && LLGamFn && LLNorFn && LLTriFn && LLUniFn && LLWeiFn && LogVJoBFn &&
                 LogVJoUFn && LogVLNFn);
 

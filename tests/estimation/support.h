@@ -4,11 +4,10 @@
 #ifndef SIMINPUT_TESTS_ESTIMATION_SUPPORT_H
 #define SIMINPUT_TESTS_ESTIMATION_SUPPORT_H
 
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <vector>
 
+#include "../support/library.h"
 #include "OwnedArray.h"
 
 namespace siminput {
@@ -20,18 +19,7 @@ inline OwnedArray<double> owned(const std::vector<double>& values) {
     return a;
 }
 
-inline void* libraryHandle() {
-    static void* handle = dlopen(SIMINPUT_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    return handle;
-}
-
-// The export `name` as a pointer to Signature, or null when the library or the
-// name is missing.
-template <class Signature>
-Signature* exported(const char* name) {
-    void* handle = libraryHandle();
-    return handle == nullptr ? nullptr : reinterpret_cast<Signature*>(dlsym(handle, name));
-}
+using testlib::exported;
 
 }  // namespace testing
 }  // namespace siminput

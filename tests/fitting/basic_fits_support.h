@@ -6,7 +6,6 @@
 #ifndef SIMINPUT_TESTS_FITTING_BASIC_FITS_SUPPORT_H
 #define SIMINPUT_TESTS_FITTING_BASIC_FITS_SUPPORT_H
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 
 #include <Eigen/Core>
 
+#include "../support/library.h"
 #include "OwnedArray.h"
 #include "engine/engine.h"
 #include "engine/sample.h"
@@ -52,10 +52,9 @@ inline Eigen::VectorXd point(std::initializer_list<double> values) {
 // The export `name` of the built shared library.
 template <class Signature>
 Signature* exported(const char* name) {
-    static void* handle = dlopen(SIMINPUT_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    void* symbol = handle == nullptr ? nullptr : dlsym(handle, name);
+    Signature* symbol = testlib::exported<Signature>(name);
     EXPECT_NE(symbol, nullptr) << name;
-    return reinterpret_cast<Signature*>(symbol);
+    return symbol;
 }
 
 // The export `name` called with n = 5001 and the given cells returns -1 and

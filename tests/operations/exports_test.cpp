@@ -1,41 +1,26 @@
 // The seven sequencing and location exports called as a host calls them:
 // looked up by name in the shared library, every argument by address.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "../support/library.h"
 #include "siminput.h"
 
 namespace {
 
-class OperationsExports : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { library = dlopen(SIMINPUT_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL); }
-    static void TearDownTestSuite() {
-        if (library != nullptr) dlclose(library);
-        library = nullptr;
-    }
+class OperationsExports : public siminput::testlib::LoadedLibrary {};
 
-    void SetUp() override { ASSERT_NE(library, nullptr) << dlerror(); }
-
-    // The export of that name, typed as the public header declares it.
-    template <class Function>
-    static Function* lookup(const char* name) {
-        return reinterpret_cast<Function*>(dlsym(library, name));
-    }
-
-    static void* library;
-};
-
-void* OperationsExports::library = nullptr;
+// exported<decltype(Name)>("Name"): the export typed as the public header
+// declares it.
+using siminput::testlib::exported;
 
 TEST_F(OperationsExports, SortAndDispatchRules) {
-    auto* sort = lookup<decltype(sortdll)>("sortdll");
-    auto* criticalRatio = lookup<decltype(CoCr)>("CoCr");
-    auto* priority = lookup<decltype(CoSoHo)>("CoSoHo");
+    auto* sort = exported<decltype(sortdll)>("sortdll");
+    auto* criticalRatio = exported<decltype(CoCr)>("CoCr");
+    auto* priority = exported<decltype(CoSoHo)>("CoSoHo");
     ASSERT_TRUE(sort && criticalRatio && priority);
 
     double values[] = {3, 1, 2};
@@ -59,8 +44,8 @@ TEST_F(OperationsExports, SortAndDispatchRules) {
 }
 
 TEST_F(OperationsExports, TardinessSearchAndStatistics) {
-    auto* search = lookup<decltype(atrad)>("atrad");
-    auto* statistics = lookup<decltype(EstSec)>("EstSec");
+    auto* search = exported<decltype(atrad)>("atrad");
+    auto* statistics = exported<decltype(EstSec)>("EstSec");
     ASSERT_TRUE(search && statistics);
 
     // Jobs 1 ... 4; cell 0 of every array is left alone.
@@ -95,8 +80,8 @@ TEST_F(OperationsExports, TardinessSearchAndStatistics) {
 }
 
 TEST_F(OperationsExports, FacilityLocation) {
-    auto* cost = lookup<decltype(costoloc)>("costoloc");
-    auto* weiszfeld = lookup<decltype(Weisfeld)>("Weisfeld");
+    auto* cost = exported<decltype(costoloc)>("costoloc");
+    auto* weiszfeld = exported<decltype(Weisfeld)>("Weisfeld");
     ASSERT_TRUE(cost && weiszfeld);
 
     const int32_t three = 3;
