@@ -5,6 +5,7 @@
 // huge samples).  Each case runs under a watchdog, every array is fenced by
 // guard cells, and each result is held to what the public header promises.
 #include <dlfcn.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,8 +79,9 @@ struct Case {
 };
 using Table = std::vector<Case>;
 
-// Cases known to fail, each with the reason; they stay in the table but are
-// not called, so the suite stays usable until the library is mended.
+// Cases known to fail, each with the reason.  They still run, but their
+// failed expectations are held back so the suite stays usable until the
+// library is mended; one that stops failing must be taken off the list.
 const std::map<std::string, const char*> kOpenFailures = {
     {"BetaMT (0.001, 0.001)", "both gamma variates underflow to 0 and 0 / 0 is returned as NaN for valid shapes"},
     {"WeibullAc (2, nan, 0.5)", "rate * x = 1 and pow(1, NaN) = 1, so a NaN shape gives 1 - exp(-1), not NaN"},
@@ -1506,18 +1508,34 @@ TEST(BadInputSweep, EveryExportSurvivesWhatCarelessHostsSend) {
     // Generous enough for the sanitizer build; a hang ends the process with
     // the case's name.
     Watchdog watchdog(std::chrono::seconds(30));
-    std::size_t run = 0;
+    std::size_t open = 0;
     for (const Case& c : table) {
         const std::string name = c.exportName + " " + c.label;
-        if (kOpenFailures.count(name) != 0) continue;
         SCOPED_TRACE(name);
         watchdog.arm(name);
-        c.run();
+        const auto known = kOpenFailures.find(name);
+        if (known == kOpenFailures.end()) {
+            c.run();
+        } else {
+            // A known failure still runs (it must not hang or touch memory
+            // outside its arrays); its expectations are caught here, and one
+            // that no longer fails must leave the list.
+            ::testing::TestPartResultArray failures;
+            {
+                ::testing::ScopedFakeTestPartResultReporter reporter(
+                    ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+                c.run();
+            }
+            EXPECT_GT(failures.size(), 0) << "no longer fails (" << known->second << "): take it off the open list";
+            ++open;
+        }
         watchdog.disarm();
-        ++run;
     }
+    std::set<std::string> names;
+    for (const Case& c : table) names.insert(c.exportName + " " + c.label);
+    for (const auto& [name, reason] : kOpenFailures) EXPECT_EQ(names.count(name), 1u) << "no such case: " << name;
     RecordProperty("cases", static_cast<int>(table.size()));
-    std::printf("bad-input sweep: %zu cases run, %zu open failures skipped\n", run, table.size() - run);
+    std::printf("bad-input sweep: %zu cases, %zu of them known failures\n", table.size(), open);
 }
 
 }  // namespace
