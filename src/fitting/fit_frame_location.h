@@ -5,10 +5,14 @@
 // starting fit and the profiled third parameter.
 //
 // A family is a struct with
-//     static int32_t start(int32_t n, const OwnedArray<double>& Val, double (&starts)[3]);
-//         // location, shape, third parameter; a negative result ends the fit
+//     static int32_t fitAtLocation(int32_t n, const OwnedArray<double>& Val, double m,
+//                                  double& shape, double& third);
+//         // the shape (and third parameter) fitted with the location fixed at m,
+//         // from the cells' values on entry; a negative result ends the fit
 //     static double profile(int32_t n, const double* x, double location, double shape);
 //         // the third parameter that maximises the likelihood at (location, shape)
+// and a fit is run by
+//     runLocationFit<LocationShapeFit<FunXxxML, Family>>(n, Val, location, shape, third, stats)
 #ifndef SIMINPUT_FITTING_FIT_FRAME_LOCATION_H
 #define SIMINPUT_FITTING_FIT_FRAME_LOCATION_H
 
@@ -18,14 +22,28 @@
 
 #include "../../Lib/NumericLimits.h"
 #include "../../Lib/OwnedArray.h"
+#include "estimation/cooke.h"
 #include "fitting/fit_frame.h"
 
 namespace siminput {
 
+// The starting location, shape and third parameter: Cooke's lower end point
+// and the family's fit there from shape 1 and third parameter 1.
+template <class Family>
+int32_t locationFitStart(int32_t n, const OwnedArray<double>& Val, double (&starts)[3]) {
+    starts[0] = CookeShift(n, Val);
+    starts[1] = 1.0;
+    starts[2] = 1.0;
+    const int32_t nested = Family::fitAtLocation(n, Val, starts[0], starts[1], starts[2]);
+    return nested < 0 ? nested : 0;
+}
+
 // All three parameters searched (the Cramer-von Mises fits).
 template <class Fun, class Family>
 struct LocationShapeScaleFit : ParameterFit<Fun, 3> {
-    int32_t startingValues(int32_t n, const OwnedArray<double>& Val) { return Family::start(n, Val, this->starts); }
+    int32_t startingValues(int32_t n, const OwnedArray<double>& Val) {
+        return locationFitStart<Family>(n, Val, this->starts);
+    }
     void bounds(const Eigen::VectorXd& x, Eigen::VectorXd& lb, Eigen::VectorXd& ub) const {
         lb << -kInfinity, kBoundOffset, kBoundOffset;
         ub << x[0] - kBoundOffset, kInfinity, kInfinity;
@@ -43,7 +61,7 @@ struct LocationShapeFit {
     double* cells[3];
     double starts[3];
 
-    int32_t startingValues(int32_t n, const OwnedArray<double>& Val) { return Family::start(n, Val, starts); }
+    int32_t startingValues(int32_t n, const OwnedArray<double>& Val) { return locationFitStart<Family>(n, Val, starts); }
     Objective objective(int32_t n, const Eigen::VectorXd& DataVal) const { return Objective(n, DataVal); }
     void bounds(const Eigen::VectorXd& x, Eigen::VectorXd& lb, Eigen::VectorXd& ub) const {
         lb << -kInfinity, kBoundOffset;
@@ -61,6 +79,17 @@ struct LocationShapeFit {
         for (int32_t j = 0; j < 3; ++j) *cells[j] = starts[j];
     }
 };
+
+// Runs a location fit with the caller's three cells as its outputs.
+template <class Fit>
+int32_t runLocationFit(int32_t n, const OwnedArray<double>& Val, double& location, double& shape, double& third,
+                       FitStats* stats) {
+    Fit fit{};
+    fit.cells[0] = &location;
+    fit.cells[1] = &shape;
+    fit.cells[2] = &third;
+    return runFit(fit, n, Val, stats);
+}
 
 }  // namespace siminput
 

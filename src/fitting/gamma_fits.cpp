@@ -11,7 +11,6 @@
 #include "distributions/densities.h"
 #include "distributions/distributions.h"
 #include "engine/boundary.h"
-#include "estimation/cooke.h"
 #include "fitting/fit_frame_location.h"
 #include "siminput.h"
 
@@ -93,12 +92,8 @@ struct GamCMLFit {
 // MinI, AlfaI, BetaI: the Cooke lower end point and the FitGamCML fit there;
 // the scale profiled by GamScale.
 struct GammaFamily {
-    static int32_t start(int32_t n, const OwnedArray<double>& Val, double (&starts)[3]) {
-        starts[0] = CookeShift(n, Val);
-        starts[1] = 1.0;
-        starts[2] = 1.0;
-        const int32_t nested = FitGamCML(n, Val, starts[0], starts[1], starts[2]);
-        return nested < 0 ? nested : 0;
+    static int32_t fitAtLocation(int32_t n, const OwnedArray<double>& Val, double m, double& shape, double& scale) {
+        return FitGamCML(n, Val, m, shape, scale);
     }
     static double profile(int32_t n, const double* x, double location, double shape) {
         return GamScale(n, x, location, shape);
@@ -121,14 +116,12 @@ int32_t FitGamCML(int32_t n, OwnedArray<double> Val, double m, double& shape, do
 
 int32_t FitGamML(int32_t n, OwnedArray<double> Val, double& location, double& shape, double& scale,
                  FitStats* stats) {
-    LocationShapeFit<FunGamML, GammaFamily> fit{{&location, &shape, &scale}, {0.0, 0.0, 0.0}};
-    return runFit(fit, n, Val, stats);
+    return runLocationFit<LocationShapeFit<FunGamML, GammaFamily>>(n, Val, location, shape, scale, stats);
 }
 
 int32_t FitGamCvM(int32_t n, OwnedArray<double> Val, double& location, double& shape, double& scale,
                   FitStats* stats) {
-    LocationShapeScaleFit<FunGamCvM, GammaFamily> fit{{{&location, &shape, &scale}, {0.0, 0.0, 0.0}}};
-    return runFit(fit, n, Val, stats);
+    return runLocationFit<LocationShapeScaleFit<FunGamCvM, GammaFamily>>(n, Val, location, shape, scale, stats);
 }
 
 double FunGamCML::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {

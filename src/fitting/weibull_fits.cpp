@@ -9,7 +9,6 @@
 
 #include "../../Lib/NumericLimits.h"
 #include "engine/boundary.h"
-#include "estimation/cooke.h"
 #include "fitting/fit_frame_location.h"
 #include "siminput.h"
 
@@ -25,12 +24,8 @@ constexpr double kLargestShapeStep = 10.0;
 // MinI, AlfaI, LambdaI: the Cooke lower end point and the shape iteration
 // there; the rate profiled by WeiRate.
 struct WeibullFamily {
-    static int32_t start(int32_t n, const OwnedArray<double>& Val, double (&starts)[3]) {
-        starts[0] = CookeShift(n, Val);
-        starts[1] = 1.0;
-        starts[2] = 1.0;
-        const int32_t nested = FitWeiCML(n, Val, starts[0], starts[1], starts[2]);
-        return nested < 0 ? nested : 0;
+    static int32_t fitAtLocation(int32_t n, const OwnedArray<double>& Val, double m, double& shape, double& rate) {
+        return FitWeiCML(n, Val, m, shape, rate);
     }
     static double profile(int32_t n, const double* x, double location, double shape) {
         return WeiRate(n, x, location, shape);
@@ -89,14 +84,12 @@ int32_t FitWeiCML(int32_t n, OwnedArray<double> Val, double m, double& shape, do
 
 int32_t FitWeiML(int32_t n, OwnedArray<double> Val, double& location, double& shape, double& rate,
                  FitStats* stats) {
-    LocationShapeFit<FunWeiML, WeibullFamily> fit{{&location, &shape, &rate}, {0.0, 0.0, 0.0}};
-    return runFit(fit, n, Val, stats);
+    return runLocationFit<LocationShapeFit<FunWeiML, WeibullFamily>>(n, Val, location, shape, rate, stats);
 }
 
 int32_t FitWeiCvM(int32_t n, OwnedArray<double> Val, double& location, double& shape, double& rate,
                   FitStats* stats) {
-    LocationShapeScaleFit<FunWeiCvM, WeibullFamily> fit{{{&location, &shape, &rate}, {0.0, 0.0, 0.0}}};
-    return runFit(fit, n, Val, stats);
+    return runLocationFit<LocationShapeScaleFit<FunWeiCvM, WeibullFamily>>(n, Val, location, shape, rate, stats);
 }
 
 double FunWeiML::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
