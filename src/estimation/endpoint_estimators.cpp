@@ -52,9 +52,8 @@ bool TriangularMode(int32_t n, const double* x, double a, double b, double& c) {
     return true;
 }
 
-bool WeibullShapeScale(int32_t n, const double* x, double shift, double& shape, double& scale, double tolerance,
-                       int32_t maxIterations) {
-    if (n > kMaxSampleSize || n < 0) return false;
+int32_t WeibullShapeIteration(int32_t n, const double* x, double shift, double tolerance, int32_t maxPasses,
+                              double& shape, double& T) {
     const double N = n;
     OwnedArray<double> shifted(n);
     OwnedArray<double> logs(n);
@@ -65,8 +64,8 @@ bool WeibullShapeScale(int32_t n, const double* x, double shift, double& shape, 
         S += logs[i];
     }
     shape = 1.0;
-    for (int32_t k = 0; k < maxIterations; ++k) {
-        double T = 0.0;
+    for (int32_t k = 0; k < maxPasses; ++k) {
+        T = 0.0;
         double U = 0.0;
         for (int32_t j = 0; j < n; ++j) {
             const double power = std::pow(shifted[j], shape);
@@ -77,8 +76,7 @@ bool WeibullShapeScale(int32_t n, const double* x, double shift, double& shape, 
         const double next = (shape + solution) / 2.0;
         if (std::fabs(shape - next) < tolerance) {
             shape = next;
-            scale = std::pow(T / N, 1.0 / next);
-            return true;
+            return k;
         }
         if (next - shape > kWeibullStepCap) {
             shape = shape + kWeibullStepCap;
@@ -86,7 +84,16 @@ bool WeibullShapeScale(int32_t n, const double* x, double shift, double& shape, 
             shape = next;
         }
     }
-    return false;
+    return -1;
+}
+
+bool WeibullShapeScale(int32_t n, const double* x, double shift, double& shape, double& scale, double tolerance,
+                       int32_t maxIterations) {
+    if (n > kMaxSampleSize || n < 0) return false;
+    double T = 0.0;
+    if (WeibullShapeIteration(n, x, shift, tolerance, maxIterations, shape, T) < 0) return false;
+    scale = std::pow(T / static_cast<double>(n), 1.0 / shape);
+    return true;
 }
 
 }  // namespace siminput

@@ -16,6 +16,16 @@ namespace siminput {
 // no value is read and the mode is NaN.
 bool TriangularMode(int32_t n, const double* x, double a, double b, double& c);
 
+// The Weibull shape iteration for a known shift: from shape 1, at most
+// maxPasses steps to the mean of the shape and the solution of the shape
+// equation 1/a = U/T - S/n at the current sums, steps up capped at +10.
+// Returns the pass at which a step changed the shape by less than tolerance,
+// with that step's shape in `shape` and T = sum (x_i - shift)^a at the shape
+// before it; -1 when no step did, with the last iterate in `shape` (1 when
+// maxPasses <= 0).  n >= 0; the sample is not limited here.
+int32_t WeibullShapeIteration(int32_t n, const double* x, double shift, double tolerance, int32_t maxPasses,
+                              double& shape, double& T);
+
 // Weibull shape and scale for a known shift (F = 1 - exp(-((x - shift) /
 // scale)^shape)): from shape 1, at most maxIterations damped steps towards the
 // solution of the shape equation, with steps capped at +10.  True when a step

@@ -9,6 +9,7 @@
 
 #include "../../Lib/NumericLimits.h"
 #include "engine/boundary.h"
+#include "estimation/endpoint_estimators.h"
 #include "fitting/fit_frame_location.h"
 #include "siminput.h"
 
@@ -19,7 +20,6 @@ namespace {
 constexpr double kInvalidRate = -1e14;
 constexpr int32_t kShapePasses = 2000;
 constexpr double kShapeTolerance = 1e-10;
-constexpr double kLargestShapeStep = 10.0;
 
 // MinI, AlfaI, LambdaI: the Cooke lower end point and the shape iteration
 // there; the rate profiled by WeiRate.
@@ -47,39 +47,12 @@ double WeiRate(int32_t n, const double* x, double m, double alpha) {
 
 int32_t FitWeiCML(int32_t n, OwnedArray<double> Val, double m, double& shape, double& rate) {
     if (n <= 0) return -1;
-    const double dn = n;
-    OwnedArray<double> y(n);
-    OwnedArray<double> lny(n);
-    double L = 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-        y[i] = Val[i] - m;
-        lny[i] = std::log(y[i]);
-        L += lny[i];
-    }
     // The shape cell always holds the current iterate.
-    shape = 1.0;
-    for (int32_t pass = 0; pass < kShapePasses; ++pass) {
-        double T = 0.0;
-        double U = 0.0;
-        for (int32_t i = 0; i < n; ++i) {
-            const double power = std::pow(y[i], shape);
-            T += power;
-            U += power * lny[i];
-        }
-        const double g = dn * T / (dn * U - L * T);
-        const double d = (shape + g) / 2.0;
-        if (std::fabs(shape - d) < kShapeTolerance) {
-            shape = d;
-            rate = std::pow(T / dn, -1.0 / d);
-            return pass;
-        }
-        if (d - shape > kLargestShapeStep) {
-            shape = shape + kLargestShapeStep;
-        } else {
-            shape = d;
-        }
-    }
-    return -4;
+    double T = 0.0;
+    const int32_t pass = WeibullShapeIteration(n, Val.data(), m, kShapeTolerance, kShapePasses, shape, T);
+    if (pass < 0) return -4;
+    rate = std::pow(T / static_cast<double>(n), -1.0 / shape);
+    return pass;
 }
 
 int32_t FitWeiML(int32_t n, OwnedArray<double> Val, double& location, double& shape, double& rate,
