@@ -44,6 +44,9 @@ double triAc(const double& x, const double& a, const double& b, const double& c)
 
 double weibullAc(const double& x, const double& shape, const double& rate) {
     if (x <= 0.0 || shape <= 0.0 || rate <= 0.0) return 0.0;
+    // pow(1, NaN) is 1, so at rate * x = 1 a NaN shape would give 1 - exp(-1)
+    // where every other NaN argument gives NaN.
+    if (std::isnan(shape)) return shape;
     return 1.0 - std::exp(-std::pow(rate * x, shape));
 }
 

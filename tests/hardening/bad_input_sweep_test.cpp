@@ -84,7 +84,6 @@ using Table = std::vector<Case>;
 // library is mended; one that stops failing must be taken off the list.
 const std::map<std::string, const char*> kOpenFailures = {
     {"BetaMT (0.001, 0.001)", "both gamma variates underflow to 0 and 0 / 0 is returned as NaN for valid shapes"},
-    {"WeibullAc (2, nan, 0.5)", "rate * x = 1 and pow(1, NaN) = 1, so a NaN shape gives 1 - exp(-1), not NaN"},
     {"FitParGamma sorted, n = 20 (0.5, -inf, 50)",
      "a tolerance that cannot be met fails the root search, whose 0 is written as the shape with true"},
     {"FitParGamma sorted, n = 20 (0.5, -2.5, 50)", "as with a tolerance of -inf"},
