@@ -196,12 +196,12 @@ double callScalars(R (*f)(A...), std::vector<double*>& p, std::index_sequence<I.
 }
 
 template <class R, class... A>
-void addScalarCase(Table& table, const char* name, R (*f)(A...), std::vector<double> p, int calls,
-                   ScalarCheck check) {
+void addScalarCase(Table& table, const char* name, R (*f)(A...), std::vector<double> p, int calls, ScalarCheck check) {
     table.push_back({name, show(p), [=] {
                          CellList cells = cellsOf(p);
                          std::vector<double*> args = pointers(cells);
-                         for (int c = 0; c < calls; ++c) check(p, callScalars(f, args, std::index_sequence_for<A...>{}));
+                         for (int c = 0; c < calls; ++c)
+                             check(p, callScalars(f, args, std::index_sequence_for<A...>{}));
                          expectIntact(cells, "parameter");
                          for (auto& cell : cells) EXPECT_TRUE(cell->unchanged()) << "a parameter cell was written";
                      }});
@@ -290,8 +290,7 @@ void addContinuousCases(Table& table) {
                      if (p[1] <= 0.0) EXPECT_EQ(r, 0.0);
                  });
     sweepScalars(table, "JohBMT", SIMINPUT_SYMBOL(JohBMT), {0.0, 1.0, 2.0, 5.0}, within(2.0, 7.0), anything());
-    sweepScalars(table, "JohUMT", SIMINPUT_SYMBOL(JohUMT), {0.0, 1.0, 2.0, 5.0}, within(-1e300, 1e300),
-                 anything());
+    sweepScalars(table, "JohUMT", SIMINPUT_SYMBOL(JohUMT), {0.0, 1.0, 2.0, 5.0}, within(-1e300, 1e300), anything());
     sweepScalars(table, "HiexMT", SIMINPUT_SYMBOL(HiexMT), {0.3, 1.0, 5.0}, nonNegative, anything());
 
     // Erlang: k stages; k <= 0 returns 0 for a finite mean ((-m) ln 1 is NaN
@@ -385,7 +384,8 @@ void addDiscreteCases(Table& table) {
                          for (std::size_t i = 0; i < cells; ++i) {
                              EXPECT_GE(Q[i], 0.0) << "Q cell " << i + 1;
                              if (Q[i] < total[0]) {
-                                 EXPECT_TRUE(alias[i] >= 1 && alias[i] <= n) << "alias cell " << i + 1 << " " << alias[i];
+                                 EXPECT_TRUE(alias[i] >= 1 && alias[i] <= n)
+                                     << "alias cell " << i + 1 << " " << alias[i];
                              }
                          }
                          EXPECT_TRUE(total[0] >= 0.0 && total[0] <= 1.0 + 1e-12) << total[0];
@@ -396,15 +396,16 @@ void addDiscreteCases(Table& table) {
                          if (lambda >= 0.0 && std::isfinite(lambda)) ASSERT_GE(r, 0);
                          if (lambda == 0.0 || lambda == 1e-300) ASSERT_EQ(r, 0);
                      }
-                     for (Cells<double>* c : {&Q, &prob, &total, &last, &mean}) expectIntact(*c, "SetPois double array");
+                     for (Cells<double>* c : {&Q, &prob, &total, &last, &mean})
+                         expectIntact(*c, "SetPois double array");
                      for (Cells<int32_t>* c : {&alias, &small, &large, &count}) expectIntact(*c, "SetPois int array");
                  }});
         }
     }
     // Tables whose cells hold rubbish: PoiAMT keeps its indices in 1 ... n.
     table.push_back({"PoiAMT", "rubbish tables", [=] {
-                         Cells<int32_t> alias(std::vector<int32_t>{0, -1, 9, kIntMax, std::numeric_limits<int32_t>::min(),
-                                                                   3, 8, 1});
+                         Cells<int32_t> alias(
+                             std::vector<int32_t>{0, -1, 9, kIntMax, std::numeric_limits<int32_t>::min(), 3, 8, 1});
                          Cells<double> Q(std::vector<double>{kNaN, kInf, -kInf, -1.0, 2.0, 0.5, 1e308, 0.0});
                          Cells<int32_t> count({8});
                          for (double lambda : {3.0, 800.0, kNaN}) {
@@ -426,32 +427,34 @@ void addDiscreteCases(Table& table) {
     auto* aliaMT = SIMINPUT_SYMBOL(AliaMT);
     const std::vector<double> outcomes = {10.0, 20.0, 30.0, 40.0};
     const std::vector<std::pair<std::string, std::vector<int32_t>>> aliases = {
-        {"valid aliases", {1, 2, 3, 0}}, {"aliases out of range", {-1, 4, kIntMax, std::numeric_limits<int32_t>::min()}}};
+        {"valid aliases", {1, 2, 3, 0}},
+        {"aliases out of range", {-1, 4, kIntMax, std::numeric_limits<int32_t>::min()}}};
     const std::vector<std::pair<std::string, std::vector<double>>> thresholds = {
         {"valid thresholds", {0.5, 0.2, 1.0, 0.0}}, {"bad thresholds", {kNaN, kInf, -kInf, 1e308}}};
     for (const auto& [aliasLabel, aliasCells] : aliases) {
         for (const auto& [qLabel, qCells] : thresholds) {
             for (int32_t n : {4, 1, 0, -1, std::numeric_limits<int32_t>::min()}) {
-                table.push_back({"AliaMT", aliasLabel + ", " + qLabel + ", n = " + std::to_string(n), [=] {
-                                     const std::size_t cells = n >= 1 ? static_cast<std::size_t>(n) : 0;
-                                     Cells<double> values(std::vector<double>(outcomes.begin(), outcomes.begin() + cells));
-                                     Cells<int32_t> alias(std::vector<int32_t>(aliasCells.begin(), aliasCells.begin() + cells));
-                                     Cells<double> Q(std::vector<double>(qCells.begin(), qCells.begin() + cells));
-                                     Cells<int32_t> count({n});
-                                     for (int i = 0; i < 50; ++i) {
-                                         const double r = aliaMT(values.data(), alias.data(), Q.data(), count.data());
-                                         if (n < 1) {
-                                             ASSERT_TRUE(std::isnan(r)) << r;
-                                         } else {
-                                             ASSERT_TRUE(std::find(outcomes.begin(), outcomes.begin() + n, r) !=
-                                                         outcomes.begin() + n)
-                                                 << r;
-                                         }
-                                     }
-                                     expectIntact(values, "values");
-                                     expectIntact(alias, "alias");
-                                     expectIntact(Q, "Q");
-                                 }});
+                table.push_back(
+                    {"AliaMT", aliasLabel + ", " + qLabel + ", n = " + std::to_string(n), [=] {
+                         const std::size_t cells = n >= 1 ? static_cast<std::size_t>(n) : 0;
+                         Cells<double> values(std::vector<double>(outcomes.begin(), outcomes.begin() + cells));
+                         Cells<int32_t> alias(std::vector<int32_t>(aliasCells.begin(), aliasCells.begin() + cells));
+                         Cells<double> Q(std::vector<double>(qCells.begin(), qCells.begin() + cells));
+                         Cells<int32_t> count({n});
+                         for (int i = 0; i < 50; ++i) {
+                             const double r = aliaMT(values.data(), alias.data(), Q.data(), count.data());
+                             if (n < 1) {
+                                 ASSERT_TRUE(std::isnan(r)) << r;
+                             } else {
+                                 ASSERT_TRUE(std::find(outcomes.begin(), outcomes.begin() + n, r) !=
+                                             outcomes.begin() + n)
+                                     << r;
+                             }
+                         }
+                         expectIntact(values, "values");
+                         expectIntact(alias, "alias");
+                         expectIntact(Q, "Q");
+                     }});
             }
         }
     }
@@ -527,8 +530,10 @@ void addGoodnessCases(Table& table) {
         bool ordinary;
     };
     std::vector<Sample> samples;
-    for (int32_t n : {0, -1, 1, 5000, 5001}) samples.push_back({"n = " + std::to_string(n), n, countSample(n, unitSample), true});
-    for (const SampleKind& kind : sampleKinds(unitSample(20))) samples.push_back({kind.label, 20, kind.values, kind.ordinary});
+    for (int32_t n : {0, -1, 1, 5000, 5001})
+        samples.push_back({"n = " + std::to_string(n), n, countSample(n, unitSample), true});
+    for (const SampleKind& kind : sampleKinds(unitSample(20)))
+        samples.push_back({kind.label, 20, kind.values, kind.ordinary});
     for (const Sample& s : samples) {
         table.push_back({"KolSmir", s.label, [=] {
                              Cells<double> F(s.F), unused(std::vector<double>{});
@@ -650,8 +655,8 @@ void sweepLikelihood(Table& table, const char* name, const LikelihoodCall& call,
                           valid, true, readsValues);
     }
     for (const SampleKind& kind : sampleKinds(make(20))) {
-        addLikelihoodCase(table, name, call, impossible, kind.label, 20, kind.values, valid, valid,
-                          kind.ordinary, readsValues);
+        addLikelihoodCase(table, name, call, impossible, kind.label, 20, kind.values, valid, valid, kind.ordinary,
+                          readsValues);
     }
     for (std::size_t i = 0; i < valid.size(); ++i) {
         for (double v : kBadValues) {
@@ -686,11 +691,12 @@ void addLikelihoodCases(Table& table) {
                         return !(p[0] < p[2] && p[2] < p[1]) ||
                                anyOf(x, [&](double v) { return v <= p[0] || v >= p[1]; });
                     });
-    sweepLikelihood(table, "LLUni", likelihood(SIMINPUT_SYMBOL(LLUni)), {0.0, 12.0}, sortedSample,
-                    [](const std::vector<double>& p, const std::vector<double>& x) {
-                        return p[0] >= p[1] || anyOf(x, [&](double v) { return v < p[0] || v > p[1]; });
-                    },
-                    false);  // the uniform density only compares the values, so a NaN one passes
+    sweepLikelihood(
+        table, "LLUni", likelihood(SIMINPUT_SYMBOL(LLUni)), {0.0, 12.0}, sortedSample,
+        [](const std::vector<double>& p, const std::vector<double>& x) {
+            return p[0] >= p[1] || anyOf(x, [&](double v) { return v < p[0] || v > p[1]; });
+        },
+        false);  // the uniform density only compares the values, so a NaN one passes
     sweepLikelihood(table, "LLWei", likelihood(SIMINPUT_SYMBOL(LLWei)), {0.5, 1.5, 0.4}, sortedSample,
                     [](const std::vector<double>& p, const std::vector<double>& x) {
                         return p[1] <= 0.0 || p[2] <= 0.0 || anyOf(x, [&](double v) { return v <= p[0]; });
@@ -703,26 +709,26 @@ void addLikelihoodCases(Table& table) {
                         if (x.empty()) return p[3] <= 0.0;
                         return x.front() <= p[2] || x.back() >= p[2] + p[3];
                     });
-    sweepLikelihood(table, "LogVJoU", likelihood(SIMINPUT_SYMBOL(LogVJoU)), {0.0, 1.0, 2.0, 1.5}, sortedSample,
-                    [](const std::vector<double>& p, const std::vector<double>&) { return p[3] == 0.0 || p[1] <= 0.0; });
+    sweepLikelihood(
+        table, "LogVJoU", likelihood(SIMINPUT_SYMBOL(LogVJoU)), {0.0, 1.0, 2.0, 1.5}, sortedSample,
+        [](const std::vector<double>& p, const std::vector<double>&) { return p[3] == 0.0 || p[1] <= 0.0; });
     sweepLikelihood(table, "LogVLN", likelihood(SIMINPUT_SYMBOL(LogVLN)), {0.5, 1.0, 0.5}, sortedSample,
                     [](const std::vector<double>& p, const std::vector<double>& x) {
                         return p[1] <= 0.0 || (!x.empty() && x.front() <= p[2]);
                     });
 }
 
-
 // ---- Estimators -------------------------------------------------------------------
 
 // One estimator call: the count, the sample, the input cells and the output
 // cells (which start as kUntouched); `check` sees the result and the outputs.
-using EstimatorCall = std::function<double(const int32_t*, const double*, std::vector<double*>& in,
-                                           std::vector<double*>& out)>;
-using EstimatorCheck = std::function<void(int32_t n, const SampleKind& sample, const std::vector<double>& in,
-                                          double r, const std::vector<double>& out)>;
+using EstimatorCall =
+    std::function<double(const int32_t*, const double*, std::vector<double*>& in, std::vector<double*>& out)>;
+using EstimatorCheck = std::function<void(int32_t n, const SampleKind& sample, const std::vector<double>& in, double r,
+                                          const std::vector<double>& out)>;
 
-void addEstimatorCase(Table& table, const char* name, const EstimatorCall& call, const EstimatorCheck& check,
-                      int32_t n, const SampleKind& sample, const std::vector<double>& in, int outputs) {
+void addEstimatorCase(Table& table, const char* name, const EstimatorCall& call, const EstimatorCheck& check, int32_t n,
+                      const SampleKind& sample, const std::vector<double>& in, int outputs) {
     table.push_back({name, sample.label + ", n = " + std::to_string(n) + " " + show(in), [=] {
                          Cells<double> x(sample.values);
                          Cells<int32_t> count({n});
@@ -748,7 +754,8 @@ void sweepEstimator(Table& table, const char* name, const EstimatorCall& call, c
     for (int32_t n : counts) {
         addEstimatorCase(table, name, call, check, n, {"count", countSample(n, make), true}, in, outputs);
     }
-    for (const SampleKind& kind : sampleKinds(make(20))) addEstimatorCase(table, name, call, check, 20, kind, in, outputs);
+    for (const SampleKind& kind : sampleKinds(make(20)))
+        addEstimatorCase(table, name, call, check, 20, kind, in, outputs);
     for (std::size_t i = 0; i < in.size(); ++i) {
         for (double v : kBadValues) {
             std::vector<double> p = in;
@@ -778,8 +785,6 @@ double withCountCell(double v, const char* what, Call&& call) {
     return r;
 }
 
-bool ordinaryParams(const std::vector<double>& in, const std::vector<double>& valid) { return in == valid; }
-
 void addEstimatorCases(Table& table) {
     auto* fitParExpo = SIMINPUT_SYMBOL(FitParExpo);
     const std::vector<double> shift = {0.5};
@@ -794,7 +799,7 @@ void addEstimatorCases(Table& table) {
                 EXPECT_TRUE(untouched(out));
             } else {
                 EXPECT_EQ(r, 1.0);
-                if (s.ordinary && ordinaryParams(in, shift)) EXPECT_TRUE(std::isfinite(out[0]) && out[0] > 0.0);
+                if (s.ordinary && in == shift) EXPECT_TRUE(std::isfinite(out[0]) && out[0] > 0.0);
             }
         },
         shift, 1, true);
@@ -819,7 +824,7 @@ void addEstimatorCases(Table& table) {
         } else if (!std::isnan(in[0]) && !anyNaN(s.values)) {
             EXPECT_TRUE(out[0] > 0.0 && out[1] > 0.0) << out[0] << " " << out[1];
         }
-        if (s.ordinary && n > 1 && n <= 5000 && ordinaryParams(in, gammaIn)) EXPECT_EQ(r, 1.0);
+        if (s.ordinary && n > 1 && n <= 5000 && in == gammaIn) EXPECT_EQ(r, 1.0);
     };
     sweepEstimator(table, "FitParGamma", gammaCall, gammaCheck, gammaIn, 2, true);
     for (double tries : {1.0, 2147483647.0, -2147483648.0}) {
@@ -840,7 +845,7 @@ void addEstimatorCases(Table& table) {
                 EXPECT_TRUE(untouched(out));
             } else {
                 EXPECT_EQ(r, 1.0);
-                if (s.ordinary && ordinaryParams(in, shift)) EXPECT_TRUE(allFinite(out) && out[1] > 0.0);
+                if (s.ordinary && in == shift) EXPECT_TRUE(allFinite(out) && out[1] > 0.0);
             }
         },
         shift, 2, true);
@@ -858,7 +863,7 @@ void addEstimatorCases(Table& table) {
                 EXPECT_TRUE(untouched(out));
             } else {
                 EXPECT_EQ(r, 1.0);
-                if (s.ordinary && ordinaryParams(in, johB)) EXPECT_TRUE(allFinite(out) && out[1] > 0.0);
+                if (s.ordinary && in == johB) EXPECT_TRUE(allFinite(out) && out[1] > 0.0);
             }
         },
         johB, 2, true);
@@ -900,7 +905,7 @@ void addEstimatorCases(Table& table) {
             EXPECT_EQ(r, 1.0);
             if (n <= 0) EXPECT_TRUE(std::isnan(out[0])) << out[0];
             // The mode is one of the sample values when all lie inside (a, b).
-            if (n > 0 && s.ordinary && ordinaryParams(in, ends)) {
+            if (n > 0 && s.ordinary && in == ends) {
                 EXPECT_NE(std::find(s.values.begin(), s.values.end(), out[0]), s.values.end()) << out[0];
             }
         },
@@ -927,7 +932,7 @@ void addEstimatorCases(Table& table) {
         } else if (!anyNaN(s.values) && !anyNaN(in)) {
             EXPECT_TRUE(!std::isnan(out[0]) && !std::isnan(out[1])) << show(out);
         }
-        if (n > 1 && n <= 5000 && s.ordinary && ordinaryParams(in, weibullIn)) {
+        if (n > 1 && n <= 5000 && s.ordinary && in == weibullIn) {
             EXPECT_EQ(r, 1.0);
             EXPECT_TRUE(out[0] > 0.0 && out[1] > 0.0) << show(out);
         }
@@ -977,7 +982,7 @@ struct FitSpec {
     EstimatorCall call;  // returns the result code
     std::vector<double> inputs;
     int outputs;
-    int32_t smallestN;                   // the smallest count the fit runs on
+    int32_t smallestN;                     // the smallest count the fit runs on
     std::optional<int32_t> belowSmallest;  // documented code below it (nothing written)
     // The code the header fixes for these inputs and this sample, if any.
     std::function<std::optional<Documented>(const std::vector<double>& in, const SampleKind& s)> documented;
@@ -1073,13 +1078,21 @@ void addFitCases(Table& table) {
                      [=](const int32_t* n, const double* x, std::vector<double*>& in, std::vector<double*>& out) {
                          return static_cast<double>(fitExpCML(n, x, in[0], out[0]));
                      },
-                     {0.5}, 1, 2, -1,
+                     {0.5},
+                     1,
+                     2,
+                     -1,
                      [](const std::vector<double>& in, const SampleKind& s) -> std::optional<Documented> {
                          if (!s.values.empty() && in[0] > s.values[0]) return Documented{-2, {0}};
                          return std::nullopt;
                      }});
     sweepFit(table, {"FitExpCvM", outputsOnly(SIMINPUT_SYMBOL(FitExpCvM)), {}, 2, 1, std::nullopt, none});
-    sweepFit(table, {"FitUniCvM", outputsOnly(SIMINPUT_SYMBOL(FitUniCvM)), {}, 2, 1, std::nullopt,
+    sweepFit(table, {"FitUniCvM",
+                     outputsOnly(SIMINPUT_SYMBOL(FitUniCvM)),
+                     {},
+                     2,
+                     1,
+                     std::nullopt,
                      [](const std::vector<double>&, const SampleKind& s) { return onConstant(s, -2, {}); }});
     sweepFit(table, {"FitNorCvM", outputsOnly(SIMINPUT_SYMBOL(FitNorCvM)), {}, 2, 1, std::nullopt, none});
 
@@ -1088,7 +1101,10 @@ void addFitCases(Table& table) {
                      [=](const int32_t* n, const double* x, std::vector<double*>& in, std::vector<double*>& out) {
                          return static_cast<double>(fitGamCML(n, x, in[0], out[0], out[1]));
                      },
-                     {0.5}, 2, 1, std::nullopt,
+                     {0.5},
+                     2,
+                     1,
+                     std::nullopt,
                      [](const std::vector<double>& in, const SampleKind& s) -> std::optional<Documented> {
                          if (!s.values.empty() && in[0] > s.values[0]) return Documented{-1, {0, 1}};
                          return std::nullopt;
@@ -1103,7 +1119,10 @@ void addFitCases(Table& table) {
                      [=](const int32_t* n, const double* x, std::vector<double*>& in, std::vector<double*>& out) {
                          return static_cast<double>(fitWeiCML(n, x, in[0], out[0], out[1]));
                      },
-                     {0.5}, 2, 1, -1,
+                     {0.5},
+                     2,
+                     1,
+                     -1,
                      [](const std::vector<double>& in, const SampleKind& s) -> std::optional<Documented> {
                          if (s.label == "constant") return Documented{-4, {1}};
                          if (!s.values.empty() && in[0] >= s.values[0]) return Documented{-4, {1}};
@@ -1117,16 +1136,34 @@ void addFitCases(Table& table) {
                      [=](const int32_t* n, const double* x, std::vector<double*>& in, std::vector<double*>& out) {
                          return static_cast<double>(fitTriCML(n, x, in[0], in[1], out[0]));
                      },
-                     {0.5, 9.0}, 1, 1, std::nullopt,
+                     {0.5, 9.0},
+                     1,
+                     1,
+                     std::nullopt,
                      [](const std::vector<double>& in, const SampleKind& s) -> std::optional<Documented> {
                          if (in[1] <= in[0]) return Documented{-2, {0}};
-                         if (anyOf(s.values, [&](double v) { return v < in[0] || v > in[1]; })) return Documented{-3, {}};
+                         if (anyOf(s.values, [&](double v) { return v < in[0] || v > in[1]; }))
+                             return Documented{-3, {}};
                          return std::nullopt;
                      }});
-    sweepFit(table, {"FitTriML", outputsOnly(SIMINPUT_SYMBOL(FitTriML)), {}, 3, 1, std::nullopt,
-                     [](const std::vector<double>&, const SampleKind& s) { return onConstant(s, -2, {0, 1, 2}); }});
-    sweepFit(table, {"FitTriCvM", outputsOnly(SIMINPUT_SYMBOL(FitTriCvM)), {}, 3, 1, std::nullopt,
-                     [](const std::vector<double>&, const SampleKind& s) { return onConstant(s, -2, {0, 1, 2}); }});
+    sweepFit(table, {"FitTriML",
+                     outputsOnly(SIMINPUT_SYMBOL(FitTriML)),
+                     {},
+                     3,
+                     1,
+                     std::nullopt,
+                     [](const std::vector<double>&, const SampleKind& s) {
+                         return onConstant(s, -2, {0, 1, 2});
+                     }});
+    sweepFit(table, {"FitTriCvM",
+                     outputsOnly(SIMINPUT_SYMBOL(FitTriCvM)),
+                     {},
+                     3,
+                     1,
+                     std::nullopt,
+                     [](const std::vector<double>&, const SampleKind& s) {
+                         return onConstant(s, -2, {0, 1, 2});
+                     }});
 
     // Beta shapes for a given minimum and range; -1 for a minimum above the
     // first element or a non-positive range, outputs unchanged on failure.
@@ -1135,18 +1172,45 @@ void addFitCases(Table& table) {
                      [=](const int32_t* n, const double* x, std::vector<double*>& in, std::vector<double*>& out) {
                          return static_cast<double>(fitBetCML(n, x, in[0], in[1], out[0], out[1]));
                      },
-                     {0.5, 9.0}, 2, 1, -1,
+                     {0.5, 9.0},
+                     2,
+                     1,
+                     -1,
                      [](const std::vector<double>& in, const SampleKind& s) -> std::optional<Documented> {
                          if ((!s.values.empty() && in[0] > s.values[0]) || in[1] <= 0.0) return Documented{-1, {0, 1}};
                          return std::nullopt;
                      }});
-    sweepFit(table, {"FitBetML", outputsOnly(SIMINPUT_SYMBOL(FitBetML)), {}, 4, 2, -1,
-                     [](const std::vector<double>&, const SampleKind& s) { return onConstant(s, -1, {0, 1, 2, 3}); }});
-    sweepFit(table, {"FitBetCvM", outputsOnly(SIMINPUT_SYMBOL(FitBetCvM)), {}, 4, 2, -1,
-                     [](const std::vector<double>&, const SampleKind& s) { return onConstant(s, -1, {0, 1, 2, 3}); }});
-    sweepFit(table, {"FitJBML", outputsOnly(SIMINPUT_SYMBOL(FitJBML)), {}, 4, 4, -1,
+    sweepFit(table, {"FitBetML",
+                     outputsOnly(SIMINPUT_SYMBOL(FitBetML)),
+                     {},
+                     4,
+                     2,
+                     -1,
+                     [](const std::vector<double>&, const SampleKind& s) {
+                         return onConstant(s, -1, {0, 1, 2, 3});
+                     }});
+    sweepFit(table, {"FitBetCvM",
+                     outputsOnly(SIMINPUT_SYMBOL(FitBetCvM)),
+                     {},
+                     4,
+                     2,
+                     -1,
+                     [](const std::vector<double>&, const SampleKind& s) {
+                         return onConstant(s, -1, {0, 1, 2, 3});
+                     }});
+    sweepFit(table, {"FitJBML",
+                     outputsOnly(SIMINPUT_SYMBOL(FitJBML)),
+                     {},
+                     4,
+                     4,
+                     -1,
                      [](const std::vector<double>&, const SampleKind& s) { return onConstant(s, -2, {}); }});
-    sweepFit(table, {"FitJBCvM", outputsOnly(SIMINPUT_SYMBOL(FitJBCvM)), {}, 4, 4, -1,
+    sweepFit(table, {"FitJBCvM",
+                     outputsOnly(SIMINPUT_SYMBOL(FitJBCvM)),
+                     {},
+                     4,
+                     4,
+                     -1,
                      [](const std::vector<double>&, const SampleKind& s) { return onConstant(s, -2, {}); }});
     sweepFit(table, {"FitLNCvM1", outputsOnly(SIMINPUT_SYMBOL(FitLNCvM1)), {}, 3, 4, -1, none});
     sweepFit(table, {"FitLNCvM", outputsOnly(SIMINPUT_SYMBOL(FitLNCvM)), {}, 3, 4, -1, none});
@@ -1187,7 +1251,7 @@ void addFitCases(Table& table) {
 // ---- Sequencing and location ---------------------------------------------------
 
 // Job data for n jobs: due dates, processing times and weights of a
-// plausible shop, each array with one cell replaced by `bad` when asked.
+// plausible shop.
 struct Jobs {
     std::vector<double> D, P, W;
 };
@@ -1275,8 +1339,11 @@ void addOperationsCases(Table& table) {
                              expectIntact(perm, "perm");
                          }});
     }
-    const std::vector<std::pair<int32_t, int32_t>> emptyRanges = {
-        {3, 3}, {5, 2}, {kIntMax, 0}, {0, std::numeric_limits<int32_t>::min()}, {kIntMax, std::numeric_limits<int32_t>::min()}};
+    const std::vector<std::pair<int32_t, int32_t>> emptyRanges = {{3, 3},
+                                                                  {5, 2},
+                                                                  {kIntMax, 0},
+                                                                  {0, std::numeric_limits<int32_t>::min()},
+                                                                  {kIntMax, std::numeric_limits<int32_t>::min()}};
     for (const auto& [first, last] : emptyRanges) {
         table.push_back({"sortdll", "lo = " + std::to_string(first) + ", hi = " + std::to_string(last), [=] {
                              Cells<double> values(std::vector<double>{});
@@ -1381,7 +1448,8 @@ void addOperationsCases(Table& table) {
         bool ordinary;
     };
     std::vector<Site> sites;
-    for (const JobCase& c : jobCases({0, -1, 1, 2, 5000, 5001})) sites.push_back({c.label, c.n, c.data, 3.0, 4.0, c.ordinary});
+    for (const JobCase& c : jobCases({0, -1, 1, 2, 5000, 5001}))
+        sites.push_back({c.label, c.n, c.data, 3.0, 4.0, c.ordinary});
     for (double v : kBadValues) {
         sites.push_back({"x = " + show(v), 20, jobs(20), v, 4.0, false});
         sites.push_back({"y = " + show(v), 20, jobs(20), 3.0, v, false});
@@ -1449,17 +1517,19 @@ void addOperationsCases(Table& table) {
 
 // Every export of the public header.
 const char* const kExportNames[] = {
-    "IniciaMT",    "RanMT",      "UnifMT",     "ExpoMT",      "NormMT",     "GammMT",    "BetaMT",    "ErlaMT",
-    "WeibMT",      "LogNMT",     "LogLMT",     "TriaMT",      "PareMT",     "PeVIMT",    "PeaVMT",    "JohBMT",
-    "JohUMT",      "HiexMT",     "BernMT",     "BinoMT",      "BineMT",     "SetPois",   "PoiAMT",    "AliaMT",
-    "BetaAc",      "ChiAc",      "GammaAc",    "JohUAc",      "TriAc",      "WeibullAc", "DensityGam", "KolSmir",
-    "Kolm",        "AndDarAc",   "CM",         "LLBet",       "LLExp",      "LLGam",     "LLNor",     "LLTri",
-    "LLUni",       "LLWei",      "LogVJoB",    "LogVJoU",     "LogVLN",     "FitParExpo", "FitParGamma", "FitParLogN",
-    "FitParJohB",  "MeanStDevMM", "EstTriangular", "EstWeibull", "MaxCooke", "ShiftCooke", "FitExpML",  "FitExpCML",
-    "FitExpCvM",   "FitUniCvM",  "FitNorCvM",  "FitGamCML",   "FitGamML",   "FitGamCvM", "FitWeiCML", "FitWeiML",
-    "FitWeiCvM",   "FitTriCML",  "FitTriML",   "FitTriCvM",   "FitParBeta", "FitBetCML", "FitBetML",  "FitBetCvM",
-    "FitJBML",     "FitJBCvM",   "FitLNCvM1",  "FitLNCvM",    "FitLNML",    "FitJUCvM",  "FitJUML",   "sortdll",
-    "CoCr",        "CoSoHo",     "atrad",      "EstSec",      "costoloc",   "Weisfeld"};
+    "IniciaMT",    "RanMT",         "UnifMT",     "ExpoMT",     "NormMT",      "GammMT",     "BetaMT",
+    "ErlaMT",      "WeibMT",        "LogNMT",     "LogLMT",     "TriaMT",      "PareMT",     "PeVIMT",
+    "PeaVMT",      "JohBMT",        "JohUMT",     "HiexMT",     "BernMT",      "BinoMT",     "BineMT",
+    "SetPois",     "PoiAMT",        "AliaMT",     "BetaAc",     "ChiAc",       "GammaAc",    "JohUAc",
+    "TriAc",       "WeibullAc",     "DensityGam", "KolSmir",    "Kolm",        "AndDarAc",   "CM",
+    "LLBet",       "LLExp",         "LLGam",      "LLNor",      "LLTri",       "LLUni",      "LLWei",
+    "LogVJoB",     "LogVJoU",       "LogVLN",     "FitParExpo", "FitParGamma", "FitParLogN", "FitParJohB",
+    "MeanStDevMM", "EstTriangular", "EstWeibull", "MaxCooke",   "ShiftCooke",  "FitExpML",   "FitExpCML",
+    "FitExpCvM",   "FitUniCvM",     "FitNorCvM",  "FitGamCML",  "FitGamML",    "FitGamCvM",  "FitWeiCML",
+    "FitWeiML",    "FitWeiCvM",     "FitTriCML",  "FitTriML",   "FitTriCvM",   "FitParBeta", "FitBetCML",
+    "FitBetML",    "FitBetCvM",     "FitJBML",    "FitJBCvM",   "FitLNCvM1",   "FitLNCvM",   "FitLNML",
+    "FitJUCvM",    "FitJUML",       "sortdll",    "CoCr",       "CoSoHo",      "atrad",      "EstSec",
+    "costoloc",    "Weisfeld"};
 
 // The fences themselves: a cell written past either end is seen, and under
 // the sanitizer the cells just outside are poisoned while the array is not.
