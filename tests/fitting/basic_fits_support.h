@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include <Eigen/Core>
@@ -67,6 +68,16 @@ void expectSizeLimitWritesNothing(const char* name, Cells*... cells) {
     const std::vector<double> before = {*cells...};
     EXPECT_EQ(exported<Signature>(name)(&n, x.data(), cells...), -1) << name;
     EXPECT_EQ(std::vector<double>{*cells...}, before) << name;
+}
+
+// The location fits `family`ML and `family`CvM and the fit at a given
+// location `family`CML all refuse n = 5001 and write nothing.
+inline void expectLocationFitsSizeLimit(const std::string& family) {
+    double c[3] = {-5.0, -5.0, -5.0};
+    const double m = 0.0;
+    expectSizeLimitWritesNothing((family + "ML").c_str(), &c[0], &c[1], &c[2]);
+    expectSizeLimitWritesNothing((family + "CvM").c_str(), &c[0], &c[1], &c[2]);
+    expectSizeLimitWritesNothing((family + "CML").c_str(), &m, &c[0], &c[1]);
 }
 
 // The sample the objective tables are computed on (scripts/basic_fits_reference.py).

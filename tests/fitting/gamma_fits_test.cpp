@@ -121,11 +121,7 @@ TEST(GammaShapeFitTest, NestedFailureEndsTheLocationFits) {
 }
 
 TEST(GammaExportsTest, SizeLimitWritesNothing) {
-    double c[3] = {-5.0, -5.0, -5.0};
-    const double m = 0.0;
-    fittest::expectSizeLimitWritesNothing("FitGamML", &c[0], &c[1], &c[2]);
-    fittest::expectSizeLimitWritesNothing("FitGamCvM", &c[0], &c[1], &c[2]);
-    fittest::expectSizeLimitWritesNothing("FitGamCML", &m, &c[0], &c[1]);
+    fittest::expectLocationFitsSizeLimit("FitGam");
 }
 
 // ---- recovery of the generating parameters -----------------------------------

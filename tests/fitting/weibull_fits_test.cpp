@@ -116,11 +116,7 @@ TEST(WeibullLocationFitsTest, NonConvergingStartWritesNothing) {
 }
 
 TEST(WeibullExportsTest, SizeLimitWritesNothing) {
-    double c[3] = {-5.0, -5.0, -5.0};
-    const double m = 0.0;
-    fittest::expectSizeLimitWritesNothing("FitWeiML", &c[0], &c[1], &c[2]);
-    fittest::expectSizeLimitWritesNothing("FitWeiCvM", &c[0], &c[1], &c[2]);
-    fittest::expectSizeLimitWritesNothing("FitWeiCML", &m, &c[0], &c[1]);
+    fittest::expectLocationFitsSizeLimit("FitWei");
 }
 
 // ---- recovery of the generating parameters -----------------------------------
