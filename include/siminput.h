@@ -170,8 +170,9 @@ SIMINPUT_API bool SetPois(const double* lambda, const int32_t* n, double* Q, int
  * same lambda and n: lambda, alias (cells 1 ... n), Q (cells 1 ... n), n,
  * total, last.  One uniform, plus a tail search above the table.  Indices
  * stay within cells 1 ... n whatever the tables hold; a tail that the running
- * sum cannot reach (lambda above about 708) and n < 1 are finished by an
- * exact large-mean method; counts beyond the 32-bit range give INT32_MAX. */
+ * sum cannot reach (lambda above about 708, or a negative last from tables
+ * not built by SetPois) and n < 1 are finished by an exact large-mean method;
+ * counts beyond the 32-bit range give INT32_MAX. */
 SIMINPUT_API int32_t PoiAMT(const double* lambda, const int32_t* alias, const double* Q, const int32_t* n,
                             const double* total, const double* last);
 

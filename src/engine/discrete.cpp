@@ -76,15 +76,16 @@ int32_t poissonByTransformedRejection(double lambda) {
 // The sequential Poisson search shared by BineMT and the tail of PoiAMT: from
 // the term t of count k and the running sum c, add terms until c reaches u.
 // Past the mode the terms only shrink, so once c stops growing there (or a
-// term is 0) the sum can never reach u: the draw is finished as a fresh
-// Poisson variate with the same mean.
+// term is 0, or negative as in tables not built for this mean) the sum can
+// never reach u: the draw is finished as a fresh Poisson variate with the
+// same mean.
 int32_t poissonSearch(double lambda, double u, int64_t k, double t, double c) {
     while (u > c) {
         if (k >= INT32_MAX) return INT32_MAX;
         ++k;
         t = (t * lambda) / static_cast<double>(k);
         double grown = c + t;
-        if (grown == c && (t == 0 || static_cast<double>(k) >= lambda)) return poissonVariate(lambda);
+        if (grown == c && (t <= 0 || static_cast<double>(k) >= lambda)) return poissonVariate(lambda);
         c = grown;
     }
     return static_cast<int32_t>(k);

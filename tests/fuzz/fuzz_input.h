@@ -145,8 +145,10 @@ struct SampleCall {
 // iterations is the lowest), or the code of a raised error.
 inline bool isFitResult(int32_t code) { return code >= -2005 || code == SIMINPUT_RAISED_ERROR; }
 
-// A probability that a distribution function returns: NaN or in [0, 1].
-inline bool isProbabilityOrNaN(double p) { return std::isnan(p) || (p >= 0.0 && p <= 1.0); }
+// A probability that a distribution function returns: NaN or in [0, 1],
+// give or take the rounding of the series and fractions behind it (BetaAc
+// with a shape near 1e-300 rounds to 1 + 5.5e-14).
+inline bool isProbabilityOrNaN(double p) { return std::isnan(p) || (p >= -1e-12 && p <= 1.0 + 1e-12); }
 
 }  // namespace siminput::fuzz
 

@@ -14,11 +14,14 @@ inline void sort(FuzzInput& in) {
     for (int32_t i = 0; i < cells; ++i) perm[i] = i;
     int32_t lo = in.rawInt();
     int32_t hi = in.rawInt();
-    if (lo < hi) {
-        if (cells == 0) return;
-        lo = in.count(0, cells - 1);
-        hi = in.count(lo, cells - 1);
+    if (lo >= hi) {
+        // An empty range: nothing may be read or written, whatever the bounds.
+        sortdll(values.data(), &lo, &hi, perm.data());
+        return;
     }
+    if (cells == 0) return;
+    lo = in.count(0, cells - 1);
+    hi = in.count(lo, cells - 1);
     sortdll(values.data(), &lo, &hi, perm.data());
     // NaN has no place in an order; only a range without one is checked.
     bool ordered = true;

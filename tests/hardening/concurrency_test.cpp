@@ -1,0 +1,500 @@
+// Two threads call the same export at once, each on its own inputs, many
+// times over, and every answer must equal bit for bit the one a lone caller
+// gets.  This covers every export that draws nothing from the shared engine:
+// the estimators and fits that hand values to their root searches through
+// per-thread variables are among them.  A last case runs the whole table on
+// both threads in opposite orders, so different exports overlap as well.
+// Under ThreadSanitizer (make tsan) any shared write is reported as a race.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "siminput.h"
+
+namespace siminput::hardening {
+namespace {
+
+using Answer = std::vector<double>;
+
+// Two different callers' data.  `skewed` is a right-skewed positive sample,
+// `unit` lies inside (0, 1); both ascending, of different sizes.
+struct Inputs {
+    std::vector<double> skewed;
+    std::vector<double> unit;
+    double x, a, b, c;  // scalar arguments of the distribution functions
+};
+
+std::vector<double> skewedSample(int32_t n, double location, double scale, double power) {
+    std::vector<double> values(n);
+    for (int32_t i = 0; i < n; ++i) {
+        const double u = (i + 0.5) / n;
+        values[i] = location + scale * std::pow(-std::log1p(-u), power) + 1e-3 * std::sin(7.0 * i) * scale / n;
+    }
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+std::vector<double> unitSample(int32_t n, double power) {
+    std::vector<double> values(n);
+    for (int32_t i = 0; i < n; ++i) values[i] = std::pow((i + 0.5) / n, power) * (0.98 + 0.01 * std::cos(3.0 * i)) + 0.005;
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+const Inputs& inputs(int variant) {
+    static const Inputs kInputs[2] = {
+        {skewedSample(40, 2.0, 3.0, 1.2), unitSample(40, 1.5), 0.3, 2.5, 1.5, 0.7},
+        {skewedSample(33, -1.0, 0.5, 0.8), unitSample(35, 0.7), 1.7, 0.8, 3.0, 0.2},
+    };
+    return kInputs[variant];
+}
+
+// One export's call on a variant's inputs: its result and every output cell.
+struct Case {
+    std::string name;
+    std::function<Answer(const Inputs&)> call;
+    int repetitions;
+};
+
+constexpr int kCheap = 1000;
+constexpr int kFit = 20;
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+// The fits that take (n, sample, out, out[, out[, out]]).
+template <class Fit>
+Case fitCase(std::string name, Fit fit, bool unitSample) {
+    return {std::move(name),
+            [fit, unitSample](const Inputs& in) {
+                const std::vector<double>& x = unitSample ? in.unit : in.skewed;
+                const int32_t n = static_cast<int32_t>(x.size());
+                double out[4] = {0.0, 0.0, 0.0, 0.0};
+                double code;
+                if constexpr (std::is_invocable_v<Fit, const int32_t*, const double*, double*, double*>) {
+                    code = fit(&n, x.data(), &out[0], &out[1]);
+                } else if constexpr (std::is_invocable_v<Fit, const int32_t*, const double*, double*, double*,
+                                                         double*>) {
+                    code = fit(&n, x.data(), &out[0], &out[1], &out[2]);
+                } else {
+                    code = fit(&n, x.data(), &out[0], &out[1], &out[2], &out[3]);
+                }
+                return Answer{code, out[0], out[1], out[2], out[3]};
+            },
+            kFit};
+}
+
+template <class LogLik>
+Case loglikCase(std::string name, LogLik loglik) {
+    return {std::move(name),
+            [loglik](const Inputs& in) {
+                const int32_t n = static_cast<int32_t>(in.skewed.size());
+                const double* x = in.skewed.data();
+                if constexpr (std::is_invocable_v<LogLik, const int32_t*, const double*, const double*,
+                                                  const double*>) {
+                    return Answer{loglik(&n, x, &in.a, &in.b)};
+                } else if constexpr (std::is_invocable_v<LogLik, const int32_t*, const double*, const double*,
+                                                         const double*, const double*>) {
+                    return Answer{loglik(&n, x, &in.x, &in.a, &in.b)};
+                } else {
+                    return Answer{loglik(&n, x, &in.c, &in.a, &in.x, &in.b)};
+                }
+            },
+            kCheap};
+}
+
+std::vector<Case> cases() {
+    std::vector<Case> table = {
+        // Distribution and density functions.
+        {"BetaAc", [](const Inputs& in) { return Answer{BetaAc(&in.c, &in.a, &in.b)}; }, kCheap},
+        {"ChiAc", [](const Inputs& in) { return Answer{ChiAc(&in.x, &in.a)}; }, kCheap},
+        {"GammaAc", [](const Inputs& in) { return Answer{GammaAc(&in.x, &in.a, &in.b)}; }, kCheap},
+        {"JohUAc", [](const Inputs& in) { return Answer{JohUAc(&in.x, &in.c, &in.b)}; }, kCheap},
+        {"TriAc", [](const Inputs& in) { return Answer{TriAc(&in.c, &in.x, &in.b, &in.a)}; }, kCheap},
+        {"WeibullAc", [](const Inputs& in) { return Answer{WeibullAc(&in.x, &in.a, &in.b)}; }, kCheap},
+        {"DensityGam", [](const Inputs& in) { return Answer{DensityGam(&in.x, &in.a, &in.b)}; }, kCheap},
+        // Goodness of fit.
+        {"KolSmir",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.unit.size());
+             return Answer{KolSmir(&n, nullptr, in.unit.data())};
+         },
+         kCheap},
+        {"Kolm",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.skewed.size());
+             const double d = in.c / 4.0;
+             return Answer{Kolm(&d, &n)};
+         },
+         kCheap},
+        {"AndDarAc",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.unit.size());
+             return Answer{AndDarAc(&n, &in.a)};
+         },
+         kCheap},
+        {"CM",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.unit.size());
+             return Answer{CM(&n, in.unit.data())};
+         },
+         kCheap},
+        // Log-likelihoods.
+        {"LLBet",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.unit.size());
+             return Answer{LLBet(&n, in.unit.data(), &in.a, &in.b)};
+         },
+         kCheap},
+        {"LLExp",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.skewed.size());
+             const double location = in.skewed[0] - in.c;
+             return Answer{LLExp(&n, in.skewed.data(), &location, &in.a)};
+         },
+         kCheap},
+        loglikCase("LLGam", LLGam),
+        loglikCase("LLNor", LLNor),
+        {"LLTri",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.unit.size());
+             const double lo = 0.0, hi = 1.0;
+             return Answer{LLTri(&n, in.unit.data(), &lo, &hi, &in.c)};
+         },
+         kCheap},
+        {"LLUni",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.unit.size());
+             const double lo = -in.c, hi = 1.0;
+             return Answer{LLUni(&n, in.unit.data(), &lo, &hi)};
+         },
+         kCheap},
+        loglikCase("LLWei", LLWei),
+        {"LogVJoB",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.unit.size());
+             const double xi = 0.0, lambda = 1.0;
+             return Answer{LogVJoB(&n, in.unit.data(), &in.c, &in.b, &xi, &lambda)};
+         },
+         kCheap},
+        loglikCase("LogVJoU", LogVJoU),
+        {"LogVLN",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.skewed.size());
+             const double xi = in.skewed[0] - in.c;
+             return Answer{LogVLN(&n, in.skewed.data(), &in.x, &in.a, &xi)};
+         },
+         kCheap},
+        // Estimators.
+        {"FitParExpo",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.skewed.size());
+             double scale = 0.0;
+             const bool ok = FitParExpo(&n, in.skewed.data(), &in.c, &scale);
+             return Answer{double(ok), scale};
+         },
+         kCheap},
+        {"FitParGamma",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.skewed.size());
+             const double shift = in.skewed[0] - in.c;
+             const double tol = 1e-12;
+             const int32_t tries = 60;
+             double shape = 0.0, scale = 0.0;
+             const bool ok = FitParGamma(&n, in.skewed.data(), &shift, &shape, &scale, &tol, &tries);
+             return Answer{double(ok), shape, scale};
+         },
+         kCheap},
+        {"FitParLogN",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.skewed.size());
+             const double shift = in.skewed[0] - in.c;
+             double mu = 0.0, sigma = 0.0;
+             const bool ok = FitParLogN(&n, in.skewed.data(), &shift, &mu, &sigma);
+             return Answer{double(ok), mu, sigma};
+         },
+         kCheap},
+        {"FitParJohB",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.unit.size());
+             const double xi = 0.0, lambda = 1.0;
+             double mu = 0.0, sigma = 0.0;
+             const bool ok = FitParJohB(&n, in.unit.data(), &xi, &lambda, &mu, &sigma);
+             return Answer{double(ok), mu, sigma};
+         },
+         kCheap},
+        {"MeanStDevMM",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.skewed.size());
+             double mean = 0.0, sd = 0.0, max = 0.0, min = 0.0;
+             const int32_t code = MeanStDevMM(&n, in.skewed.data(), &mean, &sd, &max, &min);
+             return Answer{double(code), mean, sd, max, min};
+         },
+         kCheap},
+        {"EstTriangular",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.unit.size());
+             const double a = 0.0, b = 1.0;
+             double c = 0.0;
+             const bool ok = EstTriangular(&n, in.unit.data(), &a, &b, &c);
+             return Answer{double(ok), c};
+         },
+         kCheap},
+        {"EstWeibull",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.skewed.size());
+             const double shift = in.skewed[0] - in.c;
+             const double tol = 1e-10;
+             const int32_t maxit = 500;
+             double shape = 0.0, scale = 0.0;
+             const bool ok = EstWeibull(&n, in.skewed.data(), &shift, &shape, &scale, &tol, &maxit);
+             return Answer{double(ok), shape, scale};
+         },
+         kCheap},
+        {"MaxCooke",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.skewed.size());
+             return Answer{MaxCooke(&n, in.skewed.data())};
+         },
+         kCheap},
+        {"ShiftCooke",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.skewed.size());
+             return Answer{ShiftCooke(&n, in.skewed.data())};
+         },
+         kCheap},
+        // Fits with a location or end points given by the caller.
+        {"FitExpCML",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.skewed.size());
+             const double location = in.skewed[0] - in.c;
+             double rate = 0.0;
+             return Answer{double(FitExpCML(&n, in.skewed.data(), &location, &rate)), rate};
+         },
+         kFit},
+        {"FitGamCML",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.skewed.size());
+             const double location = in.skewed[0] - in.c;
+             double shape = 1.0, scale = 0.0;
+             return Answer{double(FitGamCML(&n, in.skewed.data(), &location, &shape, &scale)), shape, scale};
+         },
+         kFit},
+        {"FitWeiCML",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.skewed.size());
+             const double location = in.skewed[0] - in.c;
+             double shape = 0.0, rate = 0.0;
+             return Answer{double(FitWeiCML(&n, in.skewed.data(), &location, &shape, &rate)), shape, rate};
+         },
+         kFit},
+        {"FitTriCML",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.unit.size());
+             const double lo = 0.0, hi = 1.0;
+             double mode = 0.0;
+             return Answer{double(FitTriCML(&n, in.unit.data(), &lo, &hi, &mode)), mode};
+         },
+         kFit},
+        {"FitBetCML",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.unit.size());
+             const double m = 0.0, range = 1.0;
+             double alpha = 0.0, beta = 0.0;
+             return Answer{double(FitBetCML(&n, in.unit.data(), &m, &range, &alpha, &beta)), alpha, beta};
+         },
+         kFit},
+        {"FitParBeta",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.unit.size());
+             const double m = 0.0, range = 1.0, tol = 1e-10;
+             const int32_t tries = 100;
+             double alpha = 0.0, beta = 0.0;
+             const bool ok = FitParBeta(&n, in.unit.data(), &m, &range, &alpha, &beta, &tol, &tries);
+             return Answer{double(ok), alpha, beta};
+         },
+         kFit},
+        // Fits of every parameter.
+        fitCase("FitExpML", FitExpML, false),
+        fitCase("FitExpCvM", FitExpCvM, false),
+        fitCase("FitUniCvM", FitUniCvM, true),
+        fitCase("FitNorCvM", FitNorCvM, false),
+        fitCase("FitGamML", FitGamML, false),
+        fitCase("FitGamCvM", FitGamCvM, false),
+        fitCase("FitWeiML", FitWeiML, false),
+        fitCase("FitWeiCvM", FitWeiCvM, false),
+        fitCase("FitTriML", FitTriML, true),
+        fitCase("FitTriCvM", FitTriCvM, true),
+        fitCase("FitBetML", FitBetML, true),
+        fitCase("FitBetCvM", FitBetCvM, true),
+        fitCase("FitJBML", FitJBML, true),
+        fitCase("FitJBCvM", FitJBCvM, true),
+        fitCase("FitLNCvM1", FitLNCvM1, false),
+        fitCase("FitLNCvM", FitLNCvM, false),
+        fitCase("FitLNML", FitLNML, false),
+        fitCase("FitJUCvM", FitJUCvM, false),
+        fitCase("FitJUML", FitJUML, false),
+        // Poisson tables (built without a draw).
+        {"SetPois",
+         [](const Inputs& in) {
+             const double lambda = in.a * 4.0;
+             const int32_t n = 30;
+             std::vector<double> Q(n + 1, 0.0), prob(n + 1, 0.0);
+             std::vector<int32_t> alias(n + 1, 0), small(n + 1, 0), large(n + 1, 0);
+             double total = 0.0, last = 0.0;
+             const bool ok = SetPois(&lambda, &n, Q.data(), alias.data(), &total, &last, prob.data(), small.data(),
+                                     large.data());
+             Answer answer{double(ok), total, last};
+             for (int32_t i = 1; i <= n; ++i) answer.insert(answer.end(), {Q[i], double(alias[i]), prob[i]});
+             return answer;
+         },
+         kCheap},
+        // Sequencing and location.
+        {"sortdll",
+         [](const Inputs& in) {
+             std::vector<double> values(in.unit.rbegin(), in.unit.rend());
+             for (std::size_t i = 0; i < values.size(); i += 3) values[i] = 1.0 - values[i];
+             std::vector<int32_t> perm(values.size());
+             for (std::size_t i = 0; i < perm.size(); ++i) perm[i] = static_cast<int32_t>(i);
+             const int32_t lo = 0, hi = static_cast<int32_t>(values.size()) - 1;
+             sortdll(values.data(), &lo, &hi, perm.data());
+             Answer answer(values);
+             for (int32_t p : perm) answer.push_back(p);
+             return answer;
+         },
+         kCheap},
+        {"CoCr",
+         [](const Inputs& in) {
+             const int32_t n = 12;
+             std::vector<int32_t> seq(n, -1);
+             CoCr(&n, in.skewed.data(), in.unit.data(), seq.data());
+             return Answer(seq.begin(), seq.end());
+         },
+         kCheap},
+        {"CoSoHo",
+         [](const Inputs& in) {
+             const int32_t n = 12;
+             std::vector<int32_t> seq(n);
+             for (int32_t i = 0; i < n; ++i) seq[i] = i;
+             CoSoHo(&n, in.unit.data(), in.skewed.data(), in.unit.data() + n, seq.data());
+             return Answer(seq.begin(), seq.end());
+         },
+         kCheap},
+        {"atrad",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.skewed.size()) / 4;
+             std::vector<int32_t> sequence(n + 1, -1);
+             atrad(&n, in.skewed.data(), in.unit.data(), in.unit.data() + n, sequence.data());
+             return Answer(sequence.begin() + 1, sequence.end());
+         },
+         kCheap},
+        {"EstSec",
+         [](const Inputs& in) {
+             const int32_t n = 10;
+             std::vector<int32_t> sequence(n);
+             for (int32_t p = 0; p < n; ++p) sequence[p] = (p * 7 + 3) % n;
+             std::vector<double> lateness(n), tardiness(n), completion(n);
+             double stats[7] = {0, 0, 0, 0, 0, 0, 0};
+             EstSec(&n, nullptr, sequence.data(), in.skewed.data(), lateness.data(), &stats[0], tardiness.data(),
+                    &stats[1], &stats[2], &stats[3], in.unit.data(), completion.data(), &stats[4], &stats[5],
+                    &stats[6]);
+             Answer answer(stats, stats + 7);
+             for (int32_t p = 0; p < n; ++p) answer.insert(answer.end(), {lateness[p], tardiness[p], completion[p]});
+             return answer;
+         },
+         kCheap},
+        {"costoloc",
+         [](const Inputs& in) {
+             const int32_t n = 20;
+             std::vector<double> distances(n + 1), costs(n + 1);
+             const double total = costoloc(&n, in.skewed.data(), in.unit.data(), in.unit.data() + 5,
+                                           distances.data(), costs.data(), &in.a, &in.x);
+             Answer answer{total};
+             answer.insert(answer.end(), distances.begin(), distances.end());
+             answer.insert(answer.end(), costs.begin(), costs.end());
+             return answer;
+         },
+         kCheap},
+        {"Weisfeld",
+         [](const Inputs& in) {
+             const int32_t n = 20, steps = 50;
+             double x = 0.0, y = 0.0, dx = 0.0, dy = 0.0;
+             const bool ok = Weisfeld(&n, &steps, &x, &y, in.skewed.data(), in.unit.data(), in.unit.data() + 5,
+                                      &dx, &dy);
+             return Answer{double(ok), x, y, dx, dy};
+         },
+         kCheap},
+    };
+    return table;
+}
+
+bool sameBits(const Answer& a, const Answer& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// Runs `work(thread)` on two threads released together; returns when both end.
+void onTwoThreads(const std::function<void(int)>& work) {
+    std::atomic<int> ready{0};
+    auto body = [&](int thread) {
+        ready.fetch_add(1);
+        while (ready.load() < 2) std::this_thread::yield();
+        work(thread);
+    };
+    std::thread first(body, 0), second(body, 1);
+    first.join();
+    second.join();
+}
+
+class ConcurrencyTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ConcurrencyTest, TwoThreadsGetTheSerialAnswers) {
+    const Case& c = GetParam();
+    const Answer serial[2] = {c.call(inputs(0)), c.call(inputs(1))};
+    ASSERT_FALSE(sameBits(serial[0], serial[1])) << "the two inputs must give different answers";
+    std::atomic<int> mismatches[2] = {0, 0};
+    onTwoThreads([&](int thread) {
+        for (int i = 0; i < c.repetitions; ++i) {
+            if (!sameBits(c.call(inputs(thread)), serial[thread])) mismatches[thread].fetch_add(1);
+        }
+    });
+    EXPECT_EQ(mismatches[0].load(), 0) << c.name << " on the first input";
+    EXPECT_EQ(mismatches[1].load(), 0) << c.name << " on the second input";
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, ConcurrencyTest, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// The whole table on both threads, one forwards and one backwards, so that
+// every pair of exports overlaps somewhere (the estimators and fits with
+// per-thread variables among them).
+TEST(ConcurrencyMixed, DifferentExportsOverlap) {
+    const std::vector<Case> table = cases();
+    std::vector<Answer> serial[2];
+    for (int variant = 0; variant < 2; ++variant) {
+        for (const Case& c : table) serial[variant].push_back(c.call(inputs(variant)));
+    }
+    std::vector<std::string> wrong[2];
+    onTwoThreads([&](int thread) {
+        const std::size_t count = table.size();
+        for (int round = 0; round < 2; ++round) {
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t i = thread == 0 ? k : count - 1 - k;
+                if (!sameBits(table[i].call(inputs(thread)), serial[thread][i])) wrong[thread].push_back(table[i].name);
+            }
+        }
+    });
+    EXPECT_TRUE(wrong[0].empty()) << ::testing::PrintToString(wrong[0]);
+    EXPECT_TRUE(wrong[1].empty()) << ::testing::PrintToString(wrong[1]);
+}
+
+}  // namespace
+}  // namespace siminput::hardening
