@@ -316,8 +316,9 @@ SIMINPUT_API bool FitParExpo(const int32_t* n, const double* x, const double* sh
  * ln a - psi(a) = ln mean(x - shift) - mean(ln(x - shift)): a bracket search
  * of `tries` tries from [0.5, 0.809017], then a root search to the absolute
  * tolerance tol; scale = mean(x - shift) / shape.  False (nothing written) if
- * n > 5000 or no sign change is found in the tries (n <= 0, a value at or
- * below the shift, or all values equal).  Uses a per-thread variable, so
+ * n > 5000, if no sign change is found in the tries (n <= 0, a value at or
+ * below the shift, or all values equal), or if the root search cannot meet
+ * the tolerance (tol negative or NaN).  Uses a per-thread variable, so
  * calls on different threads do not interfere. */
 SIMINPUT_API bool FitParGamma(const int32_t* n, const double* x, const double* shift, double* shape,
                               double* scale, const double* tol, const int32_t* tries);
@@ -474,7 +475,8 @@ SIMINPUT_API int32_t FitTriCvM(const int32_t* n, const double* sample, double* m
  * beta (out), tolerance of the root search, number of bracket tries.  True
  * with alpha and beta written; false, nothing written, for n > 5000 or when
  * no sign change of the shape equation is found within the tries (also for
- * n <= 0 or a sample not strictly inside (m, m + M)). */
+ * n <= 0 or a sample not strictly inside (m, m + M)), or when the root search
+ * cannot meet the tolerance (negative or NaN). */
 SIMINPUT_API bool FitParBeta(const int32_t* n, const double* sample, const double* m, const double* M,
                              double* alpha, double* beta, const double* tolerance, const int32_t* tries);
 

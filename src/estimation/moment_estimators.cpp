@@ -22,9 +22,13 @@ bool GammaMLShape(double& shape, double& scale, double S1, double S2, double tol
     double x1 = 0.0;
     double x2 = 0.0;
     if (!BracketRoot(GammaShapeEq, x1, x2, tries)) return false;
-    // A failing root search is not told apart: its 0.0 gives an infinite scale.
+    // A root search that fails (a tolerance that cannot be met) is refused:
+    // its 0.0 would be written as the shape, with an infinite scale, as if
+    // the estimate had succeeded.
     int32_t NIter = 0;
-    shape = FindRoot(GammaShapeEq, x1, x2, tolerance, NIter);
+    const double root = FindRoot(GammaShapeEq, x1, x2, tolerance, NIter);
+    if (NIter < 0) return false;
+    shape = root;
     scale = S2 / shape;
     return true;
 }

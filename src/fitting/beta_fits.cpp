@@ -73,9 +73,12 @@ bool BetaMLShapes(double& alpha, double& beta, double s11, double s12, double to
     double x1 = 0.0;
     double x2 = 0.0;
     if (!BracketRoot(BetaShapeEq, x1, x2, tries)) return false;
-    // A failing root search is not looked at: its 0.0 becomes the shape.
+    // A root search that fails (a tolerance that cannot be met) is refused
+    // with nothing written, rather than its 0.0 becoming the shape.
     int32_t iterations = 0;
-    beta = FindRoot(BetaShapeEq, x1, x2, tolerance, iterations);
+    const double root = FindRoot(BetaShapeEq, x1, x2, tolerance, iterations);
+    if (iterations < 0) return false;
+    beta = root;
     double a1 = 0.0;
     double a2 = 0.0;
     alpha = InvDigamma(a1, a2, s11 - s12 + digamma(beta), tolerance, tries);

@@ -101,12 +101,14 @@ TEST(GammaMLShape, ScaleIsTheMeanOverTheShape) {
 
 // Once the bracket is found the root finder's count is not looked at: a
 // tolerance that cannot be met gives its 0.0, an infinite scale, and true.
-TEST(GammaMLShape, FailedRootSearchIsWrittenAsItIs) {
+TEST(GammaMLShape, FailedRootSearchIsRefusedWritingNothing) {
+    // A negative tolerance can never be met: the bracket is found, the root
+    // search fails, and the estimate must not pass for a success.
     double shape = kUntouched;
     double scale = kUntouched;
-    ASSERT_TRUE(GammaMLShape(shape, scale, 0.79451345758698640491, 2.5, -1.0, 5));
-    EXPECT_EQ(shape, 0.0);
-    EXPECT_EQ(scale, kInfinity);
+    EXPECT_FALSE(GammaMLShape(shape, scale, 0.79451345758698640491, 2.5, -1.0, 5));
+    EXPECT_EQ(shape, kUntouched);
+    EXPECT_EQ(scale, kUntouched);
 }
 
 struct LogMomentCase {

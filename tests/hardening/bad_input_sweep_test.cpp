@@ -84,13 +84,6 @@ using Table = std::vector<Case>;
 // library is mended; one that stops failing must be taken off the list.
 const std::map<std::string, const char*> kOpenFailures = {
     {"BetaMT (0.001, 0.001)", "both gamma variates underflow to 0 and 0 / 0 is returned as NaN for valid shapes"},
-    {"FitParGamma sorted, n = 20 (0.5, -inf, 50)",
-     "a tolerance that cannot be met fails the root search, whose 0 is written as the shape with true"},
-    {"FitParGamma sorted, n = 20 (0.5, -2.5, 50)", "as with a tolerance of -inf"},
-    {"FitParGamma sorted, n = 20 (0.5, nan, 50)", "as with a tolerance of -inf"},
-    {"FitParBeta sorted, n = 20 (0.5, 30, nan, 2000)", "as FitParGamma: a failed root search gives shape 0 and true"},
-    {"FitParBeta sorted, n = 20 (0.5, 30, -inf, 2000)", "as FitParGamma: a failed root search gives shape 0 and true"},
-    {"FitParBeta sorted, n = 20 (0.5, 30, -2.5, 2000)", "as FitParGamma: a failed root search gives shape 0 and true"},
     {"FitParBeta sorted, n = 20 (0.5, inf, 1e-10, 2000)",
      "an infinite range makes every scaled value 0: the inner digamma inversion fails and its 0 becomes alpha, "
      "with true"},
