@@ -280,7 +280,9 @@ void addContinuousCases(Table& table) {
     sweepScalars(table, "PeVIMT", SIMINPUT_SYMBOL(PeVIMT), {2.0, 3.0, 1.5}, nonNegative, anything());
     sweepScalars(table, "PeaVMT", SIMINPUT_SYMBOL(PeaVMT), {2.0, 3.0}, nonNegative,
                  [](const std::vector<double>& p, double r) {
-                     if (p[1] <= 0.0) EXPECT_EQ(r, 0.0);
+                     if (p[1] <= 0.0) {
+                         EXPECT_EQ(r, 0.0);
+                     }
                  });
     sweepScalars(table, "JohBMT", SIMINPUT_SYMBOL(JohBMT), {0.0, 1.0, 2.0, 5.0}, within(2.0, 7.0), anything());
     sweepScalars(table, "JohUMT", SIMINPUT_SYMBOL(JohUMT), {0.0, 1.0, 2.0, 5.0}, within(-1e300, 1e300), anything());
@@ -296,8 +298,12 @@ void addContinuousCases(Table& table) {
                                  Cells<double> mean({m});
                                  Cells<int32_t> stages({k});
                                  const double r = erlaMT(mean.data(), stages.data());
-                                 if (k <= 0 && std::isfinite(m)) EXPECT_EQ(r, 0.0);
-                                 if (m == 2.0) EXPECT_GE(r, 0.0);
+                                 if (k <= 0 && std::isfinite(m)) {
+                                     EXPECT_EQ(r, 0.0);
+                                 }
+                                 if (m == 2.0) {
+                                     EXPECT_GE(r, 0.0);
+                                 }
                                  expectIntact(mean, "m");
                                  expectIntact(stages, "k");
                              }});
@@ -310,8 +316,12 @@ void addContinuousCases(Table& table) {
 void addDiscreteCases(Table& table) {
     sweepScalars(table, "BernMT", SIMINPUT_SYMBOL(BernMT), {0.3}, within(0.0, 1.0),
                  [](const std::vector<double>& p, double r) {
-                     if (p[0] >= 1.0) EXPECT_EQ(r, 1.0);
-                     if (p[0] <= 0.0) EXPECT_EQ(r, 0.0);
+                     if (p[0] >= 1.0) {
+                         EXPECT_EQ(r, 1.0);
+                     }
+                     if (p[0] <= 0.0) {
+                         EXPECT_EQ(r, 0.0);
+                     }
                      EXPECT_TRUE(r == 0.0 || r == 1.0) << r;
                  });
 
@@ -342,8 +352,12 @@ void addDiscreteCases(Table& table) {
                                  Cells<double> prob({p});
                                  for (int i = 0; i < 5; ++i) {
                                      const int32_t r = bineMT(successes.data(), prob.data());
-                                     if (p == 1.0) EXPECT_EQ(r, 0);
-                                     if (p > 0.0 && p <= 1.0) EXPECT_GE(r, 0);
+                                     if (p == 1.0) {
+                                         EXPECT_EQ(r, 0);
+                                     }
+                                     if (p > 0.0 && p <= 1.0) {
+                                         EXPECT_GE(r, 0);
+                                     }
                                  }
                                  expectIntact(successes, "k");
                                  expectIntact(prob, "p");
@@ -386,8 +400,12 @@ void addDiscreteCases(Table& table) {
                      for (int i = 0; i < 200; ++i) {
                          const int32_t r = poiAMT(mean.data(), alias.oneBased(), Q.oneBased(), count.data(),
                                                   total.data(), last.data());
-                         if (lambda >= 0.0 && std::isfinite(lambda)) ASSERT_GE(r, 0);
-                         if (lambda == 0.0 || lambda == 1e-300) ASSERT_EQ(r, 0);
+                         if (lambda >= 0.0 && std::isfinite(lambda)) {
+                             ASSERT_GE(r, 0);
+                         }
+                         if (lambda == 0.0 || lambda == 1e-300) {
+                             ASSERT_EQ(r, 0);
+                         }
                      }
                      for (Cells<double>* c : {&Q, &prob, &total, &last, &mean})
                          expectIntact(*c, "SetPois double array");
@@ -464,7 +482,9 @@ ScalarCheck distributionCheck(std::function<std::optional<double>(const std::vec
             EXPECT_TRUE(std::isnan(r)) << r;
             return;
         }
-        if (const std::optional<double> value = fixed(p)) EXPECT_EQ(r, *value);
+        if (const std::optional<double> value = fixed(p)) {
+            EXPECT_EQ(r, *value);
+        }
     };
 }
 
@@ -532,8 +552,12 @@ void addGoodnessCases(Table& table) {
                              Cells<double> F(s.F), unused(std::vector<double>{});
                              Cells<int32_t> count({s.n});
                              const double r = kolSmir(count.data(), unused.data(), F.data());
-                             if (s.n <= 0) EXPECT_TRUE(std::isnan(r)) << r;
-                             if (s.n > 0 && s.ordinary) EXPECT_TRUE(r >= 0.0 && r <= 1.0) << r;
+                             if (s.n <= 0) {
+                                 EXPECT_TRUE(std::isnan(r)) << r;
+                             }
+                             if (s.n > 0 && s.ordinary) {
+                                 EXPECT_TRUE(r >= 0.0 && r <= 1.0) << r;
+                             }
                              EXPECT_TRUE(F.unchanged());
                              expectIntact(F, "F");
                              expectIntact(unused, "unused");
@@ -542,8 +566,12 @@ void addGoodnessCases(Table& table) {
                              Cells<double> F(s.F);
                              Cells<int32_t> count({s.n});
                              const double r = cm(count.data(), F.data());
-                             if (s.n <= 0) EXPECT_TRUE(std::isnan(r)) << r;
-                             if (s.n > 0 && s.ordinary) EXPECT_TRUE(r >= 0.0 && std::isfinite(r)) << r;
+                             if (s.n <= 0) {
+                                 EXPECT_TRUE(std::isnan(r)) << r;
+                             }
+                             if (s.n > 0 && s.ordinary) {
+                                 EXPECT_TRUE(r >= 0.0 && std::isfinite(r)) << r;
+                             }
                              EXPECT_TRUE(F.unchanged());
                              expectIntact(F, "F");
                          }});
@@ -570,7 +598,9 @@ void addGoodnessCases(Table& table) {
                                  EXPECT_TRUE(std::isnan(r)) << r;
                              } else {
                                  EXPECT_TRUE(r >= 0.0 && r <= 1.0) << r;
-                                 if (value <= 0.0 || n <= 0) EXPECT_EQ(r, 0.0);
+                                 if (value <= 0.0 || n <= 0) {
+                                     EXPECT_EQ(r, 0.0);
+                                 }
                              }
                              expectIntact(d, "d");
                              expectIntact(count, "n");
@@ -792,7 +822,9 @@ void addEstimatorCases(Table& table) {
                 EXPECT_TRUE(untouched(out));
             } else {
                 EXPECT_EQ(r, 1.0);
-                if (s.ordinary && in == shift) EXPECT_TRUE(std::isfinite(out[0]) && out[0] > 0.0);
+                if (s.ordinary && in == shift) {
+                    EXPECT_TRUE(std::isfinite(out[0]) && out[0] > 0.0);
+                }
             }
         },
         shift, 1, true);
@@ -817,7 +849,9 @@ void addEstimatorCases(Table& table) {
         } else if (!std::isnan(in[0]) && !anyNaN(s.values)) {
             EXPECT_TRUE(out[0] > 0.0 && out[1] > 0.0) << out[0] << " " << out[1];
         }
-        if (s.ordinary && n > 1 && n <= 5000 && in == gammaIn) EXPECT_EQ(r, 1.0);
+        if (s.ordinary && n > 1 && n <= 5000 && in == gammaIn) {
+            EXPECT_EQ(r, 1.0);
+        }
     };
     sweepEstimator(table, "FitParGamma", gammaCall, gammaCheck, gammaIn, 2, true);
     for (double tries : {1.0, 2147483647.0, -2147483648.0}) {
@@ -838,7 +872,9 @@ void addEstimatorCases(Table& table) {
                 EXPECT_TRUE(untouched(out));
             } else {
                 EXPECT_EQ(r, 1.0);
-                if (s.ordinary && in == shift) EXPECT_TRUE(allFinite(out) && out[1] > 0.0);
+                if (s.ordinary && in == shift) {
+                    EXPECT_TRUE(allFinite(out) && out[1] > 0.0);
+                }
             }
         },
         shift, 2, true);
@@ -856,7 +892,9 @@ void addEstimatorCases(Table& table) {
                 EXPECT_TRUE(untouched(out));
             } else {
                 EXPECT_EQ(r, 1.0);
-                if (s.ordinary && in == johB) EXPECT_TRUE(allFinite(out) && out[1] > 0.0);
+                if (s.ordinary && in == johB) {
+                    EXPECT_TRUE(allFinite(out) && out[1] > 0.0);
+                }
             }
         },
         johB, 2, true);
@@ -896,7 +934,9 @@ void addEstimatorCases(Table& table) {
                 return;
             }
             EXPECT_EQ(r, 1.0);
-            if (n <= 0) EXPECT_TRUE(std::isnan(out[0])) << out[0];
+            if (n <= 0) {
+                EXPECT_TRUE(std::isnan(out[0])) << out[0];
+            }
             // The mode is one of the sample values when all lie inside (a, b).
             if (n > 0 && s.ordinary && in == ends) {
                 EXPECT_NE(std::find(s.values.begin(), s.values.end(), out[0]), s.values.end()) << out[0];
@@ -921,7 +961,9 @@ void addEstimatorCases(Table& table) {
             EXPECT_TRUE(untouched(out));
         } else if (r == 0.0) {
             EXPECT_TRUE(sameBits(out[1], kUntouched)) << "scale written on failure";
-            if (in[2] <= 0.0) EXPECT_EQ(out[0], 1.0);
+            if (in[2] <= 0.0) {
+                EXPECT_EQ(out[0], 1.0);
+            }
         } else if (!anyNaN(s.values) && !anyNaN(in)) {
             EXPECT_TRUE(!std::isnan(out[0]) && !std::isnan(out[1])) << show(out);
         }
@@ -1008,7 +1050,9 @@ void addFitCase(Table& table, const FitSpec& fit, int32_t n, const SampleKind& s
                 EXPECT_TRUE(sameBits(out[i], kUntouched)) << "output " << i << " written: " << out[i];
             }
         }
-        if (n <= 0) EXPECT_LT(r, 0) << "success on an empty sample";
+        if (n <= 0) {
+            EXPECT_LT(r, 0) << "success on an empty sample";
+        }
         // The documented codes: >= 0, -1 ... -16, -5 - k after k <= 1000
         // conjugate-gradient iterations, and the raised-error code.
         EXPECT_TRUE(r >= -1005 || r == kRaised) << r;
@@ -1017,7 +1061,9 @@ void addFitCase(Table& table, const FitSpec& fit, int32_t n, const SampleKind& s
             EXPECT_FALSE(std::any_of(out.begin(), out.end(), [](double v) { return sameBits(v, kUntouched); }))
                 << "success with an output left unwritten " << show(out);
         }
-        if (s.ordinary && n > 0 && n <= 5000 && in == fit.inputs) EXPECT_NE(r, kRaised) << "ordinary sample raised";
+        if (s.ordinary && n > 0 && n <= 5000 && in == fit.inputs) {
+            EXPECT_NE(r, kRaised) << "ordinary sample raised";
+        }
     };
     addEstimatorCase(table, fit.name, fit.call, check, n, sample, in, fit.outputs);
 }
@@ -1226,13 +1272,17 @@ void addFitCases(Table& table) {
     const EstimatorCheck betaCheck = [=](int32_t n, const SampleKind& s, const std::vector<double>& in, double r,
                                          const std::vector<double>& out) {
         const bool inside = !s.values.empty() && s.values.front() > in[0] && s.values.back() < in[0] + in[1];
-        if (n > 5000 || n <= 0 || !inside) EXPECT_EQ(r, 0.0);
+        if (n > 5000 || n <= 0 || !inside) {
+            EXPECT_EQ(r, 0.0);
+        }
         if (r == 0.0) {
             EXPECT_TRUE(untouched(out));
         } else {
             EXPECT_TRUE(out[0] > 0.0 && out[1] > 0.0) << show(out);
         }
-        if (s.ordinary && n > 1 && n <= 5000 && in == betaIn) EXPECT_EQ(r, 1.0);
+        if (s.ordinary && n > 1 && n <= 5000 && in == betaIn) {
+            EXPECT_EQ(r, 1.0);
+        }
     };
     sweepEstimator(table, "FitParBeta", betaCall, betaCheck, betaIn, 2, true);
     // INT32_MAX tries where no sign change can be found must still end soon.
@@ -1257,12 +1307,6 @@ Jobs jobs(int32_t n) {
         j.W.push_back(1.0 + (i * 3) % 4);
     }
     return j;
-}
-
-// The same with a leading cell 0 for the exports that use cells 1 ... n.
-std::vector<double> withCellZero(std::vector<double> v) {
-    v.insert(v.begin(), 0.0);
-    return v;
 }
 
 // True when cells hold first, first + 1, ..., first + n - 1 in some order.
@@ -1327,7 +1371,9 @@ void addOperationsCases(Table& table) {
                              ASSERT_TRUE(isPermutation(p, 0));
                              const std::vector<double> sorted = values.current();
                              for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(sameBits(sorted[i], kind.values[p[i]])) << i;
-                             if (!anyNaN(kind.values)) EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
+                             if (!anyNaN(kind.values)) {
+                                 EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
+                             }
                              expectIntact(values, "values");
                              expectIntact(perm, "perm");
                          }});
@@ -1356,7 +1402,9 @@ void addOperationsCases(Table& table) {
                              Cells<double> D(c.data.D), P(c.data.P);
                              Cells<int32_t> seq(c.data.P.size(), -7), count({c.n});
                              coCr(count.data(), D.data(), P.data(), seq.data());
-                             if (c.n >= 1) EXPECT_TRUE(isPermutation(seq.current(), 0));
+                             if (c.n >= 1) {
+                                 EXPECT_TRUE(isPermutation(seq.current(), 0));
+                             }
                              expectIntact(D, "D");
                              expectIntact(P, "P");
                              expectIntact(seq, "seq");
@@ -1372,7 +1420,9 @@ void addOperationsCases(Table& table) {
                              Cells<double> D(c.data.D), P(c.data.P), W(c.data.W);
                              Cells<int32_t> seq(identity(c.n, 0)), count({c.n});
                              coSoHo(count.data(), P.data(), D.data(), W.data(), seq.data());
-                             if (c.n <= 1) EXPECT_TRUE(seq.unchanged());
+                             if (c.n <= 1) {
+                                 EXPECT_TRUE(seq.unchanged());
+                             }
                              EXPECT_TRUE(isPermutation(seq.current(), 0));
                              for (Cells<double>* a : {&D, &P, &W}) expectIntact(*a, "job data");
                              expectIntact(seq, "seq");
@@ -1389,7 +1439,9 @@ void addOperationsCases(Table& table) {
                              Cells<double> D(c.data.D), P(c.data.P), W(c.data.W);
                              Cells<int32_t> sequence(c.data.P.size(), -7), count({c.n});
                              atrad(count.data(), D.oneBased(), P.oneBased(), W.oneBased(), sequence.oneBased());
-                             if (c.n >= 1) EXPECT_TRUE(isPermutation(sequence.current(), 1));
+                             if (c.n >= 1) {
+                                 EXPECT_TRUE(isPermutation(sequence.current(), 1));
+                             }
                              for (Cells<double>* a : {&D, &P, &W}) expectIntact(*a, "job data");
                              expectIntact(sequence, "sequence");
                          }});
@@ -1462,7 +1514,9 @@ void addOperationsCases(Table& table) {
                                  EXPECT_EQ(costs[0], 0.0);
                              } else {
                                  EXPECT_TRUE(sameBits(r, costs[0])) << r << " " << costs[0];
-                                 if (site.ordinary) EXPECT_TRUE(std::isfinite(r) && r >= 0.0) << r;
+                                 if (site.ordinary) {
+                                     EXPECT_TRUE(std::isfinite(r) && r >= 0.0) << r;
+                                 }
                              }
                              for (Cells<double>* a : {&X, &Y, &W, &distances, &costs, &x, &y}) {
                                  expectIntact(*a, "costoloc array");
