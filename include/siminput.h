@@ -53,7 +53,6 @@ extern "C" {
 #define SIMINPUT_MAX_SAMPLE 5000
 
 /* ==== Shared random engine ============================================== */
-/* @engine */
 /* One MT19937 engine, seeded with 123 when the library is loaded, feeds every
  * random-variate export (RanMT, UnifMT and all *MT exports; SetPois does not
  * draw).  Every draw changes it, so the caller serialises all calls that draw:
@@ -73,7 +72,6 @@ SIMINPUT_API double RanMT(void);
 SIMINPUT_API double UnifMT(const double* a, const double* b);
 
 /* ==== Continuous variates ================================================ */
-/* @continuous */
 /* One variate per call, parameters read only.  No parameter checks beyond
  * those stated: other out-of-range parameters give what the arithmetic gives
  * (NaN, infinities, values of the wrong sign).  RanMT can return 0 (with
@@ -141,7 +139,6 @@ SIMINPUT_API double JohUMT(const double* mu, const double* sigma, const double* 
 SIMINPUT_API double HiexMT(const double* p, const double* m1, const double* m2);
 
 /* ==== Discrete variates and tables ======================================= */
-/* @discrete */
 /* Bernoulli: 1 with probability p, else 0 (p >= 1 always 1, p <= 0 always
  * 0).  One uniform. */
 SIMINPUT_API int32_t BernMT(const double* p);
@@ -183,7 +180,6 @@ SIMINPUT_API int32_t PoiAMT(const double* lambda, const int32_t* alias, const do
 SIMINPUT_API double AliaMT(const double* values, const int32_t* alias, const double* Q, const int32_t* n);
 
 /* ==== Distribution and density functions ================================= */
-/* @distribution */
 /* Distribution and density functions.  Every argument is read only; a NaN
  * argument gives NaN.  None of them reports an error. */
 
@@ -218,7 +214,6 @@ SIMINPUT_API double WeibullAc(const double* x, const double* k, const double* la
 SIMINPUT_API double DensityGam(const double* x, const double* k, const double* theta);
 
 /* ==== Goodness of fit ===================================================== */
-/* @goodness */
 /* Goodness of fit.  F holds the fitted distribution function at the sample
  * values in ascending order (cells 0 ... n-1); it is neither sorted nor
  * validated. */
@@ -243,7 +238,6 @@ SIMINPUT_API double AndDarAc(const int32_t* n, const double* z);
 SIMINPUT_API double CM(const int32_t* n, const double* F);
 
 /* ==== Log-likelihoods ===================================================== */
-/* @loglik */
 /* Log-likelihoods: the sum of ln f(x_i) over the sample x (cells 0 ... n-1)
  * for the density f with the given parameters, or -1e14 when a parameter or a
  * sample value is impossible.  The sample is only read.  n <= 0 is an empty
@@ -300,7 +294,6 @@ SIMINPUT_API double LogVLN(const int32_t* n, const double* x, const double* m, c
                            const double* xi);
 
 /* ==== Moment, end-point and shape estimators ============================== */
-/* @estimators */
 /* Closed-form estimates from the sample x (cells 0 ... n-1), which is only
  * read.  Outputs are written only when the result says so.  The location is
  * the caller's: nothing checks the sample against it, so a value at or below
@@ -368,7 +361,6 @@ SIMINPUT_API double ShiftCooke(const int32_t* n, const double* x);
  * closed-form fits); -1 refused size or location; -2 unusable starting values;
  * -3 final value worse than the start; -4 iteration limit (2000) reached;
  * -5 and below: invalid or NaN outcome; -10000 an error was raised. */
-/* @fits_basic */
 
 /* Samples for every fit below: n values in ascending order, 0-based, never
  * changed.  n > 5000, and n < 2 except for FitWeiCML, give -1 with every
@@ -467,7 +459,6 @@ SIMINPUT_API int32_t FitTriML(const int32_t* n, const double* sample, double* mi
 SIMINPUT_API int32_t FitTriCvM(const int32_t* n, const double* sample, double* minimum, double* maximum,
                                double* mode);
 
-/* @fits_beta_jb */
 
 /* Beta on (m, m + M) with shapes alpha, beta > 0: the maximum-likelihood
  * shapes for the caller's minimum m and range M.  Arguments: n, sample
@@ -513,7 +504,6 @@ SIMINPUT_API int32_t FitJBML(const int32_t* n, const double* sample, double* mu,
 SIMINPUT_API int32_t FitJBCvM(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift,
                               double* range);
 
-/* @fits_ln_ju */
 /* Three-parameter lognormal fits: ln(x - shift) is normal with mean mu and
  * standard deviation sigma.  Arguments: n, sample (cells 0 ... n-1,
  * ascending), then the outputs mu, sigma, shift.  n > 5000 or n <= 3 gives -1
@@ -549,7 +539,6 @@ SIMINPUT_API int32_t FitJUML(const int32_t* n, const double* sample, double* mu,
                              double* scale);
 
 /* ==== Sequencing and facility location ==================================== */
-/* @operations */
 
 /* Sorts values[lo ... hi] (inclusive; indices as they stand, so 0-based and
  * 1-based arrays both work) in ascending order and applies every exchange to
