@@ -102,5 +102,17 @@ TEST(FuzzRegressionCalls, PoiAMTTailWithNegativeTermsEnds) {
     EXPECT_GE(count, 0);
 }
 
+// Found by the distribution target and not yet mended: with a second shape
+// near 1e294 the log-gamma differences inside the incomplete beta function
+// lose every digit, and BetaAc(1.1e-300, 0.0037, 6.4e294) comes out near 19.9
+// (the true value is about 0.95).  Enabled once the incomplete beta function
+// handles a shape that dwarfs the other.
+TEST(FuzzRegressionCalls, DISABLED_BetaAcHugeSecondShapeStaysAProbability) {
+    const double x = 0x1.56e1fc2f8f359p-997, a = 0x1.ecp-9, b = 0x1.b2b7921792faap+979;
+    const double p = BetaAc(&x, &a, &b);
+    EXPECT_GE(p, 0.0);
+    EXPECT_LE(p, 1.0);
+}
+
 }  // namespace
 }  // namespace siminput::fuzz
