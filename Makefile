@@ -27,7 +27,6 @@ build: deps $(BUILD)/CMakeCache.txt
 
 run: build
 	$(BUILD)/siminput fit --plot $(BUILD)/fit.svg
-	@echo "plot written to $(BUILD)/fit.svg"
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
