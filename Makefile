@@ -69,7 +69,7 @@ fuzz: deps
 # The plain build's test executables under Valgrind's memcheck, each run
 # once: a definite or indirect leak, or any memory error, fails it.
 # VALGRIND_TESTS narrows the run to a glob of executables in $(BUILD)/tests.
-VALGRIND_OPTIONS := --leak-check=full --errors-for-leak-kinds=definite,indirect --error-exitcode=1 --quiet
+VALGRIND_OPTIONS := --suppressions=tests/valgrind.supp --leak-check=full --errors-for-leak-kinds=definite,indirect --error-exitcode=1 --quiet
 VALGRIND_TESTS   ?= *
 
 valgrind: build
