@@ -82,6 +82,11 @@ public:
     explicit WatchedObjective(Fun& fun) : fun(fun) {}
 
     double operator()(const Eigen::VectorXd& x, Eigen::VectorXd& grad) {
+        // The solver's gradient vector is fresh at its first evaluation, and an
+        // objective outside its domain leaves the gradient unwritten: start it
+        // at zero so that a start outside the domain is judged on defined
+        // values (a zero projected gradient ends the run at once).
+        if (evaluations == 0) grad.setZero();
         ++evaluations;
         evaluating = true;
         const double fx = fun(x, grad);
