@@ -10,7 +10,7 @@
 #include "RootFinder.h"
 #include "engine/boundary.h"
 #include "engine/sample.h"
-#include "fitting/lognormal_fits.h"
+#include "fitting/conjugate_gradient_fit.h"
 #include "normal.h"
 #include "siminput.h"
 
