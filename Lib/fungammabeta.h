@@ -46,6 +46,13 @@ constexpr int kGammaPassCap = 1000000;
 constexpr double kDigammaPole = 1e16;
 constexpr double kEulerGamma = 0.5772156649015329;
 constexpr double kPi = 3.141592653589793;
+constexpr double kLn2Pi = 1.8378770664093453;  // ln(2 pi)
+// From this shape up, ln Gamma of the shape is so large that the terms that
+// cancel against it in the quadratures keep few digits (at 1e15 none).  There
+// the same quantities come from differences of Stirling's series, whose first
+// omitted term is below 1e-33.  The beta prefactor takes the same route as
+// soon as one shape passes kBetaQuadratureShape (the other being smaller).
+constexpr double kStirlingShape = 1e6;
 
 // Half of the 36-point Gauss-Legendre rule on [-1, 1]: y_j = 1 - xi_j for the
 // positive nodes xi_0 > ... > xi_17, w_j their weights (which sum to 1).  The
@@ -79,6 +86,28 @@ inline double floorLentz(double v) { return std::fabs(v) < kLentzFloor ? kLentzF
 // direction, not the sign of v, picks the case: far in the upper tail v
 // underflows to 0 and the result is 1.
 inline double upperTailOrLower(bool upward, double v) { return upward ? 1.0 - v : -v; }
+
+// ln Gamma(z) - ((z - 1/2) ln z - z + ln sqrt(2 pi)): the first two terms of
+// Stirling's series, for z above kBetaQuadratureShape.
+inline double stirlingRemainder(const double& z) {
+    const double r = 1.0 / z;
+    return r / 12.0 * (1.0 - r * r / 30.0);
+}
+
+// ln(1 + u) - u, without the cancellation of the two for small u: with
+// w = u / (2 + u), ln(1 + u) = 2 (w + w^3/3 + w^5/5 + ...) and 2w - u = -u w.
+inline double log1pmx(const double& u) {
+    if (!(std::fabs(u) <= 0.01)) return std::log1p(u) - u;
+    const double w = u / (2.0 + u);
+    const double w2 = w * w;
+    double term = w * w2;
+    double s = 0.0;
+    for (int k = 3; k <= 13; k += 2) {
+        s = s + term / k;
+        term = term * w2;
+    }
+    return 2.0 * s - u * w;
+}
 
 // c_0 x^n + c_1 x^(n-1) + ... + c_n by Horner's rule.
 inline double polyeval(const double& x, const double* c, const int& n) {
@@ -161,6 +190,7 @@ public:
     // P(a, x) by integrating the density from x toward the bulk of the
     // distribution; for x above the mode the integral is the upper tail.
     double gammp_quadrature(const double& a, const double& x) {
+        if (a >= kStirlingShape) return gammp_quadrature_large(a, x);
         const double a1 = a - 1.0;
         const double lna1 = std::log(a1);
         const double r = std::sqrt(a1);
@@ -180,6 +210,25 @@ public:
         return upperTailOrLower(xu > x, v);
     }
 
+    // The same integral for a shape so large that ln t - ln(a - 1) and the
+    // constant would cancel away their digits.  The density is taken relative
+    // to the mode through log1p, its constant from Stirling's series, and the
+    // nodes as offsets from the mode, so that a spread far below the spacing
+    // of doubles near the mode still integrates (P(1e300, 1e300) is 1/2).
+    double gammp_quadrature_large(const double& a, const double& x) {
+        const double a1 = a - 1.0;
+        const double r = std::sqrt(a1);
+        const double dx = (x - a) + 1.0;  // a - 1 itself rounds from 2^53 up
+        const double h = dx > 0.0 ? Max(11.5 * r - dx, 6.0 * r) : Max(-x, Min(-7.5 * r - dx, -5.0 * r));
+        double s = 0.0;
+        for (int j = 0; j < GaussLegendre18::kPoints; ++j) {
+            const double d = dx + h * GaussLegendre18::abscissa[j];
+            s = s + GaussLegendre18::weight[j] * std::exp(a1 * log1pmx(d / a1));
+        }
+        const double v = s * h * std::exp(-0.5 * (kLn2Pi + std::log(a1)) - stirlingRemainder(a1));
+        return upperTailOrLower(h > 0.0, v);
+    }
+
 private:
     double lnGammaA = 0.0;
 };
@@ -192,10 +241,25 @@ public:
         if (x < 0.0 || x > 1.0) RAISE_ERROR("Bad x in routine betai");
         if (x == 0.0 || x == 1.0) return x;
         if (a > kBetaQuadratureShape && b > kBetaQuadratureShape) return betai_quadrature(a, b, x);
-        const double bt = std::exp(gammln(a + b) - gammln(a) - gammln(b) + a * std::log(x) +
-                                   b * std::log(1.0 - x));
+        const double bt = std::exp(lnBetaPrefactor(a, b, x));
         if (x < (a + 1.0) / (a + b + 2.0)) return bt * betai_fraction(a, b, x) / a;
         return 1.0 - bt * betai_fraction(b, a, 1.0 - x) / b;
+    }
+
+    // ln(x^a (1 - x)^b / B(a, b)).  Once one shape is large, ln Gamma of it
+    // absorbs much of ln Gamma of the smaller in the written sum (near 1e5 the
+    // result passed 1 by 7e-11, near 1e103 with a shape of 1e-300 it was
+    // 1e300), so there ln Gamma(a + b) - ln Gamma(big) comes from Stirling's
+    // series (first omitted term below 1e-20 from 3000 up).
+    static double lnBetaPrefactor(const double& a, const double& b, const double& x) {
+        if (Max(a, b) <= kBetaQuadratureShape) {
+            return gammln(a + b) - gammln(a) - gammln(b) + a * std::log(x) + b * std::log(1.0 - x);
+        }
+        const double big = Max(a, b);
+        const double small = Min(a, b);
+        const double growth = (big - 0.5) * std::log1p(small / big) + small * (std::log(big + small) - 1.0) +
+                              (stirlingRemainder(big + small) - stirlingRemainder(big));
+        return growth - gammln(small) + a * std::log(x) + b * std::log1p(-x);
     }
 
     // The continued fraction of I_x(a, b), modified Lentz with an even and an
@@ -227,6 +291,7 @@ public:
 
     // I_x(a, b) by integrating the density from x toward the mean.
     double betai_quadrature(const double& a, const double& b, const double& x) const {
+        if (Max(a, b) >= kStirlingShape) return betai_quadrature_large(a, b, x);
         const double a1 = a - 1.0;
         const double b1 = b - 1.0;
         const double mu = a / (a + b);
@@ -248,6 +313,34 @@ public:
         double v = s * (xu - x) *
                    std::exp(a1 * lnmu - gammln(a) + b1 * lnmuc - gammln(b) + gammln(a + b));
         return upperTailOrLower(xu > x, v);
+    }
+
+    // The same integral for shapes so large that the written form cancels
+    // away its digits: the density relative to the mean through log1p, the
+    // nodes as offsets from the mean, and the constant
+    // ln(Gamma(a + b) / (Gamma(a) Gamma(b)) mu^(a-1) (1 - mu)^(b-1)), which by
+    // Stirling's series is ln sqrt((a + b) / (2 pi mu (1 - mu))) plus the
+    // series' remainders.
+    double betai_quadrature_large(const double& a, const double& b, const double& x) const {
+        const double a1 = a - 1.0;
+        const double b1 = b - 1.0;
+        const double n = a + b;
+        const double mu = a / n;
+        const double muc = b / n;
+        const double spread = std::sqrt(mu * muc / (n + 1.0));
+        const double dx = x - mu;
+        const double h = dx > 0.0 ? Min(1.0 - x, Max(10.0 * spread - dx, 5.0 * spread))
+                                  : Max(-x, Min(-10.0 * spread - dx, -5.0 * spread));
+        double s = 0.0;
+        for (int j = 0; j < GaussLegendre18::kPoints; ++j) {
+            const double d = dx + h * GaussLegendre18::abscissa[j];
+            const double lnDensity = a1 * log1pmx(d / mu) + b1 * log1pmx(-d / muc) + d * (1.0 / muc - 1.0 / mu);
+            s = s + GaussLegendre18::weight[j] * std::exp(lnDensity);
+        }
+        const double lnConstant = 0.5 * (std::log(n) - kLn2Pi - std::log(mu) - std::log(muc)) +
+                                  (stirlingRemainder(n) - stirlingRemainder(a) - stirlingRemainder(b));
+        const double v = s * h * std::exp(lnConstant);
+        return upperTailOrLower(h > 0.0, v);
     }
 };
 

@@ -41,6 +41,12 @@ def incomplete_beta(a, b, x):
     a, b, x = mpmath.mpf(a), mpmath.mpf(b), mpmath.mpf(x)
     if x > a / (a + b):
         return 1 - incomplete_beta(b, a, 1 - x)
+    return incomplete_beta_series(a, b, x)
+
+
+def incomplete_beta_series(a, b, x):
+    """I_x(a, b) by the positive-term series in x (terms fall as (a + b) x)."""
+    a, b, x = mpmath.mpf(a), mpmath.mpf(b), mpmath.mpf(x)
     term = s = mpmath.mpf(1)
     k = 0
     while True:

@@ -11,6 +11,7 @@
 
 #include "NumericLimits.h"
 #include "OwnedArray.h"
+#include "distributions/large_shape_reference.h"
 #include "distributions/special_functions_reference.h"
 #include "engine/boundary.h"
 #include "fungammabeta.h"
@@ -306,6 +307,24 @@ TEST(Accuracy, Betai) {
                      const double size = r.arg[0] + r.arg[1];
                      if (r.arg[0] > 3000.0 && r.arg[1] > 3000.0) return Budget{2e-15 * size, true};
                      return Budget{Max(256.0, 4.0 * size) * kEps, false};
+                 });
+}
+
+// Shapes from 1e6 up, where ln Gamma of the shape would swallow the terms
+// that cancel against it, up to 1e300 (a spread of 1e150 far below the
+// spacing of doubles near the mode), and a second beta shape of 1e294 beside
+// one of 0.0037 (the fuzz target found I_x = 19.9 there).
+TEST(Accuracy, LargeShapes) {
+    checkAgainst("gammp", kLargeShapeGammp, [](const ReferenceRow& r) { return gammp(r.arg[0], r.arg[1]); },
+                 [](const ReferenceRow&) { return Budget{1e-13, true}; });
+    checkAgainst("betai", kLargeShapeBetai,
+                 [](const ReferenceRow& r) { return betai(r.arg[0], r.arg[1], r.arg[2]); },
+                 [](const ReferenceRow& r) {
+                     // The quadrature is good to about 1e-13 absolute; the
+                     // fraction's prefactor exp(-690) for a shape of 1e-300
+                     // carries 690 units of its argument's rounding.
+                     if (r.arg[0] > 3000.0 && r.arg[1] > 3000.0) return Budget{1e-13, true};
+                     return Budget{1024 * kEps, false};
                  });
 }
 

@@ -102,16 +102,24 @@ TEST(FuzzRegressionCalls, PoiAMTTailWithNegativeTermsEnds) {
     EXPECT_GE(count, 0);
 }
 
-// Found by the distribution target and not yet mended: with a second shape
-// near 1e294 the log-gamma differences inside the incomplete beta function
-// lose every digit, and BetaAc(1.1e-300, 0.0037, 6.4e294) comes out near 19.9
-// (the true value is about 0.95).  Enabled once the incomplete beta function
-// handles a shape that dwarfs the other.
-TEST(FuzzRegressionCalls, DISABLED_BetaAcHugeSecondShapeStaysAProbability) {
+// Found by the distribution target: ln Gamma of a large shape swallowed
+// ln Gamma of the other in the beta prefactor (BetaAc came out near 19.9 with
+// shapes 0.0037 and 6.4e294, near 1e300 for a first shape of 1e-300), and
+// ln Gamma of a chi-square shape near 5e15 cancelled against the
+// quadrature's other terms (ChiAc gave -256053 and 6460).
+TEST(FuzzRegressionCalls, HugeShapesGiveTheProbability) {
     const double x = 0x1.56e1fc2f8f359p-997, a = 0x1.ecp-9, b = 0x1.b2b7921792faap+979;
-    const double p = BetaAc(&x, &a, &b);
-    EXPECT_GE(p, 0.0);
-    EXPECT_LE(p, 1.0);
+    EXPECT_NEAR(BetaAc(&x, &a, &b), 0.959259583314354, 1e-13);
+    const double tiny = 1e-300, huge = 1.1899378695107116e103;
+    EXPECT_NEAR(BetaAc(&tiny, &tiny, &huge), 1.0, 1e-13);  // exp of a prefactor near -690
+    // Second shapes of 8000 and 131072 already carried 7e-11 of rounding.
+    const double x1 = 1e-300, a1 = 4.7272854324792757e-125, b1 = 8000.0;
+    EXPECT_NEAR(BetaAc(&x1, &a1, &b1), 1.0, 1e-13);
+    const double x2 = 4.7783097267364807e-299, a2 = 7.2911220195563975e-304, b2 = 131072.12078475207;
+    EXPECT_NEAR(BetaAc(&x2, &a2, &b2), 1.0, 1e-13);
+    const double k = 10843961455707782.0, below = 10843961412703984.0;
+    EXPECT_NEAR(ChiAc(&k, &k), 0.500000001805967, 1e-13);
+    EXPECT_NEAR(ChiAc(&below, &k), 0.385139462775503, 1e-13);
 }
 
 }  // namespace
