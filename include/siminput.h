@@ -92,7 +92,9 @@ SIMINPUT_API double NormMT(const double* mu, const double* sigma);
 SIMINPUT_API double GammMT(const double* alpha, const double* beta);
 
 /* Beta on (0, 1); alpha1, alpha2 = shapes.  Two gamma variates, alpha1's
- * first; a non-positive shape enters as a gamma variate of 1. */
+ * first; a non-positive shape enters as a gamma variate of 1.  When both
+ * underflow to 0 (shapes near 1e-3 and below), one more uniform makes the
+ * variate 1 with probability alpha1 / (alpha1 + alpha2), otherwise 0. */
 SIMINPUT_API double BetaMT(const double* alpha1, const double* alpha2);
 
 /* Erlang with mean k * m; m = mean of one stage, k = number of stages.
@@ -467,7 +469,8 @@ SIMINPUT_API int32_t FitTriCvM(const int32_t* n, const double* sample, double* m
  * with alpha and beta written; false, nothing written, for n > 5000 or when
  * no sign change of the shape equation is found within the tries (also for
  * n <= 0 or a sample not strictly inside (m, m + M)), or when the root search
- * cannot meet the tolerance (negative or NaN). */
+ * cannot meet the tolerance (negative or NaN), or when the first shape's
+ * inversion fails (an infinite M). */
 SIMINPUT_API bool FitParBeta(const int32_t* n, const double* sample, const double* m, const double* M,
                              double* alpha, double* beta, const double* tolerance, const int32_t* tries);
 

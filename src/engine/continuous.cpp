@@ -172,6 +172,12 @@ double gammMT(double alpha, double beta) {
 double betaMT(double alpha1, double alpha2) {
     double x = gammMT(alpha1, 1);
     double y = gammMT(alpha2, 1);
+    // Shapes near 1e-3 and below can send both gamma variates below the
+    // smallest double.  Near 0 each one's distribution function grows as
+    // x^alpha, so the larger of the two is the first with probability
+    // alpha1 / (alpha1 + alpha2), and the variate is then 1 within that
+    // underflow, otherwise 0: one more uniform tells which.
+    if (x + y == 0.0) return ranMT() * (alpha1 + alpha2) < alpha1 ? 1.0 : 0.0;
     return x / (x + y);
 }
 

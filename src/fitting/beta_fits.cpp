@@ -78,10 +78,14 @@ bool BetaMLShapes(double& alpha, double& beta, double s11, double s12, double to
     int32_t iterations = 0;
     const double root = FindRoot(BetaShapeEq, x1, x2, tolerance, iterations);
     if (iterations < 0) return false;
-    beta = root;
     double a1 = 0.0;
     double a2 = 0.0;
-    alpha = InvDigamma(a1, a2, s11 - s12 + digamma(beta), tolerance, tries);
+    const double a = InvDigamma(a1, a2, s11 - s12 + digamma(root), tolerance, tries);
+    // Nor does the inner inversion's 0.0 on failure become a shape (an
+    // infinite range makes every scaled value 0 and mean ln z infinite).
+    if (!(a > 0.0)) return false;
+    alpha = a;
+    beta = root;
     return true;
 }
 

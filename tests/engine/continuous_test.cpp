@@ -225,6 +225,28 @@ TEST(GammMTShapes, UnrepresentableShapesGiveNaN) {
     }
 }
 
+// Shapes this small send both gamma variates below the smallest double for
+// a good share of draws; the variate is then 1 with probability
+// alpha1 / (alpha1 + alpha2), as the pair's lower tails (growing as x^alpha)
+// make it, and 0 otherwise.  50000 draws, within five standard errors.
+TEST(BetaMTShapes, TinyShapesGiveTheirEndsInProportion) {
+    struct Case {
+        double alpha1, alpha2;
+    };
+    for (const Case& c : {Case{1e-3, 1e-3}, Case{1e-4, 3e-4}, Case{1e-300, 1e-300}}) {
+        iniciaMT();
+        const int draws = 50000;
+        int ones = 0;
+        for (int i = 0; i < draws; ++i) {
+            const double x = betaMT(c.alpha1, c.alpha2);
+            ASSERT_TRUE(x >= 0.0 && x <= 1.0) << x;
+            ones += x > 0.5;
+        }
+        const double p = c.alpha1 / (c.alpha1 + c.alpha2);
+        EXPECT_NEAR(ones / double(draws), p, 5.0 * std::sqrt(p * (1.0 - p) / draws)) << c.alpha1 << ", " << c.alpha2;
+    }
+}
+
 struct MomentCase {
     std::string name;
     std::function<double()> draw;

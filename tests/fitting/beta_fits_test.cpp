@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,6 +110,12 @@ TEST(FitParBeta, RefusesWithoutWriting) {
     s11 /= 4.0;
     s12 /= 4.0;
     EXPECT_EQ(DigammaTarget, s11 - s12 + digamma(kBracketGrowth * 0.5));
+
+    // An infinite range scales every value to 0: mean ln z is -inf, the
+    // shape equation still finds a root, but no first shape inverts it.
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(FitParBeta(4, sample.data(), 0.0, inf, alpha, beta, 1e-10, 2000));
+    EXPECT_FALSE(FitParBeta(4, sample.data(), 0.0, -inf, alpha, beta, 1e-10, 2000));
 
     EXPECT_EQ(alpha, kUntouched);
     EXPECT_EQ(beta, kUntouched);
@@ -267,17 +274,18 @@ TEST(FitBetMLAndCvM, RefuseSizesAndIdenticalValues) {
     }
 }
 
-TEST(FitBetML, AnErrorRaisedBelowLeavesAsTheBoundaryCode) {
-    // The Cooke range overflows to +inf, every z is 0, and the starting
-    // shapes come out as alpha = 0: ln B(0, beta) raises its error report.
+TEST(FitBetML, AnInfiniteCookeRangeRefusesTheStart) {
+    // The Cooke range overflows to +inf and every z is 0: no starting shapes
+    // exist, so the fit ends before it starts (it used to go on with
+    // alpha = 0 until ln B(0, beta) raised its error report).
     const std::vector<double> sample{-6e307, 6e307};
     const int32_t n = 2;
     FourOutputs out;
     ::testing::internal::CaptureStdout();
     const int32_t code = ::FitBetML(&n, sample.data(), &out.m, &out.M, &out.alpha, &out.beta);
     const std::string report = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(code, -10000);
-    EXPECT_NE(report.find("ERROR: bad arg in betaln"), std::string::npos);
+    EXPECT_EQ(code, -4);
+    EXPECT_EQ(report, "");
     EXPECT_TRUE(out.untouched());
 }
 

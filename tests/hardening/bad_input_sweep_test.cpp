@@ -83,12 +83,6 @@ using Table = std::vector<Case>;
 // failed expectations are held back so the suite stays usable until the
 // library is mended; one that stops failing must be taken off the list.
 const std::map<std::string, const char*> kOpenFailures = {
-    {"BetaMT (0.001, 0.001)", "both gamma variates underflow to 0 and 0 / 0 is returned as NaN for valid shapes"},
-    {"FitParBeta sorted, n = 20 (0.5, inf, 1e-10, 2000)",
-     "an infinite range makes every scaled value 0: the inner digamma inversion fails and its 0 becomes alpha, "
-     "with true"},
-    {"FitParBeta sorted, n = 20 (0.5, -inf, 1e-10, 2000)",
-     "as with an infinite range; the sample is not inside (m, m + M), yet the result is true"},
 };
 
 // ---- Samples ----------------------------------------------------------------
