@@ -75,7 +75,7 @@ VALGRIND_TESTS   ?= *
 valgrind: build
 	@./scripts/ensure-debs valgrind
 	@set -e; for test in $(BUILD)/tests/$(VALGRIND_TESTS); do \
-	  [ -x "$$test" ] || continue; \
+	  [ -f "$$test" ] && [ -x "$$test" ] || continue; \
 	  echo "== $$test"; \
 	  case "$$test" in \
 	    */host_*) valgrind $(VALGRIND_OPTIONS) "$$test" $(BUILD)/libsiminput.so ;; \

@@ -53,6 +53,11 @@ constexpr double kLn2Pi = 1.8378770664093453;  // ln(2 pi)
 // omitted term is below 1e-33.  The beta prefactor takes the same route as
 // soon as one shape passes kBetaQuadratureShape (the other being smaller).
 constexpr double kStirlingShape = 1e6;
+// From this shape up, beside one below kBetaQuadratureShape, I_x(a, b) is
+// P(a, -(b + (a - 1)/2) ln(1 - x)) within about 4e-5 a^3 / b^2 (Temme's
+// uniform expansion), under 1e-14; the continued fraction would work on
+// 1 - x, which no longer resolves the distribution's scale 1/b.
+constexpr double kBetaGammaLimitShape = 1e10;
 
 // Half of the 36-point Gauss-Legendre rule on [-1, 1]: y_j = 1 - xi_j for the
 // positive nodes xi_0 > ... > xi_17, w_j their weights (which sum to 1).  The
@@ -241,16 +246,22 @@ public:
         if (x < 0.0 || x > 1.0) RAISE_ERROR("Bad x in routine betai");
         if (x == 0.0 || x == 1.0) return x;
         if (a > kBetaQuadratureShape && b > kBetaQuadratureShape) return betai_quadrature(a, b, x);
+        if (b >= kBetaGammaLimitShape) {
+            return IncompleteGamma().gammp(a, -(b + 0.5 * (a - 1.0)) * std::log1p(-x));
+        }
+        if (a >= kBetaGammaLimitShape) {
+            return 1.0 - IncompleteGamma().gammp(b, -(a + 0.5 * (b - 1.0)) * std::log(x));
+        }
         const double bt = std::exp(lnBetaPrefactor(a, b, x));
         if (x < (a + 1.0) / (a + b + 2.0)) return bt * betai_fraction(a, b, x) / a;
         return 1.0 - bt * betai_fraction(b, a, 1.0 - x) / b;
     }
 
     // ln(x^a (1 - x)^b / B(a, b)).  Once one shape is large, ln Gamma of it
-    // absorbs much of ln Gamma of the smaller in the written sum (near 1e5 the
-    // result passed 1 by 7e-11, near 1e103 with a shape of 1e-300 it was
-    // 1e300), so there ln Gamma(a + b) - ln Gamma(big) comes from Stirling's
-    // series (first omitted term below 1e-20 from 3000 up).
+    // absorbs much of ln Gamma of the smaller in the written sum (with shapes
+    // 1e-300 and 131072 the result passed 1 by 7e-11), so there
+    // ln Gamma(a + b) - ln Gamma(big) comes from Stirling's series (first
+    // omitted term below 1e-20 from 3000 up).
     static double lnBetaPrefactor(const double& a, const double& b, const double& x) {
         if (Max(a, b) <= kBetaQuadratureShape) {
             return gammln(a + b) - gammln(a) - gammln(b) + a * std::log(x) + b * std::log(1.0 - x);

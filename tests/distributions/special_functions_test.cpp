@@ -310,10 +310,11 @@ TEST(Accuracy, Betai) {
                  });
 }
 
-// Shapes from 1e6 up, where ln Gamma of the shape would swallow the terms
-// that cancel against it, up to 1e300 (a spread of 1e150 far below the
-// spacing of doubles near the mode), and a second beta shape of 1e294 beside
-// one of 0.0037 (the fuzz target found I_x = 19.9 there).
+// Large shapes: from 1e6 up ln Gamma of the shape would swallow the terms
+// that cancel against it in the quadratures, up to 1e300 (a spread of 1e150
+// far below the spacing of doubles near the mode); one beta shape beyond
+// 3000 beside a small one (the Stirling prefactor) or beyond 1e10 (the gamma
+// limit), where the fuzz target found I_x = 19.9 and -4.5e172.
 TEST(Accuracy, LargeShapes) {
     checkAgainst("gammp", kLargeShapeGammp, [](const ReferenceRow& r) { return gammp(r.arg[0], r.arg[1]); },
                  [](const ReferenceRow&) { return Budget{1e-13, true}; });

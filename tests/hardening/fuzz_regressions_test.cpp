@@ -117,6 +117,10 @@ TEST(FuzzRegressionCalls, HugeShapesGiveTheProbability) {
     EXPECT_NEAR(BetaAc(&x1, &a1, &b1), 1.0, 1e-13);
     const double x2 = 4.7783097267364807e-299, a2 = 7.2911220195563975e-304, b2 = 131072.12078475207;
     EXPECT_NEAR(BetaAc(&x2, &a2, &b2), 1.0, 1e-13);
+    // A second shape of 9.3e111 beside 5: the continued fraction worked on
+    // 1 - x = 1 and gave -4.5e172.
+    const double x3 = 0x1p-367, a3 = 5.0, b3 = 9.310371983781606e111;
+    EXPECT_NEAR(BetaAc(&x3, &a3, &b3), 0.999999998448190376, 1e-14);
     const double k = 10843961455707782.0, below = 10843961412703984.0;
     EXPECT_NEAR(ChiAc(&k, &k), 0.500000001805967, 1e-13);
     EXPECT_NEAR(ChiAc(&below, &k), 0.385139462775503, 1e-13);
