@@ -42,7 +42,7 @@ bench: deps
 	@./scripts/ensure-debs $(BENCH_DEBS)
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSIMINPUT_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
-	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ "$$(basename $$b)" != engine_bench ] && "$$b" --benchmark_min_time=0.2; done; true
+	@for b in $(BUILD)/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] && [ "$$(basename $$b)" != engine_bench ] && "$$b" --benchmark_min_time=0.2; done; true
 	/usr/bin/python3 bench/ratios.py $(BUILD)/bench/engine_bench --benchmark_min_time=0.3
 
 tsan: deps
