@@ -146,9 +146,10 @@ struct SampleCall {
 inline bool isFitResult(int32_t code) { return code >= -2005 || code == SIMINPUT_RAISED_ERROR; }
 
 // A probability that a distribution function returns: NaN or in [0, 1],
-// give or take the rounding of the series and fractions behind it (BetaAc
-// with a shape near 1e-300 rounds to 1 + 5.5e-14).
-inline bool isProbabilityOrNaN(double p) { return std::isnan(p) || (p >= -1e-12 && p <= 1.0 + 1e-12); }
+// give or take the rounding of the series and fractions behind it: the
+// incomplete beta function's prefactor carries about 4 (a + b) units of it
+// for shapes up to 3000 (BetaAc(4.4e-305, 9.4e-97, 2704) is 1 + 1.5e-12).
+inline bool isProbabilityOrNaN(double p) { return std::isnan(p) || (p >= -1e-11 && p <= 1.0 + 1e-11); }
 
 }  // namespace siminput::fuzz
 
