@@ -92,6 +92,19 @@ inline double floorLentz(double v) { return std::fabs(v) < kLentzFloor ? kLentzF
 // underflows to 0 and the result is 1.
 inline double upperTailOrLower(bool upward, double v) { return upward ? 1.0 - v : -v; }
 
+// The same from the rule over offsets: the density exp(lnConstant +
+// lnDensity(d)) at d = dx + h y_j, where x lies dx from the mode or mean and
+// h > 0 integrates upward.  Offsets resolve a spread far below the spacing of
+// doubles near the mode, which the points themselves could not.
+template <class LnDensity>
+double quadratureOverOffsets(double dx, double h, double lnConstant, LnDensity lnDensity) {
+    double s = 0.0;
+    for (int j = 0; j < GaussLegendre18::kPoints; ++j) {
+        s = s + GaussLegendre18::weight[j] * std::exp(lnDensity(dx + h * GaussLegendre18::abscissa[j]));
+    }
+    return upperTailOrLower(h > 0.0, s * h * std::exp(lnConstant));
+}
+
 // ln Gamma(z) - ((z - 1/2) ln z - z + ln sqrt(2 pi)): the first two terms of
 // Stirling's series, for z above kBetaQuadratureShape.
 inline double stirlingRemainder(const double& z) {
@@ -225,13 +238,8 @@ public:
         const double r = std::sqrt(a1);
         const double dx = (x - a) + 1.0;  // a - 1 itself rounds from 2^53 up
         const double h = dx > 0.0 ? Max(11.5 * r - dx, 6.0 * r) : Max(-x, Min(-7.5 * r - dx, -5.0 * r));
-        double s = 0.0;
-        for (int j = 0; j < GaussLegendre18::kPoints; ++j) {
-            const double d = dx + h * GaussLegendre18::abscissa[j];
-            s = s + GaussLegendre18::weight[j] * std::exp(a1 * log1pmx(d / a1));
-        }
-        const double v = s * h * std::exp(-0.5 * (kLn2Pi + std::log(a1)) - stirlingRemainder(a1));
-        return upperTailOrLower(h > 0.0, v);
+        const double lnConstant = -0.5 * (kLn2Pi + std::log(a1)) - stirlingRemainder(a1);
+        return quadratureOverOffsets(dx, h, lnConstant, [&](double d) { return a1 * log1pmx(d / a1); });
     }
 
 private:
@@ -342,16 +350,12 @@ public:
         const double dx = x - mu;
         const double h = dx > 0.0 ? Min(1.0 - x, Max(10.0 * spread - dx, 5.0 * spread))
                                   : Max(-x, Min(-10.0 * spread - dx, -5.0 * spread));
-        double s = 0.0;
-        for (int j = 0; j < GaussLegendre18::kPoints; ++j) {
-            const double d = dx + h * GaussLegendre18::abscissa[j];
-            const double lnDensity = a1 * log1pmx(d / mu) + b1 * log1pmx(-d / muc) + d * (1.0 / muc - 1.0 / mu);
-            s = s + GaussLegendre18::weight[j] * std::exp(lnDensity);
-        }
+        const double drift = 1.0 / muc - 1.0 / mu;
         const double lnConstant = 0.5 * (std::log(n) - kLn2Pi - std::log(mu) - std::log(muc)) +
                                   (stirlingRemainder(n) - stirlingRemainder(a) - stirlingRemainder(b));
-        const double v = s * h * std::exp(lnConstant);
-        return upperTailOrLower(h > 0.0, v);
+        return quadratureOverOffsets(dx, h, lnConstant, [&](double d) {
+            return a1 * log1pmx(d / mu) + b1 * log1pmx(-d / muc) + d * drift;
+        });
     }
 };
 
