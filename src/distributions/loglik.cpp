@@ -13,10 +13,6 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-}  // namespace
-
-namespace {
-
 // The count of a caller's sample.  A negative count is an empty sample: the
 // closed forms' n ln(...) terms would otherwise give a likelihood (of either
 // sign) to a sample that does not exist.
