@@ -2,7 +2,6 @@
 // regularised incomplete gamma and beta functions (series and modified Lentz
 // continued fractions as in Press et al., Numerical Recipes, 2nd ed., with an
 // 18-point Gauss-Legendre quadrature for large shapes), ln B and digamma.
-// The error report `raise_error` shared by the numeric headers lives here.
 #ifndef SIMINPUT_LIB_FUNGAMMABETA_H
 #define SIMINPUT_LIB_FUNGAMMABETA_H
 
@@ -11,22 +10,7 @@
 
 #include "NumericLimits.h"
 #include "OwnedArray.h"
-
-namespace siminput {
-
-// Prints the report on standard output and throws the int 1.  Nothing in the
-// library catches it; the export boundary turns it into the export's failure
-// value.
-[[noreturn]] inline void raise_error(const char* message, const char* path, int line) {
-    std::printf("ERROR: %s\n     in file %s at line %d\n", message, path, line);
-    std::fflush(stdout);
-    throw 1;
-}
-
-}  // namespace siminput
-
-// The report names the file and line of the statement that raises it.
-#define RAISE_ERROR(message) ::siminput::raise_error((message), __FILE__, __LINE__)
+#include "core/error_report.h"
 
 namespace siminput {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "OwnedArray.h"
-#include "fungammabeta.h"
+#include "core/error_report.h"
 
 namespace siminput {
 

@@ -17,7 +17,7 @@
 
 #include "../Lib/OwnedArray.h"
 #include "engine/engine.h"
-#include "engine/sample.h"
+#include "core/sample.h"
 
 namespace fitbench {
 

@@ -32,11 +32,4 @@ double LogVTri(const int32_t& n, const double* x, const double& a, const double&
     return s;
 }
 
-bool HasNaN(const int32_t& n, const double* v) {
-    for (int32_t i = 0; i < n; ++i) {
-        if (std::isnan(v[i])) return true;
-    }
-    return false;
-}
-
 }  // namespace siminput

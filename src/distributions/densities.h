@@ -1,6 +1,5 @@
-// Densities and tests that the likelihoods, the estimators and the fits share:
-// the beta and triangular densities, the triangular log-likelihood over a
-// sample and the NaN test every fit applies to its outputs.
+// Densities that the likelihoods, the estimators and the fits share: the beta
+// and triangular densities and the triangular log-likelihood over a sample.
 #ifndef SIMINPUT_DISTRIBUTIONS_DENSITIES_H
 #define SIMINPUT_DISTRIBUTIONS_DENSITIES_H
 
@@ -20,9 +19,6 @@ double DensityTri(const double& x, const double& a, const double& b, const doubl
 // Sum of ln DensityTri over x[0 .. n-1]; INVALID_LL for n <= 0 or as soon as
 // a value has density 0.
 double LogVTri(const int32_t& n, const double* x, const double& a, const double& b, const double& c);
-
-// True if any of v[0 .. n-1] is NaN (infinities are not); false for n <= 0.
-bool HasNaN(const int32_t& n, const double* v);
 
 }  // namespace siminput
 

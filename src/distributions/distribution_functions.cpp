@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "distributions/distributions.h"
-#include "engine/boundary.h"
+#include "core/boundary.h"
 #include "fungammabeta.h"
 #include "normal.h"
 

@@ -12,7 +12,7 @@
 #include "NumericLimits.h"
 #include "OwnedArray.h"
 #include "distributions/matrix_product.h"
-#include "engine/boundary.h"
+#include "core/boundary.h"
 
 namespace siminput {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/boundary.h"
+#include "core/boundary.h"
 #include "fungammabeta.h"
 
 namespace siminput {

@@ -4,7 +4,7 @@
 // Pearson generators are built.
 #include <cmath>
 
-#include "engine/boundary.h"
+#include "core/boundary.h"
 #include "engine/engine.h"
 #include "engine/variates.h"
 #include "NumericLimits.h"

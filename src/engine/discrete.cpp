@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/boundary.h"
+#include "core/boundary.h"
 #include "engine/engine.h"
 #include "engine/variates.h"
 #include "NumericLimits.h"

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "engine/boundary.h"
+#include "core/boundary.h"
 #include "siminput.h"
 
 namespace siminput {

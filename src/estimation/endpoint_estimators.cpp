@@ -10,8 +10,8 @@
 #include "NumericLimits.h"
 #include "OwnedArray.h"
 #include "distributions/densities.h"
-#include "engine/boundary.h"
-#include "engine/sample.h"
+#include "core/boundary.h"
+#include "core/sample.h"
 #include "estimation/cooke.h"
 
 namespace siminput {

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "RootFinder.h"
-#include "engine/boundary.h"
-#include "engine/sample.h"
+#include "core/boundary.h"
+#include "core/sample.h"
 #include "fungammabeta.h"
 
 namespace siminput {

@@ -13,8 +13,8 @@
 #include "RootFinder.h"
 #include "distributions/densities.h"
 #include "distributions/distributions.h"
-#include "engine/boundary.h"
-#include "engine/sample.h"
+#include "core/boundary.h"
+#include "core/sample.h"
 #include "estimation/cooke.h"
 #include "fungammabeta.h"
 

@@ -9,7 +9,7 @@
 
 #include "ConjugateGradient.h"
 #include "OwnedArray.h"
-#include "distributions/densities.h"
+#include "core/nan_test.h"
 #include "fitting/fit_frame.h"
 
 namespace siminput {

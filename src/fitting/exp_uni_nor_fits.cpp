@@ -8,7 +8,8 @@
 #include <cmath>
 
 #include "../../Lib/NumericLimits.h"
-#include "engine/boundary.h"
+#include "core/boundary.h"
+#include "core/nan_test.h"
 #include "estimation/cooke.h"
 #include "normal.h"
 #include "siminput.h"

@@ -55,9 +55,9 @@
 
 #include "../../Lib/NumericLimits.h"
 #include "../../Lib/OwnedArray.h"
-#include "distributions/densities.h"
-#include "engine/boundary.h"
-#include "engine/sample.h"
+#include "core/boundary.h"
+#include "core/nan_test.h"
+#include "core/sample.h"
 #include "fitting/status_line_search.h"
 
 namespace siminput {

@@ -10,7 +10,7 @@
 #include "../../Lib/fungammabeta.h"
 #include "distributions/densities.h"
 #include "distributions/distributions.h"
-#include "engine/boundary.h"
+#include "core/boundary.h"
 #include "fitting/fit_frame_location.h"
 #include "siminput.h"
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <type_traits>
 
-#include "engine/boundary.h"
-#include "engine/sample.h"
+#include "core/boundary.h"
+#include "core/sample.h"
 #include "estimation/cooke.h"
 #include "normal.h"
 

@@ -8,8 +8,8 @@
 
 #include "ConjugateGradient.h"
 #include "RootFinder.h"
-#include "engine/boundary.h"
-#include "engine/sample.h"
+#include "core/boundary.h"
+#include "core/sample.h"
 #include "fitting/conjugate_gradient_fit.h"
 #include "normal.h"
 #include "siminput.h"

@@ -9,8 +9,8 @@
 
 #include "ConjugateGradient.h"
 #include "NumericLimits.h"
-#include "engine/boundary.h"
-#include "engine/sample.h"
+#include "core/boundary.h"
+#include "core/sample.h"
 #include "estimation/cooke.h"
 #include "estimation/moment_estimators.h"
 #include "normal.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "../../Lib/NumericLimits.h"
-#include "engine/boundary.h"
+#include "core/boundary.h"
 #include "estimation/cooke.h"
 #include "siminput.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "../../Lib/NumericLimits.h"
-#include "engine/boundary.h"
+#include "core/boundary.h"
 #include "estimation/endpoint_estimators.h"
 #include "fitting/fit_frame_location.h"
 #include "siminput.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "engine/boundary.h"
+#include "core/boundary.h"
 #include "siminput.h"
 
 namespace siminput {

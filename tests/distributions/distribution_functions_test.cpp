@@ -7,6 +7,7 @@
 #include <string>
 
 #include "NumericLimits.h"
+#include "core/nan_test.h"
 #include "distributions/densities.h"
 #include "distributions/distributions.h"
 #include "fungammabeta.h"

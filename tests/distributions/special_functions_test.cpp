@@ -13,7 +13,7 @@
 #include "OwnedArray.h"
 #include "distributions/large_shape_reference.h"
 #include "distributions/special_functions_reference.h"
-#include "engine/boundary.h"
+#include "core/boundary.h"
 #include "fungammabeta.h"
 #include "normal.h"
 

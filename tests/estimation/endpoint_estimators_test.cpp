@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/sample.h"
+#include "core/sample.h"
 #include "estimation/endpoint_estimators.h"
 #include "estimation/support.h"
 

@@ -10,7 +10,7 @@
 
 #include "NumericLimits.h"
 #include "estimation/support.h"
-#include "engine/sample.h"
+#include "core/sample.h"
 #include "estimation/moment_estimators.h"
 
 namespace siminput {

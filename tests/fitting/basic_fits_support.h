@@ -20,7 +20,7 @@
 #include "../support/library.h"
 #include "OwnedArray.h"
 #include "engine/engine.h"
-#include "engine/sample.h"
+#include "core/sample.h"
 
 namespace siminput {
 namespace fittest {

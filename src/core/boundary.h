@@ -3,8 +3,8 @@
 // anything thrown below it (the numeric headers' error report, bad_alloc, ...)
 // into the export's documented failure value.  Owned arrays on the way out are
 // released by their destructors before the handler runs.
-#ifndef SIMINPUT_ENGINE_BOUNDARY_H
-#define SIMINPUT_ENGINE_BOUNDARY_H
+#ifndef SIMINPUT_CORE_BOUNDARY_H
+#define SIMINPUT_CORE_BOUNDARY_H
 
 #include <cstdint>
 #include <limits>

@@ -2,8 +2,8 @@
 // copy of the caller's sample: read the count once, apply the size limit
 // before anything is read or written, copy the sample in index order into an
 // owned array and hand the procedure a copy of it.
-#ifndef SIMINPUT_ENGINE_SAMPLE_H
-#define SIMINPUT_ENGINE_SAMPLE_H
+#ifndef SIMINPUT_CORE_SAMPLE_H
+#define SIMINPUT_CORE_SAMPLE_H
 
 #include <cstdint>
 #include <utility>
