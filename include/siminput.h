@@ -541,6 +541,34 @@ SIMINPUT_API int32_t FitJUCvM(const int32_t* n, const double* sample, double* mu
 SIMINPUT_API int32_t FitJUML(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift,
                              double* scale);
 
+/* ==== Families and methods ================================================ */
+/* The codes that name a family and a fitting method in the exports that work
+ * over every family (the family interface, the bootstrap, the result-code
+ * table).  A parameter vector of a (family, method) pair is the named fit
+ * export's outputs in their order (at most SIMINPUT_MAX_PARAMS cells). */
+#define SIMINPUT_FAMILY_EXPONENTIAL 1
+#define SIMINPUT_FAMILY_UNIFORM 2
+#define SIMINPUT_FAMILY_NORMAL 3
+#define SIMINPUT_FAMILY_GAMMA 4
+#define SIMINPUT_FAMILY_WEIBULL 5
+#define SIMINPUT_FAMILY_TRIANGULAR 6
+#define SIMINPUT_FAMILY_BETA 7
+#define SIMINPUT_FAMILY_JOHNSON_SB 8
+#define SIMINPUT_FAMILY_LOGNORMAL 9
+#define SIMINPUT_FAMILY_JOHNSON_SU 10
+
+/* Maximum likelihood (the *ML fits). */
+#define SIMINPUT_METHOD_ML 1
+/* Minimum Cramer-von Mises distance (the *CvM fits). */
+#define SIMINPUT_METHOD_CVM 2
+/* Minimum Cramer-von Mises distance with the lognormal shift held at Cooke's
+ * estimate (FitLNCvM1; lognormal only). */
+#define SIMINPUT_METHOD_CVM_COOKE 3
+/* Maximum likelihood with the location (or end points) given (the *CML fits). */
+#define SIMINPUT_METHOD_CML 5
+
+#define SIMINPUT_MAX_PARAMS 4
+
 /* ==== Sequencing and facility location ==================================== */
 
 /* Sorts values[lo ... hi] (inclusive; indices as they stand, so 0-based and
