@@ -101,8 +101,18 @@ inline std::vector<SampleShape> sampleShapes() {
 }
 
 constexpr int32_t kSampleSizes[] = {7, 50, 400};
-// Samples at least this large are left out of the sanitizer run.
 constexpr int32_t kLargeSample = 400;
+
+// The samples whose fits the sanitizer build checks too (it runs the fits
+// tens to hundreds of times slower): the degenerate ones and small ones of
+// several families.
+inline bool inSanitizerRun(const std::string& sampleName) {
+    for (const char* name : {"exponential-7", "exponential-50", "uniform-7", "normal-50", "gamma2-7", "gamma-half-50",
+                             "beta25-7", "lognormal-7", "gamma2-halves-7", "constant-7", "pair"}) {
+        if (sampleName == name) return true;
+    }
+    return false;
+}
 
 struct Sample {
     std::string name;
@@ -142,7 +152,7 @@ struct Probe {
     Group group;
     std::string exportName;
     std::string label;
-    bool large;  // left out of the sanitizer run
+    bool sanitized;  // checked in the sanitizer build too
     std::function<Outcome()> run;
     // The fitted sample, for the CvM statistic of the fits whose parameters
     // may change; null for the other calls.
@@ -212,7 +222,7 @@ struct SampleCalls {
           m(summarise(s.x)),
           n(static_cast<int32_t>(s.x.size())),
           x(s.x.data()),
-          large(n >= kLargeSample) {}
+          sanitized(inSanitizerRun(s.name)) {}
     std::string label(const char* format, std::initializer_list<double> args) const {
         return name + " " + formatted(format, args);
     }
@@ -220,7 +230,7 @@ struct SampleCalls {
     Summary m;
     int32_t n;
     const double* x;
-    bool large;
+    bool sanitized;
 };
 
 // The Cramer-von Mises statistic W^2 = 1/(12n) + sum (F(x_(i)) - (2i-1)/(2n))^2
@@ -273,9 +283,9 @@ public:
     const std::vector<Probe>& probes() const { return probes_; }
 
 private:
-    void add(Group group, const char* exportName, std::string label, std::function<Outcome()> run, bool large = false,
-             const std::vector<double>* sample = nullptr) {
-        probes_.push_back({group, exportName, std::move(label), large, std::move(run), sample});
+    void add(Group group, const char* exportName, std::string label, std::function<Outcome()> run,
+             bool sanitized = true, const std::vector<double>* sample = nullptr) {
+        probes_.push_back({group, exportName, std::move(label), sanitized, std::move(run), sample});
     }
 
     // ---- Distribution and density functions --------------------------------
@@ -390,7 +400,7 @@ private:
             for (double d : {-0.1, 0.0, 0.01, 0.03, 0.05, 0.08, 0.1, 0.15, 0.2, 0.3, 0.5, 0.75, 1.0, 1.5, nan}) {
                 add(
                     g, "Kolm", formatted("d=% n=%", {d, static_cast<double>(n)}), [=] { return value(kolm(&d, &n)); },
-                    n >= kLargeSample);
+                    n < kLargeSample);
             }
         }
 
@@ -415,15 +425,10 @@ private:
                 F2.push_back(u * u);
             }
             const int32_t n = static_cast<int32_t>(s.x.size());
-            const bool large = n >= kLargeSample;
-            add(
-                g, "KolSmir", s.name + " uniform", [=] { return value(kolSmir(&n, nullptr, F.data())); }, large);
-            add(
-                g, "KolSmir", s.name + " square", [=] { return value(kolSmir(&n, nullptr, F2.data())); }, large);
-            add(
-                g, "CM", s.name + " uniform", [=] { return value(cm(&n, F.data())); }, large);
-            add(
-                g, "CM", s.name + " square", [=] { return value(cm(&n, F2.data())); }, large);
+            add(g, "KolSmir", s.name + " uniform", [=] { return value(kolSmir(&n, nullptr, F.data())); });
+            add(g, "KolSmir", s.name + " square", [=] { return value(kolSmir(&n, nullptr, F2.data())); });
+            add(g, "CM", s.name + " uniform", [=] { return value(cm(&n, F.data())); });
+            add(g, "CM", s.name + " square", [=] { return value(cm(&n, F2.data())); });
         }
     }
 
@@ -436,73 +441,62 @@ private:
         auto* llExp = exportNamed<decltype(LLExp)>("LLExp");
         for (double loc : {m.lo - m.pad, m.lo, m.lo + m.pad}) {
             const double rate = 1.0 / (m.mean - m.lo + m.pad);
-            add(
-                g, "LLExp", sample.label("loc=% rate=%", {loc, rate}),
-                [=] { return value(llExp(&sample.n, sample.x, &loc, &rate)); }, sample.large);
+            add(g, "LLExp", sample.label("loc=% rate=%", {loc, rate}),
+                [=] { return value(llExp(&sample.n, sample.x, &loc, &rate)); });
         }
         auto* llGam = exportNamed<decltype(LLGam)>("LLGam");
         {
             const double loc = m.lo - m.pad, k = 1.7, theta = (m.mean - loc) / 1.7;
-            add(
-                g, "LLGam", sample.label("loc=% k=% theta=%", {loc, k, theta}),
-                [=] { return value(llGam(&sample.n, sample.x, &loc, &k, &theta)); }, sample.large);
+            add(g, "LLGam", sample.label("loc=% k=% theta=%", {loc, k, theta}),
+                [=] { return value(llGam(&sample.n, sample.x, &loc, &k, &theta)); });
         }
         auto* llNor = exportNamed<decltype(LLNor)>("LLNor");
         {
             const double mu = m.mean, v = m.sd * m.sd;
-            add(
-                g, "LLNor", sample.label("mu=% v=%", {mu, v}),
-                [=] { return value(llNor(&sample.n, sample.x, &mu, &v)); }, sample.large);
+            add(g, "LLNor", sample.label("mu=% v=%", {mu, v}),
+                [=] { return value(llNor(&sample.n, sample.x, &mu, &v)); });
         }
         auto* llTri = exportNamed<decltype(LLTri)>("LLTri");
         for (double c : {m.mean, m.lo}) {
             const double a = m.lo - m.pad, b = m.hi + m.pad;
-            add(
-                g, "LLTri", sample.label("a=% b=% c=%", {a, b, c}),
-                [=] { return value(llTri(&sample.n, sample.x, &a, &b, &c)); }, sample.large);
+            add(g, "LLTri", sample.label("a=% b=% c=%", {a, b, c}),
+                [=] { return value(llTri(&sample.n, sample.x, &a, &b, &c)); });
         }
         auto* llUni = exportNamed<decltype(LLUni)>("LLUni");
         for (const auto& [a, b] : {std::pair{m.lo, m.hi}, std::pair{m.lo - m.pad, m.hi + m.pad}}) {
-            add(
-                g, "LLUni", sample.label("a=% b=%", {a, b}), [=] { return value(llUni(&sample.n, sample.x, &a, &b)); },
-                sample.large);
+            add(g, "LLUni", sample.label("a=% b=%", {a, b}), [=] { return value(llUni(&sample.n, sample.x, &a, &b)); });
         }
         auto* llWei = exportNamed<decltype(LLWei)>("LLWei");
         {
             const double loc = m.lo - m.pad, k = 1.3, rate = 1.0 / m.sd;
-            add(
-                g, "LLWei", sample.label("loc=% k=% rate=%", {loc, k, rate}),
-                [=] { return value(llWei(&sample.n, sample.x, &loc, &k, &rate)); }, sample.large);
+            add(g, "LLWei", sample.label("loc=% k=% rate=%", {loc, k, rate}),
+                [=] { return value(llWei(&sample.n, sample.x, &loc, &k, &rate)); });
         }
         auto* llBet = exportNamed<decltype(LLBet)>("LLBet");
         {
             std::vector<double> y;
             for (double v : s.x) y.push_back((v - m.lo + m.pad) / (m.range + 2.0 * m.pad));
             const double a = 1.5, b = 2.5;
-            add(
-                g, "LLBet", sample.label("rescaled a=% b=%", {a, b}),
-                [=] { return value(llBet(&sample.n, y.data(), &a, &b)); }, sample.large);
+            add(g, "LLBet", sample.label("rescaled a=% b=%", {a, b}),
+                [=] { return value(llBet(&sample.n, y.data(), &a, &b)); });
         }
         auto* logVJoB = exportNamed<decltype(LogVJoB)>("LogVJoB");
         {
             const double mu = 0.2, sigma = 0.9, xi = m.lo - m.pad, lambda = m.range + 2.0 * m.pad;
-            add(
-                g, "LogVJoB", sample.label("m=% s=% xi=% lambda=%", {mu, sigma, xi, lambda}),
-                [=] { return value(logVJoB(&sample.n, sample.x, &mu, &sigma, &xi, &lambda)); }, sample.large);
+            add(g, "LogVJoB", sample.label("m=% s=% xi=% lambda=%", {mu, sigma, xi, lambda}),
+                [=] { return value(logVJoB(&sample.n, sample.x, &mu, &sigma, &xi, &lambda)); });
         }
         auto* logVJoU = exportNamed<decltype(LogVJoU)>("LogVJoU");
         for (double lambda : {m.sd, -m.sd}) {
             const double mu = -0.3, sigma = 1.2, xi = m.mean;
-            add(
-                g, "LogVJoU", sample.label("m=% s=% xi=% lambda=%", {mu, sigma, xi, lambda}),
-                [=] { return value(logVJoU(&sample.n, sample.x, &mu, &sigma, &xi, &lambda)); }, sample.large);
+            add(g, "LogVJoU", sample.label("m=% s=% xi=% lambda=%", {mu, sigma, xi, lambda}),
+                [=] { return value(logVJoU(&sample.n, sample.x, &mu, &sigma, &xi, &lambda)); });
         }
         auto* logVLN = exportNamed<decltype(LogVLN)>("LogVLN");
         {
             const double mu = 0.4, sigma = 0.8, xi = m.lo - m.pad;
-            add(
-                g, "LogVLN", sample.label("m=% s=% xi=%", {mu, sigma, xi}),
-                [=] { return value(logVLN(&sample.n, sample.x, &mu, &sigma, &xi)); }, sample.large);
+            add(g, "LogVLN", sample.label("m=% s=% xi=%", {mu, sigma, xi}),
+                [=] { return value(logVLN(&sample.n, sample.x, &mu, &sigma, &xi)); });
         }
     }
 
@@ -514,92 +508,69 @@ private:
 
         auto* fitParExpo = exportNamed<decltype(FitParExpo)>("FitParExpo");
         for (double shift : {m.lo - m.pad, m.lo}) {
-            add(
-                g, "FitParExpo", sample.label("shift=%", {shift}),
-                [=] {
-                    double scale = kUnwritten;
-                    const bool ok = fitParExpo(&sample.n, sample.x, &shift, &scale);
-                    return flagged(ok, {scale});
-                },
-                sample.large);
+            add(g, "FitParExpo", sample.label("shift=%", {shift}), [=] {
+                double scale = kUnwritten;
+                const bool ok = fitParExpo(&sample.n, sample.x, &shift, &scale);
+                return flagged(ok, {scale});
+            });
         }
         auto* fitParGamma = exportNamed<decltype(FitParGamma)>("FitParGamma");
         for (double shift : {m.lo - m.pad, m.lo}) {
-            add(
-                g, "FitParGamma", sample.label("shift=%", {shift}),
-                [=] {
-                    double shape = kUnwritten, scale = kUnwritten;
-                    const double tol = 1e-10;
-                    const int32_t tries = 50;
-                    const bool ok = fitParGamma(&sample.n, sample.x, &shift, &shape, &scale, &tol, &tries);
-                    return flagged(ok, {shape, scale});
-                },
-                sample.large);
+            add(g, "FitParGamma", sample.label("shift=%", {shift}), [=] {
+                double shape = kUnwritten, scale = kUnwritten;
+                const double tol = 1e-10;
+                const int32_t tries = 50;
+                const bool ok = fitParGamma(&sample.n, sample.x, &shift, &shape, &scale, &tol, &tries);
+                return flagged(ok, {shape, scale});
+            });
         }
         auto* fitParLogN = exportNamed<decltype(FitParLogN)>("FitParLogN");
         {
             const double shift = m.lo - m.pad;
-            add(
-                g, "FitParLogN", sample.label("shift=%", {shift}),
-                [=] {
-                    double mu = kUnwritten, sigma = kUnwritten;
-                    const bool ok = fitParLogN(&sample.n, sample.x, &shift, &mu, &sigma);
-                    return flagged(ok, {mu, sigma});
-                },
-                sample.large);
+            add(g, "FitParLogN", sample.label("shift=%", {shift}), [=] {
+                double mu = kUnwritten, sigma = kUnwritten;
+                const bool ok = fitParLogN(&sample.n, sample.x, &shift, &mu, &sigma);
+                return flagged(ok, {mu, sigma});
+            });
         }
         auto* fitParJohB = exportNamed<decltype(FitParJohB)>("FitParJohB");
         {
             const double xi = m.lo - m.pad, lambda = m.range + 2.0 * m.pad;
-            add(
-                g, "FitParJohB", sample.label("xi=% lambda=%", {xi, lambda}),
-                [=] {
-                    double mu = kUnwritten, sigma = kUnwritten;
-                    const bool ok = fitParJohB(&sample.n, sample.x, &xi, &lambda, &mu, &sigma);
-                    return flagged(ok, {mu, sigma});
-                },
-                sample.large);
+            add(g, "FitParJohB", sample.label("xi=% lambda=%", {xi, lambda}), [=] {
+                double mu = kUnwritten, sigma = kUnwritten;
+                const bool ok = fitParJohB(&sample.n, sample.x, &xi, &lambda, &mu, &sigma);
+                return flagged(ok, {mu, sigma});
+            });
         }
         auto* meanStDevMM = exportNamed<decltype(MeanStDevMM)>("MeanStDevMM");
-        add(
-            g, "MeanStDevMM", s.name,
-            [=] {
-                double mean = kUnwritten, sd = kUnwritten, max = kUnwritten, min = kUnwritten;
-                const int32_t code = meanStDevMM(&sample.n, sample.x, &mean, &sd, &max, &min);
-                return coded(code, {mean, sd, max, min});
-            },
-            sample.large);
+        add(g, "MeanStDevMM", s.name, [=] {
+            double mean = kUnwritten, sd = kUnwritten, max = kUnwritten, min = kUnwritten;
+            const int32_t code = meanStDevMM(&sample.n, sample.x, &mean, &sd, &max, &min);
+            return coded(code, {mean, sd, max, min});
+        });
         auto* estTriangular = exportNamed<decltype(EstTriangular)>("EstTriangular");
         for (const auto& [a, b] : {std::pair{m.lo - m.pad, m.hi + m.pad}, std::pair{m.lo + 0.25 * m.range, m.hi}}) {
-            add(
-                g, "EstTriangular", sample.label("a=% b=%", {a, b}),
-                [=] {
-                    double c = kUnwritten;
-                    const bool ok = estTriangular(&sample.n, sample.x, &a, &b, &c);
-                    return flagged(ok, {c});
-                },
-                sample.large);
+            add(g, "EstTriangular", sample.label("a=% b=%", {a, b}), [=] {
+                double c = kUnwritten;
+                const bool ok = estTriangular(&sample.n, sample.x, &a, &b, &c);
+                return flagged(ok, {c});
+            });
         }
         auto* estWeibull = exportNamed<decltype(EstWeibull)>("EstWeibull");
         {
             const double shift = m.lo - m.pad;
-            add(
-                g, "EstWeibull", sample.label("shift=%", {shift}),
-                [=] {
-                    double shape = kUnwritten, scale = kUnwritten;
-                    const double tol = 1e-8;
-                    const int32_t maxit = 500;
-                    const bool ok = estWeibull(&sample.n, sample.x, &shift, &shape, &scale, &tol, &maxit);
-                    return flagged(ok, {shape, scale});
-                },
-                sample.large);
+            add(g, "EstWeibull", sample.label("shift=%", {shift}), [=] {
+                double shape = kUnwritten, scale = kUnwritten;
+                const double tol = 1e-8;
+                const int32_t maxit = 500;
+                const bool ok = estWeibull(&sample.n, sample.x, &shift, &shape, &scale, &tol, &maxit);
+                return flagged(ok, {shape, scale});
+            });
         }
         auto* maxCooke = exportNamed<decltype(MaxCooke)>("MaxCooke");
         auto* shiftCooke = exportNamed<decltype(ShiftCooke)>("ShiftCooke");
-        add(
-            g, "MaxCooke", s.name, [=] { return value(maxCooke(&sample.n, sample.x)); }, sample.large);
-        add(
-            g, "ShiftCooke", s.name, [=] { return value(shiftCooke(&sample.n, sample.x)); }, sample.large);
+        add(g, "MaxCooke", s.name, [=] { return value(maxCooke(&sample.n, sample.x)); });
+        add(g, "ShiftCooke", s.name, [=] { return value(shiftCooke(&sample.n, sample.x)); });
     }
 
     // ---- Fits ---------------------------------------------------------------------
@@ -618,7 +589,7 @@ private:
                 o.values.assign(std::begin(out), std::end(out));
                 return o;
             },
-            n >= kLargeSample, &s.x);
+            inSanitizerRun(s.name), &s.x);
     }
     template <class Fn, size_t... I>
     static int32_t call(Fn* fit, const int32_t& n, const double* x, double* out, std::index_sequence<I...>) {
@@ -666,7 +637,7 @@ private:
                     double rate = kUnwritten;
                     return coded(fitExpCML(&sample.n, sample.x, &loc, &rate), {rate});
                 },
-                sample.large);
+                sample.sanitized);
         }
         auto* fitGamCML = exportNamed<decltype(FitGamCML)>("FitGamCML");
         for (double loc : {m.lo - m.pad, m.lo}) {
@@ -676,7 +647,7 @@ private:
                     double shape = 1.0, scale = kUnwritten;
                     return coded(fitGamCML(&sample.n, sample.x, &loc, &shape, &scale), {shape, scale});
                 },
-                sample.large);
+                sample.sanitized);
         }
         auto* fitWeiCML = exportNamed<decltype(FitWeiCML)>("FitWeiCML");
         for (double loc : {m.lo - m.pad, m.lo - 0.5 * m.range}) {
@@ -686,7 +657,7 @@ private:
                     double shape = kUnwritten, rate = kUnwritten;
                     return coded(fitWeiCML(&sample.n, sample.x, &loc, &shape, &rate), {shape, rate});
                 },
-                sample.large);
+                sample.sanitized);
         }
         auto* fitTriCML = exportNamed<decltype(FitTriCML)>("FitTriCML");
         for (const auto& [a, b] : {std::pair{m.lo - m.pad, m.hi + m.pad}, std::pair{m.lo + m.pad, m.hi + m.pad}}) {
@@ -696,7 +667,7 @@ private:
                     double mode = kUnwritten;
                     return coded(fitTriCML(&sample.n, sample.x, &a, &b, &mode), {mode});
                 },
-                sample.large);
+                sample.sanitized);
         }
         auto* fitBetCML = exportNamed<decltype(FitBetCML)>("FitBetCML");
         auto* fitParBeta = exportNamed<decltype(FitParBeta)>("FitParBeta");
@@ -710,7 +681,7 @@ private:
                     double alpha = kUnwritten, beta = kUnwritten;
                     return coded(fitBetCML(&sample.n, sample.x, &lower, &range, &alpha, &beta), {alpha, beta});
                 },
-                sample.large);
+                sample.sanitized);
         }
         const int32_t allTries = m.range > 0.0 ? 2000 : 30;
         for (const auto& [lower, range, tries] :
@@ -723,7 +694,7 @@ private:
                     return flagged(fitParBeta(&sample.n, sample.x, &lower, &range, &alpha, &beta, &tol, &tries),
                                    {alpha, beta});
                 },
-                sample.large);
+                sample.sanitized);
         }
     }
 

@@ -17,8 +17,8 @@
 // (only when a change of results is intended and has been checked):
 //     cmake --build build --target regression_baseline_test
 //     build/tests/regression_baseline_test --record tests/regression/baseline_table.h
-// The sanitizer build leaves out the samples of 400 values and the largest
-// Kolmogorov sizes.
+// The sanitizer build checks the calls on a few small samples only, unless the
+// test runs with --every-call.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,10 +37,12 @@ namespace baseline {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kLeaveOutLarge = true;
+constexpr bool kSanitizerBuild = true;
 #else
-constexpr bool kLeaveOutLarge = false;
+constexpr bool kSanitizerBuild = false;
 #endif
+// Set by --every-call: the sanitizer build checks every call as well.
+bool everyCall = false;
 
 // The largest change of WeibullAc the mend of its lower tail may make.
 constexpr double kWeibullTolerance = 2.3e-16;
@@ -91,7 +93,7 @@ protected:
             const RecordedOutcome& recorded = kOutcomes[i];
             ASSERT_EQ(probe.exportName + " " + probe.label, std::string(recorded.exportName) + " " + recorded.label)
                 << "entry " << i << ": the calls differ from the recorded ones: record again";
-            if (probe.group != group || (kLeaveOutLarge && probe.large)) continue;
+            if (probe.group != group || (kSanitizerBuild && !everyCall && !probe.sanitized)) continue;
             compare(probe, recorded, probe.run());
             ++checked;
         }
@@ -221,6 +223,9 @@ int record(const char* path) {
 int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--record") == 0) return siminput::baseline::record(argv[i + 1]);
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--every-call") == 0) siminput::baseline::everyCall = true;
     }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
