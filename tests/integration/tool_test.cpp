@@ -1,13 +1,15 @@
-// The siminput command-line tool: its pure helpers (compiled in from their
-// sources), then the built binary end to end on small fixture files, with
+// The siminput command-line tool: its pure helpers (from the tool's own
+// library), then the built binary end to end on small fixture files, with
 // the library loaded through dlopen as the independent reference for the
 // numbers the tool prints.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <fstream>
@@ -18,8 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/siminput/input.cpp"
-#include "../../tools/siminput/stats.cpp"
+#include "siminput/input.h"
+#include "siminput/shipped_sample.h"
+#include "siminput/stats.h"
 
 namespace {
 
@@ -180,6 +183,28 @@ TEST(ToolStats, HistogramCountsEveryValueOnce) {
     EXPECT_EQ(siminput::tool::histogramCounts(sorted, 0.0, 3.0, 3), (std::vector<int>{2, 2, 2}));
     EXPECT_EQ(siminput::tool::histogramBins(sorted), 5);
     EXPECT_EQ(siminput::tool::histogramBins(std::vector<double>(100, 4.0)), 8);
+}
+
+TEST(ToolShippedSample, DescriptionIsTheFirstCommentLine) {
+    struct Case {
+        const char* content;
+        const char* description;  // nullptr: the path
+    };
+    const Case cases[] = {
+        {"# Service times (minutes)\n# second comment\n1 2 3\n", "Service times (minutes)"},
+        {"1 2\n#   late comment\n3\n", "late comment"},
+        {"#\n# not this one\n1\n", nullptr},
+        {"1 2 3\n", nullptr},
+    };
+    char pattern[] = "/tmp/siminput-shipped-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/sample.txt";
+    for (const Case& c : cases) {
+        std::ofstream(path) << c.content;
+        EXPECT_EQ(siminput::tool::describeShippedSample(path), c.description ? c.description : path) << c.content;
+    }
+    std::remove(path.c_str());
+    rmdir(pattern);
 }
 
 // ------------------------------------------------------------- the binary
