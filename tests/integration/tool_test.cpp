@@ -392,6 +392,29 @@ TEST_F(ToolRun, ExponentialFitMatchesTheClosedForm) {
     EXPECT_EQ(fit["anderson_darling"]["p_value"], 0.0);
 }
 
+// The four-parameter beta likelihood: the standard beta likelihood of
+// (x - minimum) / range less n ln(range), here in lgamma form.
+TEST_F(ToolRun, BetaLikelihoodCountsTheRange) {
+    std::ifstream data(std::string(SIMINPUT_SOURCE_DIR) + "/data/service_times.txt");
+    std::vector<double> x = siminput::tool::readValues(data);
+    ASSERT_EQ(x.size(), 200u);
+    json document = fitJson("");
+    for (const char* method : {"ML", "CvM"}) {
+        const json& fit = fitNamed(document, "beta", method);
+        ASSERT_TRUE(fit["ok"].get<bool>()) << method;
+        const json& p = fit["parameters"];
+        const double minimum = p["minimum"], range = p["range"], a = p["alpha"], b = p["beta"];
+        const double n = double(x.size());
+        double sum = -n * (std::lgamma(a) + std::lgamma(b) - std::lgamma(a + b) + std::log(range));
+        for (double value : x) {
+            const double y = (value - minimum) / range;
+            sum += (a - 1.0) * std::log(y) + (b - 1.0) * std::log1p(-y);
+        }
+        EXPECT_NEAR(fit["log_likelihood"].get<double>(), sum, 1e-10 * std::fabs(sum)) << method;
+        EXPECT_NEAR(fit["aic"].get<double>(), 8.0 - 2.0 * sum, 1e-10 * std::fabs(sum)) << method;
+    }
+}
+
 TEST_F(ToolRun, CsvHasOneRowPerFitWithEqualColumns) {
     ToolResult r = run("fit --csv");
     ASSERT_EQ(r.status, 0) << r.err;

@@ -3,9 +3,10 @@
 // Cramer-von Mises statistics with the library's null distributions.
 // Everything numerical goes through the library's exports, except where the
 // library has none: the exponential, uniform, normal, Johnson SB and
-// lognormal distribution functions, and the beta likelihood.
+// lognormal distribution functions.
 #include "fits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -72,7 +73,8 @@ const Family kTriangular{
     [](double x, const double* p) { return TriAc(&x, &p[0], &p[1], &p[2]); },
     [](int32_t n, const double* x, const double* p) { return fromLibrary(LLTri(&n, x, &p[0], &p[1], &p[2])); }};
 
-// The beta law on (minimum, minimum + range) with shapes alpha and beta.
+// The beta law on (minimum, minimum + range) with shapes alpha and beta: the
+// library's standard beta likelihood of (x - minimum) / range, less n ln(range).
 const Family kBeta{
     "beta",
     {"minimum", "range", "alpha", "beta"},
@@ -82,16 +84,11 @@ const Family kBeta{
         return BetaAc(&y, &p[2], &p[3]);
     },
     [](int32_t n, const double* x, const double* p) {
-        const double minimum = p[0], range = p[1], alpha = p[2], beta = p[3];
-        if (!(range > 0.0 && alpha > 0.0 && beta > 0.0)) return -std::numeric_limits<double>::infinity();
-        const double logNorm = std::lgamma(alpha + beta) - std::lgamma(alpha) - std::lgamma(beta) - std::log(range);
-        double sum = 0.0;
-        for (int32_t i = 0; i < n; ++i) {
-            double y = (x[i] - minimum) / range;
-            if (!(y > 0.0 && y < 1.0)) return -std::numeric_limits<double>::infinity();
-            sum += (alpha - 1.0) * std::log(y) + (beta - 1.0) * std::log1p(-y) + logNorm;
-        }
-        return sum;
+        const double minimum = p[0], range = p[1];
+        if (!(range > 0.0)) return -std::numeric_limits<double>::infinity();
+        std::vector<double> standard(std::size_t(std::max(n, 0)));
+        for (std::size_t i = 0; i < standard.size(); ++i) standard[i] = (x[i] - minimum) / range;
+        return fromLibrary(LLBet(&n, standard.data(), &p[2], &p[3])) - double(n) * std::log(range);
     }};
 
 const Family kJohnsonSB{
