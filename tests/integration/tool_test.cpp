@@ -1,13 +1,15 @@
-// The siminput command-line tool: its pure helpers (compiled in from their
-// sources), then the built binary end to end on small fixture files, with
+// The siminput command-line tool: its pure helpers (from the tool's own
+// library), then the built binary end to end on small fixture files, with
 // the library loaded through dlopen as the independent reference for the
 // numbers the tool prints.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <fstream>
@@ -18,8 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/siminput/input.cpp"
-#include "../../tools/siminput/stats.cpp"
+#include "siminput/input.h"
+#include "siminput/shipped_sample.h"
+#include "siminput/stats.h"
 
 namespace {
 
@@ -180,6 +183,28 @@ TEST(ToolStats, HistogramCountsEveryValueOnce) {
     EXPECT_EQ(siminput::tool::histogramCounts(sorted, 0.0, 3.0, 3), (std::vector<int>{2, 2, 2}));
     EXPECT_EQ(siminput::tool::histogramBins(sorted), 5);
     EXPECT_EQ(siminput::tool::histogramBins(std::vector<double>(100, 4.0)), 8);
+}
+
+TEST(ToolShippedSample, DescriptionIsTheFirstCommentLine) {
+    struct Case {
+        const char* content;
+        const char* description;  // nullptr: the path
+    };
+    const Case cases[] = {
+        {"# Service times (minutes)\n# second comment\n1 2 3\n", "Service times (minutes)"},
+        {"1 2\n#   late comment\n3\n", "late comment"},
+        {"#\n# not this one\n1\n", nullptr},
+        {"1 2 3\n", nullptr},
+    };
+    char pattern[] = "/tmp/siminput-shipped-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/sample.txt";
+    for (const Case& c : cases) {
+        std::ofstream(path) << c.content;
+        EXPECT_EQ(siminput::tool::describeShippedSample(path), c.description ? c.description : path) << c.content;
+    }
+    std::remove(path.c_str());
+    rmdir(pattern);
 }
 
 // ------------------------------------------------------------- the binary
@@ -365,6 +390,29 @@ TEST_F(ToolRun, ExponentialFitMatchesTheClosedForm) {
     // F is 0 at the fitted location, which is a data value: A2 is infinite.
     EXPECT_TRUE(fit["anderson_darling"]["statistic"].is_null());
     EXPECT_EQ(fit["anderson_darling"]["p_value"], 0.0);
+}
+
+// The four-parameter beta likelihood: the standard beta likelihood of
+// (x - minimum) / range less n ln(range), here in lgamma form.
+TEST_F(ToolRun, BetaLikelihoodCountsTheRange) {
+    std::ifstream data(std::string(SIMINPUT_SOURCE_DIR) + "/data/service_times.txt");
+    std::vector<double> x = siminput::tool::readValues(data);
+    ASSERT_EQ(x.size(), 200u);
+    json document = fitJson("");
+    for (const char* method : {"ML", "CvM"}) {
+        const json& fit = fitNamed(document, "beta", method);
+        ASSERT_TRUE(fit["ok"].get<bool>()) << method;
+        const json& p = fit["parameters"];
+        const double minimum = p["minimum"], range = p["range"], a = p["alpha"], b = p["beta"];
+        const double n = double(x.size());
+        double sum = -n * (std::lgamma(a) + std::lgamma(b) - std::lgamma(a + b) + std::log(range));
+        for (double value : x) {
+            const double y = (value - minimum) / range;
+            sum += (a - 1.0) * std::log(y) + (b - 1.0) * std::log1p(-y);
+        }
+        EXPECT_NEAR(fit["log_likelihood"].get<double>(), sum, 1e-10 * std::fabs(sum)) << method;
+        EXPECT_NEAR(fit["aic"].get<double>(), 8.0 - 2.0 * sum, 1e-10 * std::fabs(sum)) << method;
+    }
 }
 
 TEST_F(ToolRun, CsvHasOneRowPerFitWithEqualColumns) {

@@ -3,13 +3,14 @@
 // Cramer-von Mises statistics with the library's null distributions.
 // Everything numerical goes through the library's exports, except where the
 // library has none: the exponential, uniform, normal, Johnson SB and
-// lognormal distribution functions, and the beta likelihood.
+// lognormal distribution functions.
 #include "fits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "library.h"
+#include "siminput.h"
 #include "stats.h"
 
 namespace siminput::tool {
@@ -29,8 +30,7 @@ const Family kExponential{
     "exponential",
     {"location", "rate"},
     [](double x, const double* p) { return x <= p[0] ? 0.0 : -std::expm1(-p[1] * (x - p[0])); },
-    [](int32_t n, const double* x, const double* p) { return fromLibrary(LLExp(&n, x, &p[0], &p[1])); },
-    [] { return LLExp != nullptr; }};
+    [](int32_t n, const double* x, const double* p) { return fromLibrary(LLExp(&n, x, &p[0], &p[1])); }};
 
 const Family kUniform{
     "uniform",
@@ -41,15 +41,13 @@ const Family kUniform{
         if (x >= p[1]) return 1.0;
         return (x - p[0]) / (p[1] - p[0]);
     },
-    [](int32_t n, const double* x, const double* p) { return fromLibrary(LLUni(&n, x, &p[0], &p[1])); },
-    [] { return LLUni != nullptr; }};
+    [](int32_t n, const double* x, const double* p) { return fromLibrary(LLUni(&n, x, &p[0], &p[1])); }};
 
 const Family kNormal{
     "normal",
     {"mean", "variance"},
     [](double x, const double* p) { return p[1] > 0.0 ? standardNormalCdf((x - p[0]) / std::sqrt(p[1])) : kNaN; },
-    [](int32_t n, const double* x, const double* p) { return fromLibrary(LLNor(&n, x, &p[0], &p[1])); },
-    [] { return LLNor != nullptr; }};
+    [](int32_t n, const double* x, const double* p) { return fromLibrary(LLNor(&n, x, &p[0], &p[1])); }};
 
 const Family kGamma{
     "gamma",
@@ -58,8 +56,7 @@ const Family kGamma{
         double y = x - p[0];
         return GammaAc(&y, &p[1], &p[2]);
     },
-    [](int32_t n, const double* x, const double* p) { return fromLibrary(LLGam(&n, x, &p[0], &p[1], &p[2])); },
-    [] { return GammaAc != nullptr && LLGam != nullptr; }};
+    [](int32_t n, const double* x, const double* p) { return fromLibrary(LLGam(&n, x, &p[0], &p[1], &p[2])); }};
 
 const Family kWeibull{
     "Weibull",
@@ -68,17 +65,16 @@ const Family kWeibull{
         double y = x - p[0];
         return WeibullAc(&y, &p[1], &p[2]);
     },
-    [](int32_t n, const double* x, const double* p) { return fromLibrary(LLWei(&n, x, &p[0], &p[1], &p[2])); },
-    [] { return WeibullAc != nullptr && LLWei != nullptr; }};
+    [](int32_t n, const double* x, const double* p) { return fromLibrary(LLWei(&n, x, &p[0], &p[1], &p[2])); }};
 
 const Family kTriangular{
     "triangular",
     {"minimum", "maximum", "mode"},
     [](double x, const double* p) { return TriAc(&x, &p[0], &p[1], &p[2]); },
-    [](int32_t n, const double* x, const double* p) { return fromLibrary(LLTri(&n, x, &p[0], &p[1], &p[2])); },
-    [] { return TriAc != nullptr && LLTri != nullptr; }};
+    [](int32_t n, const double* x, const double* p) { return fromLibrary(LLTri(&n, x, &p[0], &p[1], &p[2])); }};
 
-// The beta law on (minimum, minimum + range) with shapes alpha and beta.
+// The beta law on (minimum, minimum + range) with shapes alpha and beta: the
+// library's standard beta likelihood of (x - minimum) / range, less n ln(range).
 const Family kBeta{
     "beta",
     {"minimum", "range", "alpha", "beta"},
@@ -88,18 +84,12 @@ const Family kBeta{
         return BetaAc(&y, &p[2], &p[3]);
     },
     [](int32_t n, const double* x, const double* p) {
-        const double minimum = p[0], range = p[1], alpha = p[2], beta = p[3];
-        if (!(range > 0.0 && alpha > 0.0 && beta > 0.0)) return -std::numeric_limits<double>::infinity();
-        const double logNorm = std::lgamma(alpha + beta) - std::lgamma(alpha) - std::lgamma(beta) - std::log(range);
-        double sum = 0.0;
-        for (int32_t i = 0; i < n; ++i) {
-            double y = (x[i] - minimum) / range;
-            if (!(y > 0.0 && y < 1.0)) return -std::numeric_limits<double>::infinity();
-            sum += (alpha - 1.0) * std::log(y) + (beta - 1.0) * std::log1p(-y) + logNorm;
-        }
-        return sum;
-    },
-    [] { return BetaAc != nullptr; }};
+        const double minimum = p[0], range = p[1];
+        if (!(range > 0.0)) return -std::numeric_limits<double>::infinity();
+        std::vector<double> standard(std::size_t(std::max(n, 0)));
+        for (std::size_t i = 0; i < standard.size(); ++i) standard[i] = (x[i] - minimum) / range;
+        return fromLibrary(LLBet(&n, standard.data(), &p[2], &p[3])) - double(n) * std::log(range);
+    }};
 
 const Family kJohnsonSB{
     "Johnson SB",
@@ -114,8 +104,7 @@ const Family kJohnsonSB{
     },
     [](int32_t n, const double* x, const double* p) {
         return fromLibrary(LogVJoB(&n, x, &p[0], &p[1], &p[2], &p[3]));
-    },
-    [] { return LogVJoB != nullptr; }};
+    }};
 
 const Family kLognormal{
     "lognormal",
@@ -125,8 +114,7 @@ const Family kLognormal{
         if (x <= p[2]) return 0.0;
         return standardNormalCdf((std::log(x - p[2]) - p[0]) / p[1]);
     },
-    [](int32_t n, const double* x, const double* p) { return fromLibrary(LogVLN(&n, x, &p[0], &p[1], &p[2])); },
-    [] { return LogVLN != nullptr; }};
+    [](int32_t n, const double* x, const double* p) { return fromLibrary(LogVLN(&n, x, &p[0], &p[1], &p[2])); }};
 
 // A negative scale mirrors the law: the same as |scale| with mu negated.
 const Family kJohnsonSU{
@@ -140,8 +128,7 @@ const Family kJohnsonSU{
     },
     [](int32_t n, const double* x, const double* p) {
         return fromLibrary(LogVJoU(&n, x, &p[0], &p[1], &p[2], &p[3]));
-    },
-    [] { return JohUAc != nullptr && LogVJoU != nullptr; }};
+    }};
 
 // The normal ML estimates in closed form: the mean, and the variance with
 // divisor n from the sample standard deviation (divisor n - 1).
@@ -160,63 +147,44 @@ int32_t normalMaximumLikelihood(int32_t n, const double* x, double* p) {
 const std::vector<Fit>& allFits() {
     static const std::vector<Fit> fits{
         {&kExponential, "ML", "FitExpML",
-         [](int32_t n, const double* x, double* p) { return FitExpML(&n, x, &p[0], &p[1]); },
-         [] { return FitExpML != nullptr; }},
+         [](int32_t n, const double* x, double* p) { return FitExpML(&n, x, &p[0], &p[1]); }},
         {&kExponential, "CvM", "FitExpCvM",
-         [](int32_t n, const double* x, double* p) { return FitExpCvM(&n, x, &p[0], &p[1]); },
-         [] { return FitExpCvM != nullptr; }},
+         [](int32_t n, const double* x, double* p) { return FitExpCvM(&n, x, &p[0], &p[1]); }},
         {&kUniform, "CvM", "FitUniCvM",
-         [](int32_t n, const double* x, double* p) { return FitUniCvM(&n, x, &p[0], &p[1]); },
-         [] { return FitUniCvM != nullptr; }},
-        {&kNormal, "ML", "MeanStDevMM", normalMaximumLikelihood, [] { return MeanStDevMM != nullptr; }},
+         [](int32_t n, const double* x, double* p) { return FitUniCvM(&n, x, &p[0], &p[1]); }},
+        {&kNormal, "ML", "MeanStDevMM", normalMaximumLikelihood},
         {&kNormal, "CvM", "FitNorCvM",
-         [](int32_t n, const double* x, double* p) { return FitNorCvM(&n, x, &p[0], &p[1]); },
-         [] { return FitNorCvM != nullptr; }},
+         [](int32_t n, const double* x, double* p) { return FitNorCvM(&n, x, &p[0], &p[1]); }},
         {&kGamma, "ML", "FitGamML",
-         [](int32_t n, const double* x, double* p) { return FitGamML(&n, x, &p[0], &p[1], &p[2]); },
-         [] { return FitGamML != nullptr; }},
+         [](int32_t n, const double* x, double* p) { return FitGamML(&n, x, &p[0], &p[1], &p[2]); }},
         {&kGamma, "CvM", "FitGamCvM",
-         [](int32_t n, const double* x, double* p) { return FitGamCvM(&n, x, &p[0], &p[1], &p[2]); },
-         [] { return FitGamCvM != nullptr; }},
+         [](int32_t n, const double* x, double* p) { return FitGamCvM(&n, x, &p[0], &p[1], &p[2]); }},
         {&kWeibull, "ML", "FitWeiML",
-         [](int32_t n, const double* x, double* p) { return FitWeiML(&n, x, &p[0], &p[1], &p[2]); },
-         [] { return FitWeiML != nullptr; }},
+         [](int32_t n, const double* x, double* p) { return FitWeiML(&n, x, &p[0], &p[1], &p[2]); }},
         {&kWeibull, "CvM", "FitWeiCvM",
-         [](int32_t n, const double* x, double* p) { return FitWeiCvM(&n, x, &p[0], &p[1], &p[2]); },
-         [] { return FitWeiCvM != nullptr; }},
+         [](int32_t n, const double* x, double* p) { return FitWeiCvM(&n, x, &p[0], &p[1], &p[2]); }},
         {&kTriangular, "ML", "FitTriML",
-         [](int32_t n, const double* x, double* p) { return FitTriML(&n, x, &p[0], &p[1], &p[2]); },
-         [] { return FitTriML != nullptr; }},
+         [](int32_t n, const double* x, double* p) { return FitTriML(&n, x, &p[0], &p[1], &p[2]); }},
         {&kTriangular, "CvM", "FitTriCvM",
-         [](int32_t n, const double* x, double* p) { return FitTriCvM(&n, x, &p[0], &p[1], &p[2]); },
-         [] { return FitTriCvM != nullptr; }},
+         [](int32_t n, const double* x, double* p) { return FitTriCvM(&n, x, &p[0], &p[1], &p[2]); }},
         {&kBeta, "ML", "FitBetML",
-         [](int32_t n, const double* x, double* p) { return FitBetML(&n, x, &p[0], &p[1], &p[2], &p[3]); },
-         [] { return FitBetML != nullptr; }},
+         [](int32_t n, const double* x, double* p) { return FitBetML(&n, x, &p[0], &p[1], &p[2], &p[3]); }},
         {&kBeta, "CvM", "FitBetCvM",
-         [](int32_t n, const double* x, double* p) { return FitBetCvM(&n, x, &p[0], &p[1], &p[2], &p[3]); },
-         [] { return FitBetCvM != nullptr; }},
+         [](int32_t n, const double* x, double* p) { return FitBetCvM(&n, x, &p[0], &p[1], &p[2], &p[3]); }},
         {&kJohnsonSB, "ML", "FitJBML",
-         [](int32_t n, const double* x, double* p) { return FitJBML(&n, x, &p[0], &p[1], &p[2], &p[3]); },
-         [] { return FitJBML != nullptr; }},
+         [](int32_t n, const double* x, double* p) { return FitJBML(&n, x, &p[0], &p[1], &p[2], &p[3]); }},
         {&kJohnsonSB, "CvM", "FitJBCvM",
-         [](int32_t n, const double* x, double* p) { return FitJBCvM(&n, x, &p[0], &p[1], &p[2], &p[3]); },
-         [] { return FitJBCvM != nullptr; }},
+         [](int32_t n, const double* x, double* p) { return FitJBCvM(&n, x, &p[0], &p[1], &p[2], &p[3]); }},
         {&kLognormal, "ML", "FitLNML",
-         [](int32_t n, const double* x, double* p) { return FitLNML(&n, x, &p[0], &p[1], &p[2]); },
-         [] { return FitLNML != nullptr; }},
+         [](int32_t n, const double* x, double* p) { return FitLNML(&n, x, &p[0], &p[1], &p[2]); }},
         {&kLognormal, "CvM", "FitLNCvM",
-         [](int32_t n, const double* x, double* p) { return FitLNCvM(&n, x, &p[0], &p[1], &p[2]); },
-         [] { return FitLNCvM != nullptr; }},
+         [](int32_t n, const double* x, double* p) { return FitLNCvM(&n, x, &p[0], &p[1], &p[2]); }},
         {&kLognormal, "CvM1", "FitLNCvM1",
-         [](int32_t n, const double* x, double* p) { return FitLNCvM1(&n, x, &p[0], &p[1], &p[2]); },
-         [] { return FitLNCvM1 != nullptr; }},
+         [](int32_t n, const double* x, double* p) { return FitLNCvM1(&n, x, &p[0], &p[1], &p[2]); }},
         {&kJohnsonSU, "ML", "FitJUML",
-         [](int32_t n, const double* x, double* p) { return FitJUML(&n, x, &p[0], &p[1], &p[2], &p[3]); },
-         [] { return FitJUML != nullptr; }},
+         [](int32_t n, const double* x, double* p) { return FitJUML(&n, x, &p[0], &p[1], &p[2], &p[3]); }},
         {&kJohnsonSU, "CvM", "FitJUCvM",
-         [](int32_t n, const double* x, double* p) { return FitJUCvM(&n, x, &p[0], &p[1], &p[2], &p[3]); },
-         [] { return FitJUCvM != nullptr; }},
+         [](int32_t n, const double* x, double* p) { return FitJUCvM(&n, x, &p[0], &p[1], &p[2], &p[3]); }},
     };
     return fits;
 }
@@ -225,16 +193,14 @@ double density(const Family& family, double x, const double* p) {
     return std::exp(family.logLikelihood(1, &x, p));
 }
 
-std::string FitOutcome::reason() const {
-    if (!available) return "not in this build of the library";
-    return resultReason(code);
-}
+// The tool's one reading of a fit's result code.  It reads every routine's
+// code with the table of the L-BFGS-B fits, which mislabels some codes of
+// the conjugate-gradient fits (FitLNCvM1, FitJUML, FitJUCvM, where -5 - k is
+// a NaN after k iterations).  Once the library tells what a code means for
+// a given family and method (FitCodeKind), this is the place to ask it.
+std::string FitOutcome::reason() const { return resultReason(code); }
 
 namespace {
-
-bool goodnessExportsAvailable() {
-    return KolSmir != nullptr && Kolm != nullptr && AndDarAc != nullptr && CM != nullptr;
-}
 
 // The measures of a fit whose parameters are all numbers.
 void measure(FitOutcome& outcome, const std::vector<double>& sorted) {
@@ -250,7 +216,7 @@ void measure(FitOutcome& outcome, const std::vector<double>& sorted) {
         F[i] = family.cdf(sorted[i], p);
         if (!(F[i] >= 0.0 && F[i] <= 1.0)) usable = false;
     }
-    if (!usable || !goodnessExportsAvailable()) return;
+    if (!usable) return;
     outcome.ks = KolSmir(&n, F.data(), F.data());
     if (outcome.ks >= 0.0 && outcome.ks <= 1.0) outcome.ksPValue = upperTail(Kolm(&outcome.ks, &n));
     outcome.ad = andersonDarling(F);
@@ -270,8 +236,6 @@ FitOutcome runFit(const Fit& fit, const std::vector<double>& sorted) {
     outcome.parameters.assign(fit.family->parameters.size(), kNaN);
     outcome.logLikelihood = outcome.aic = kNaN;
     outcome.ks = outcome.ksPValue = outcome.ad = outcome.adPValue = outcome.cvm = kNaN;
-    outcome.available = fit.available() && fit.family->available();
-    if (!outcome.available) return outcome;
     outcome.code = fit.run(int32_t(sorted.size()), sorted.data(), outcome.parameters.data());
     for (double value : outcome.parameters) {
         if (!std::isfinite(value)) return outcome;
@@ -291,15 +255,13 @@ std::vector<FitOutcome> runAllFits(const std::vector<double>& sorted,
     return outcomes;
 }
 
-bool sortSample(std::vector<double>& values) {
-    if (sortdll == nullptr) return false;
-    if (values.size() < 2) return true;
+void sortSample(std::vector<double>& values) {
+    if (values.size() < 2) return;
     std::vector<int32_t> perm(values.size());
     for (std::size_t i = 0; i < perm.size(); ++i) perm[i] = int32_t(i);
     int32_t lo = 0;
     int32_t hi = int32_t(values.size()) - 1;
     sortdll(values.data(), &lo, &hi, perm.data());
-    return true;
 }
 
 }  // namespace siminput::tool

@@ -19,8 +19,6 @@ struct Family {
     // Log-likelihood of an ascending sample; -inf where the library reports
     // impossible parameters or values.
     double (*logLikelihood)(int32_t n, const double* sorted, const double* p);
-    // Whether the exports behind cdf and logLikelihood exist in this build.
-    bool (*available)();
 };
 
 struct Fit {
@@ -30,7 +28,6 @@ struct Fit {
     // Fits the ascending sample, writes the parameters to p, returns the
     // result code.
     int32_t (*run)(int32_t n, const double* sorted, double* p);
-    bool (*available)();
 };
 
 // Every fit, in the order the report lists them before ranking.
@@ -41,7 +38,6 @@ double density(const Family& family, double x, const double* p);
 
 struct FitOutcome {
     const Fit* fit = nullptr;
-    bool available = false;
     int32_t code = 0;
     std::vector<double> parameters;  // NaN where the fit wrote nothing
     double logLikelihood = 0.0;
@@ -52,7 +48,8 @@ struct FitOutcome {
     double adPValue = 0.0;
     double cvm = 0.0;
 
-    bool success() const { return available && code >= 0; }
+    bool success() const { return code >= 0; }
+    // What the result code means: "ok" for a success, else a short reason.
     std::string reason() const;
 };
 
@@ -63,9 +60,8 @@ FitOutcome runFit(const Fit& fit, const std::vector<double>& sorted);
 std::vector<FitOutcome> runAllFits(const std::vector<double>& sorted,
                                    const std::function<void(std::size_t, std::size_t, const Fit&)>& progress);
 
-// Sorts the sample ascending with the library's sortdll; false when the
-// export is missing.
-bool sortSample(std::vector<double>& values);
+// Sorts the sample ascending with the library's sortdll.
+void sortSample(std::vector<double>& values);
 
 }  // namespace siminput::tool
 
