@@ -8,8 +8,7 @@
 
 #include "NumericLimits.h"
 #include "core/nan_test.h"
-#include "distributions/densities.h"
-#include "distributions/distributions.h"
+#include "distributions/family_functions.h"
 #include "fungammabeta.h"
 #include "normal.h"
 

@@ -9,8 +9,7 @@
 #include <string>
 
 #include "NumericLimits.h"
-#include "distributions/densities.h"
-#include "distributions/loglik.h"
+#include "distributions/family_functions.h"
 #include "fungammabeta.h"
 
 namespace siminput {
