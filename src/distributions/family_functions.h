@@ -1,8 +1,8 @@
 // Each family's distribution function, density and log-likelihood, written
 // once and called by the exports, the estimators and the fits' objectives.
-// An export's own edge rules (a count below zero, a mode that must lie
-// strictly inside) stay in its wrapper; what is here is the family's
-// arithmetic, in the order that fixes every result to the bit.  Parameter
+// An export's own edge rules (a negative count read as an empty sample) stay
+// in its wrapper; what is here is the family's arithmetic, in the order that
+// fixes every result to the bit.  Parameter
 // tests are ordered comparisons, so a NaN parameter passes them and gives NaN.
 // Log-likelihoods sum over x[0 .. n-1] in index order, read the sample in
 // place and return INVALID_LL when a parameter or a sample value is
@@ -35,7 +35,7 @@ double llBet(const int32_t& n, const double* x, const double& a, const double& b
 // gammaAc(x, k/2, 2); 0 if x <= 0 or k <= 0.
 double chiAc(const double& x, const double& k);
 
-// ---- Exponential with location and rate -------------------------------------
+// ---- Exponential with location and rate ------------------------------------
 
 // The cumulative hazard rate y at y = x - location >= 0.
 inline double exponentialHazard(double y, double rate) { return rate * y; }
@@ -47,7 +47,7 @@ inline double survivalOfHazard(double hazard) { return std::exp(-hazard); }
 // A value equal to the location is allowed.
 double llExp(const int32_t& n, const double* x, const double& loc, const double& rate);
 
-// ---- Gamma with location, shape and scale -----------------------------------
+// ---- Gamma with location, shape and scale ----------------------------------
 
 // P(shape, x/scale); 0 if x <= 0, shape <= 0 or scale <= 0; 1 for x = +inf.
 double gammaAc(const double& x, const double& shape, const double& scale);
@@ -58,7 +58,7 @@ double densityGam(const double& x, const double& shape, const double& scale);
 // Values must exceed the location.
 double llGam(const int32_t& n, const double* x, const double& loc, const double& shape, const double& scale);
 
-// ---- Johnson SB: ln((x - xi)/(xi + lambda - x)) normal(m, s) ------------------
+// ---- Johnson SB: ln((x - xi)/(xi + lambda - x)) normal(m, s) ---------------
 
 // Only x[0] and x[n-1] are tested against the support, so x must be sorted
 // ascending.  For n <= 0 no value is read: INVALID_LL if s <= 0 or
@@ -66,7 +66,7 @@ double llGam(const int32_t& n, const double* x, const double& loc, const double&
 double logVJoB(const int32_t& n, const double* x, const double& m, const double& s, const double& xi,
                const double& lambda);
 
-// ---- Johnson SU: asinh((x - xi)/lambda) normal(m, s) ------------------------
+// ---- Johnson SU: asinh((x - xi)/lambda) normal(m, s) -----------------------
 
 // At the standardised value x: Phi((asinh x - m)/s); s <= 0 gives the step
 // at m.
@@ -76,21 +76,25 @@ double johUAc(const double& x, const double& m, const double& s);
 double logVJoU(const int32_t& n, const double* x, const double& m, const double& s, const double& xi,
                const double& lambda);
 
-// ---- Lognormal: ln(x - xi) normal(m, s) -------------------------------------
+// ---- Lognormal: ln(x - xi) normal(m, s) ------------------------------------
 
 // Only x[0] is tested against the support, so x must be sorted ascending.
 // For n <= 0 no value is read: INVALID_LL if s <= 0, else 0.
 double logVLN(const int32_t& n, const double* x, const double& m, const double& s, const double& xi);
 
-// ---- Normal with mean mu and variance v (not the standard deviation) ---------
+// ---- Normal with mean mu and variance v (not the standard deviation) -------
 
 double llNor(const int32_t& n, const double* x, const double& mu, const double& v);
 
-// ---- Triangular with minimum a, maximum b and mode c -------------------------
+// ---- Triangular with minimum a, maximum b and mode c -----------------------
 // The density is 2(x - a)/((b - a)(c - a)) on the rising piece and
-// 2(b - x)/((b - a)(b - c)) on the falling piece.  Which piece a value at the
-// mode takes, and how the logarithms are summed, differ between the routines
-// below; each rule is part of the results of its callers, so each is kept.
+// 2(b - x)/((b - a)(b - c)) on the falling piece.  Three routines sum its
+// log-likelihood, each in the arithmetic its callers' results are fixed by:
+// LogVTri, the sum of log densities by which the mode search compares
+// candidates (in closed form, ties and near ties between candidates would
+// break otherwise); llTri, the closed form of the LLTri export; and the
+// fits' split sums, which carry the derivatives too.  A value at the mode is
+// on the falling piece everywhere but in llTri.
 
 // The distribution function (not validated): 0 below a, the rising piece
 // while c > x, the falling piece while b > x, then 1.
@@ -130,7 +134,7 @@ inline double uniformCdf(double x, double a, double b) { return (x - a) / (b - a
 // Both ends allowed.
 double llUni(const int32_t& n, const double* x, const double& a, const double& b);
 
-// ---- Weibull with location, shape and rate (the reciprocal of the scale) -----
+// ---- Weibull with location, shape and rate (the reciprocal of the scale) ---
 
 // 1 - exp(-(rate x)^shape) (location 0); 0 if x <= 0, shape <= 0 or rate <= 0.
 double weibullAc(const double& x, const double& shape, const double& rate);
