@@ -27,6 +27,27 @@ double GammaShapeEq(double a);
 // shape = the root and scale = S2 / shape.
 bool GammaMLShape(double& shape, double& scale, double S1, double S2, double tolerance, int32_t tries);
 
+// mu and sigma of ln(x_i - shift) over n values; false (nothing written) for
+// n <= 1.
+bool LogNMoments(int32_t n, const OwnedArray<double>& x, double shift, double& mu, double& sigma);
+
+// Exponential scale mean(x) - shift; false for n <= 0 or n above the sample
+// limit.
+bool ExpoScale(int32_t n, const double* x, double shift, double& scale);
+
+// Gamma shape and scale for a known shift (see GammaMLShape); false above the
+// sample limit or when the bracket search fails.
+bool GammaShapeScale(int32_t n, const double* x, double shift, double tolerance, int32_t tries, double& shape,
+                     double& scale);
+
+// Mean and standard deviation of ln(y / (1 - y)), y = (x - xi) / lambda; false
+// above the sample limit, for n <= 1 or for lambda <= 0.
+bool JohnsonSBMoments(int32_t n, const double* x, double xi, double lambda, double& mu, double& sigma);
+
+// Mean, standard deviation, maximum and minimum; 0, or -1 (nothing written)
+// for n <= 0.  No upper limit on n.
+int32_t SampleStatistics(int32_t n, const double* x, double& mean, double& stDev, double& maximum, double& minimum);
+
 // The sums of t(x_i) and t(x_i)^2 over x[0 .. n-1] in index order, from which
 // the moments of a transformed sample are formed in one pass.
 struct MomentSums {
@@ -53,27 +74,6 @@ inline double momentMean(const MomentSums& sums, int32_t n) { return sums.sum / 
 inline double momentVariance(const MomentSums& sums, int32_t n, double divisor) {
     return (sums.squares - sums.sum * sums.sum / n) / divisor;
 }
-
-// mu and sigma (divisor n - 1) of ln(x_i - shift) over n values; false
-// (nothing written) for n <= 1.
-bool LogNMoments(int32_t n, const OwnedArray<double>& x, double shift, double& mu, double& sigma);
-
-// Exponential scale mean(x) - shift; false for n <= 0 or n above the sample
-// limit.
-bool ExpoScale(int32_t n, const double* x, double shift, double& scale);
-
-// Gamma shape and scale for a known shift (see GammaMLShape); false above the
-// sample limit or when the bracket search fails.
-bool GammaShapeScale(int32_t n, const double* x, double shift, double tolerance, int32_t tries, double& shape,
-                     double& scale);
-
-// Mean and standard deviation of ln(y / (1 - y)), y = (x - xi) / lambda; false
-// above the sample limit, for n <= 1 or for lambda <= 0.
-bool JohnsonSBMoments(int32_t n, const double* x, double xi, double lambda, double& mu, double& sigma);
-
-// Mean, standard deviation, maximum and minimum; 0, or -1 (nothing written)
-// for n <= 0.  No upper limit on n.
-int32_t SampleStatistics(int32_t n, const double* x, double& mean, double& stDev, double& maximum, double& minimum);
 
 }  // namespace siminput
 
