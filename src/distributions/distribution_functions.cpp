@@ -3,7 +3,7 @@
 // gamma and beta functions and the normal distribution function.
 #include <cmath>
 
-#include "distributions/distributions.h"
+#include "distributions/family_functions.h"
 #include "core/boundary.h"
 #include "fungammabeta.h"
 #include "normal.h"

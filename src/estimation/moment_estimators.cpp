@@ -1,7 +1,8 @@
 // Moment estimators and the gamma maximum-likelihood shape equation (the
 // equation of Choi and Wette 1969, solved by the library's bracket search and
 // Brent root finder).  Sums run once over the sample in index order; standard
-// deviations are the one-pass form sqrt((Q - S S / n) / (n - 1)).
+// deviations are the one-pass form sqrt((Q - S S / n) / (n - 1)) of the
+// moment sums.
 #include "estimation/moment_estimators.h"
 
 #include <cmath>
@@ -33,19 +34,11 @@ bool GammaMLShape(double& shape, double& scale, double S1, double S2, double tol
     return true;
 }
 
-double OnePassStDev(double S, double Q, int32_t n) { return std::sqrt((Q - S * S / n) / (n - 1)); }
-
 bool LogNMoments(int32_t n, const OwnedArray<double>& x, double shift, double& mu, double& sigma) {
     if (n <= 1) return false;
-    double S = 0.0;
-    double Q = 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-        const double y = std::log(x[i] - shift);
-        S += y;
-        Q += y * y;
-    }
-    sigma = OnePassStDev(S, Q, n);
-    mu = S / n;
+    const MomentSums sums = momentSums(n, x.data(), [shift](double v) { return std::log(v - shift); });
+    sigma = std::sqrt(momentVariance(sums, n, n - 1));
+    mu = momentMean(sums, n);
     return true;
 }
 
@@ -75,16 +68,12 @@ bool GammaShapeScale(int32_t n, const double* x, double shift, double tolerance,
 bool JohnsonSBMoments(int32_t n, const double* x, double xi, double lambda, double& mu, double& sigma) {
     if (n > kMaxSampleSize || n <= 1) return false;
     if (lambda <= 0.0) return false;
-    double S = 0.0;
-    double Q = 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-        const double y = (x[i] - xi) / lambda;
-        const double z = std::log(y / (1.0 - y));
-        S += z;
-        Q += z * z;
-    }
-    sigma = OnePassStDev(S, Q, n);
-    mu = S / n;
+    const MomentSums sums = momentSums(n, x, [xi, lambda](double v) {
+        const double y = (v - xi) / lambda;
+        return std::log(y / (1.0 - y));
+    });
+    sigma = std::sqrt(momentVariance(sums, n, n - 1));
+    mu = momentMean(sums, n);
     return true;
 }
 
@@ -97,16 +86,13 @@ int32_t SampleStatistics(int32_t n, const double* x, double& mean, double& stDev
     }
     maximum = x[0];
     minimum = x[0];
-    double S = 0.0;
-    double Q = 0.0;
     for (int32_t i = 0; i < n; ++i) {
-        S += x[i];
-        Q += x[i] * x[i];
         if (x[i] > maximum) maximum = x[i];
         if (x[i] < minimum) minimum = x[i];
     }
-    mean = S / n;
-    stDev = OnePassStDev(S, Q, n);
+    const MomentSums sums = momentSums(n, x, [](double v) { return v; });
+    mean = momentMean(sums, n);
+    stDev = std::sqrt(momentVariance(sums, n, n - 1));
     return 0;
 }
 

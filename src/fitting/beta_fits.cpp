@@ -11,8 +11,7 @@
 #include <type_traits>
 
 #include "RootFinder.h"
-#include "distributions/densities.h"
-#include "distributions/distributions.h"
+#include "distributions/family_functions.h"
 #include "core/boundary.h"
 #include "core/sample.h"
 #include "estimation/cooke.h"

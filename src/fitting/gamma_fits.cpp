@@ -8,8 +8,7 @@
 
 #include "../../Lib/NumericLimits.h"
 #include "../../Lib/fungammabeta.h"
-#include "distributions/densities.h"
-#include "distributions/distributions.h"
+#include "distributions/family_functions.h"
 #include "core/boundary.h"
 #include "fitting/fit_frame_location.h"
 #include "siminput.h"
@@ -89,8 +88,8 @@ struct GamCMLFit {
     }
 };
 
-// MinI, AlfaI, BetaI: the Cooke lower end point and the FitGamCML fit there;
-// the scale profiled by GamScale.
+// Starts at the Cooke lower end point with the FitGamCML fit there; the scale
+// is profiled by GamScale.
 struct GammaFamily {
     static int32_t fitAtLocation(int32_t n, const OwnedArray<double>& Val, double m, double& shape, double& scale) {
         return FitGamCML(n, Val, m, shape, scale);

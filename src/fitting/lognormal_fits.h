@@ -11,7 +11,6 @@
 
 #include "ConjugateGradient.h"
 #include "OwnedArray.h"
-#include "distributions/densities.h"
 #include "fitting/conjugate_gradient_fit.h"
 #include "fitting/fit_frame.h"
 

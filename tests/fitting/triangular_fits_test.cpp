@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "distributions/loglik.h"
+#include "distributions/family_functions.h"
 #include "engine/variates.h"
 #include "fitting/basic_fits_support.h"
 #include "fitting/triangular_fits.h"
