@@ -149,10 +149,10 @@ Gamma::Gamma(double alpha, double beta) : constants{}, beta(beta), nonPositiveSh
     if (!nonPositiveShape) constants = constantsFor(alpha);
 }
 
-bool Gamma::attempt(double u1, double u2, double& w) const {
+bool Gamma::attempt(double logU1, double logU2, double& w) const {
     const GammaConstants& k = constants;
-    double p = k.h + std::log(u1);
-    double q = k.G + std::log(u2);
+    double p = k.h + logU1;
+    double q = k.G + logU2;
     double T = k.s * (k.d * q - k.A * p);
     w = std::exp(k.s * (q - p));
     return T >= w;
@@ -164,10 +164,10 @@ double Gamma::operator()(MersenneTwister& engine) const {
     // constant overflows, leaves an acceptance test that can never hold.
     if (!constants.finite) return kNaN;
     for (int tries = 0; tries < kGammaAttempts; ++tries) {
-        double u1 = ranMT(engine);
-        double u2 = ranMT(engine);
+        double logU1 = std::log(ranMT(engine));
+        double logU2 = std::log(ranMT(engine));
         double w;
-        if (attempt(u1, u2, w)) return w * beta;
+        if (attempt(logU1, logU2, w)) return w * beta;
     }
     return kNaN;
 }
@@ -219,7 +219,7 @@ void Gamma::fill(MersenneTwister& engine, double* out, int32_t count) const {
         int finished = 0;
         for (int j = 0; j < attempts; ++j) {
             double w;
-            const bool accepted = attempt(u[2 * j], u[2 * j + 1], w);
+            const bool accepted = attempt(std::log(u[2 * j]), std::log(u[2 * j + 1]), w);
             variates[finished] = w * beta;
             ends[finished] = j + 1;
             finished += accepted;
@@ -241,10 +241,10 @@ double Beta::operator()(MersenneTwister& engine) const {
     return fromGammas(u, v);
 }
 
-// Each attempt is evaluated for both shapes: the first gamma variate takes
-// attempts until one accepts for its shape, then the second for its own.  A
-// pair of variates that both underflow, which draws one more uniform, is
-// left to the generator.
+// The logarithms of the uniforms are taken together; the first gamma variate
+// then takes attempts until one accepts for its shape, and the second for
+// its own.  A pair of variates that both underflow, which draws one more
+// uniform, is left to the generator.
 void Beta::fill(MersenneTwister& engine, double* out, int32_t count) const {
     auto draw = [&] { return (*this)(engine); };
     if (x.nonPositiveShape || y.nonPositiveShape || !x.constants.finite || !y.constants.finite) {
@@ -252,22 +252,25 @@ void Beta::fill(MersenneTwister& engine, double* out, int32_t count) const {
         return;
     }
     auto finish = [this](const double* u, int attempts, double* variates, int* ends) {
+        double logs[2 * kBatchAttempts];
+        for (int i = 0; i < 2 * attempts; ++i) logs[i] = std::log(u[i]);
         int finished = 0;
         bool haveFirst = false;
         double first = 0;
         for (int j = 0; j < attempts; ++j) {
-            double wx, wy;
-            const bool acceptedX = x.attempt(u[2 * j], u[2 * j + 1], wx);
-            const bool acceptedY = y.attempt(u[2 * j], u[2 * j + 1], wy);
-            const bool takesFirst = !haveFirst && acceptedX;
-            const bool takesSecond = haveFirst && acceptedY;
-            const double second = wy * y.beta;
-            if (takesSecond && first + second == 0.0) break;
+            double w;
+            if (!(haveFirst ? y : x).attempt(logs[2 * j], logs[2 * j + 1], w)) continue;
+            if (!haveFirst) {
+                first = w * x.beta;
+                haveFirst = true;
+                continue;
+            }
+            const double second = w * y.beta;
+            if (first + second == 0.0) break;
             variates[finished] = fromGammas(first, second);
             ends[finished] = j + 1;
-            finished += takesSecond;
-            if (takesFirst) first = wx * x.beta;
-            haveFirst = (haveFirst || takesFirst) && !takesSecond;
+            ++finished;
+            haveFirst = false;
         }
         return finished;
     };

@@ -110,9 +110,9 @@ struct GammaConstants {
 struct Gamma {
     Gamma(double alpha, double beta);
     double operator()(MersenneTwister& engine) const;
-    // One attempt on the uniforms (u1, u2): whether it accepts, with its
-    // variate before scaling in w.
-    bool attempt(double u1, double u2, double& w) const;
+    // One attempt on two uniforms, given their logarithms: whether it
+    // accepts, with its variate before scaling in w.
+    bool attempt(double logU1, double logU2, double& w) const;
     // The attempts on the uniforms left in a block are evaluated together:
     // whether one accepts depends on its own two uniforms alone.
     void fill(MersenneTwister& engine, double* out, int32_t count) const;
