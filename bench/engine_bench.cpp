@@ -6,7 +6,7 @@
 //   exponential, Gaussian, gamma and beta generators on its MT19937;
 //   RanMTFill on a stream against as many calls of that Boost function, and
 //   ExpoMTFill and GammMTFill against what their logarithms and exponentials
-//   alone cost.
+//   alone cost; and the time of one substream jump.
 // bench/ratios.py runs this program and prints the ratios.
 #include <benchmark/benchmark.h>
 #include <gsl/gsl_randist.h>
@@ -196,6 +196,15 @@ void GammMTFill_stream(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(GammMTFill_stream);
+
+// One jump of 2^128 outputs: Horner's rule over a polynomial of degree
+// below 19937.
+void StreamJump_one(benchmark::State& state) {
+    Stream stream;
+    const int32_t one = 1;
+    for (auto _ : state) benchmark::DoNotOptimize(StreamJump(stream.handle(), &one));
+}
+BENCHMARK(StreamJump_one)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
