@@ -138,62 +138,53 @@ private:
     int32_t handle_;
 };
 
-void RanMTFill_stream(benchmark::State& state) {
-    Stream stream;
+// Runs `fill(out)` into kBatch cells once an iteration.
+template <class Fill>
+void inBatches(benchmark::State& state, const Fill& fill) {
     std::vector<double> out(kBatch);
     for (auto _ : state) {
-        RanMTFill(stream.handle(), &kBatch, out.data());
+        fill(out.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+void RanMTFill_stream(benchmark::State& state) {
+    Stream stream;
+    inBatches(state, [&](double* out) { RanMTFill(stream.handle(), &kBatch, out); });
 }
 BENCHMARK(RanMTFill_stream);
 
 void RanMT_boost_batch(benchmark::State& state) {
     boost::random::mt19937 engine(123);
-    std::vector<double> out(kBatch);
-    for (auto _ : state) {
-        for (double& u : out) u = referenceUniform(engine);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    inBatches(state, [&](double* out) {
+        for (int32_t i = 0; i < kBatch; ++i) out[i] = referenceUniform(engine);
+    });
 }
 BENCHMARK(RanMT_boost_batch);
 
 void ExpoMTFill_stream(benchmark::State& state) {
     Stream stream;
     const double mean = 1;
-    std::vector<double> out(kBatch);
-    for (auto _ : state) {
-        ExpoMTFill(stream.handle(), &kBatch, out.data(), &mean);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    inBatches(state, [&](double* out) { ExpoMTFill(stream.handle(), &kBatch, out, &mean); });
 }
 BENCHMARK(ExpoMTFill_stream);
 
 // The logarithms of kBatch uniforms alone.
 void ExpoLog_floor(benchmark::State& state) {
     Stream stream;
-    std::vector<double> u(kBatch), out(kBatch);
+    std::vector<double> u(kBatch);
     RanMTFill(stream.handle(), &kBatch, u.data());
-    for (auto _ : state) {
+    inBatches(state, [&](double* out) {
         for (int32_t i = 0; i < kBatch; ++i) out[i] = std::log(u[i]);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    });
 }
 BENCHMARK(ExpoLog_floor);
 
 void GammMTFill_stream(benchmark::State& state) {
     Stream stream;
     const double shape = 2.5, scale = 1;
-    std::vector<double> out(kBatch);
-    for (auto _ : state) {
-        GammMTFill(stream.handle(), &kBatch, out.data(), &shape, &scale);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    inBatches(state, [&](double* out) { GammMTFill(stream.handle(), &kBatch, out, &shape, &scale); });
 }
 BENCHMARK(GammMTFill_stream);
 
