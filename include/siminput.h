@@ -27,8 +27,10 @@
  *     crosses into the host: the export returns NaN (double result), false
  *     (bool result), -10000 (int32_t result) or simply returns (no result).
  *   - Threads: the random-variate exports (*MT, SetPois excepted) share one
- *     engine; callers serialise them.  Every other export may run from
- *     several threads at once.
+ *     engine; callers serialise them.  The engine is the library's only
+ *     process-wide state: every other export keeps what it needs (the
+ *     estimators' and fits' root searches included) within the call, so it
+ *     may run from several threads at once.
  */
 #ifndef SIMINPUT_H
 #define SIMINPUT_H
@@ -313,8 +315,7 @@ SIMINPUT_API bool FitParExpo(const int32_t* n, const double* x, const double* sh
  * tolerance tol; scale = mean(x - shift) / shape.  False (nothing written) if
  * n > 5000, if no sign change is found in the tries (n <= 0, a value at or
  * below the shift, or all values equal), or if the root search cannot meet
- * the tolerance (tol negative or NaN).  Uses a per-thread variable, so
- * calls on different threads do not interfere. */
+ * the tolerance (tol negative or NaN). */
 SIMINPUT_API bool FitParGamma(const int32_t* n, const double* x, const double* shift, double* shape,
                               double* scale, const double* tol, const int32_t* tries);
 

@@ -12,19 +12,14 @@
 
 namespace siminput {
 
-// S1 - ln S2 of the gamma shape equation, set by GammaMLShape just before its
-// root search and read by GammaShapeEq.  One per thread, so fits on different
-// threads do not see each other's constant.
-extern thread_local double GammaShapeConst;
+// The gamma maximum-likelihood shape equation psi(a) - ln a - c, with
+// c = S1 - ln S2 (S1 the mean log, S2 the mean of the shifted sample).
+double GammaShapeEq(double a, double c);
 
-// The gamma maximum-likelihood shape equation psi(a) - ln a - GammaShapeConst.
-double GammaShapeEq(double a);
-
-// Solves ln a - psi(a) = ln S2 - S1 (S1 the mean log, S2 the mean of the
-// shifted sample): a bracket search of `tries` tries from [0.5, 0.809017],
-// then the root finder to `tolerance`.  False, nothing written, when no sign
-// change is found; otherwise shape = the root (0 if the root finder fails)
-// and scale = S2 / shape.
+// Solves ln a - psi(a) = ln S2 - S1: a bracket search of `tries` tries from
+// [0.5, 0.809017], then the root finder to `tolerance`.  False, nothing
+// written, when no sign change is found or the root finder fails (a tolerance
+// it cannot meet); otherwise shape = the root and scale = S2 / shape.
 bool GammaMLShape(double& shape, double& scale, double S1, double S2, double tolerance, int32_t tries);
 
 // mu and sigma of ln(x_i - shift) over n values; false (nothing written) for

@@ -16,10 +16,6 @@
 
 namespace siminput {
 
-thread_local double Gap1 = 0.0;
-thread_local double Gap2 = 0.0;
-thread_local double Gap3 = 0.0;
-
 namespace {
 
 constexpr double kDomainFloor = 1e-7;   // |scale| and |sigma| at or below it are outside
@@ -33,25 +29,32 @@ constexpr double kQuantileProbabilitySmall = 0.699860730068;
 constexpr double kQuantileProbabilityLarge = 0.802337456877;
 constexpr int32_t kLargeSample = 100;
 
-// Sets the gaps for the candidate shift and solves the quantile equation for
-// the scale on [0, the larger outer gap].
-double candidateScale(double shift, double Quan1, double Quan2, double Quan3) {
-    Gap1 = Quan1 - shift;
-    Gap2 = Quan2 - shift;
-    Gap3 = Quan3 - shift;
-    const double upper = Max(std::fabs(Gap3), std::fabs(Gap1));
-    if (JUScaleEq(0.0) == 0.0) return kFallbackScale;
-    int32_t NIter = 0;
-    const double scale = FindRoot(JUScaleEq, 0.0, upper, kRootTolerance, NIter);
-    return NIter < 0 ? kFallbackScale : scale;
-}
-
 }  // namespace
 
 double AsinhTerm(double a, double scale) { return a + std::sqrt(a * a + scale * scale); }
 
-double JUScaleEq(const double& scale) {
+double JUScaleEq(double scale, double Gap1, double Gap2, double Gap3) {
     return AsinhTerm(Gap1, scale) * AsinhTerm(Gap3, scale) - Sqr(AsinhTerm(Gap2, scale));
+}
+
+JUQuantiles JUSampleQuantiles(int32_t n, const OwnedArray<double>& sample) {
+    const int32_t b = n / 2;
+    const double Quan2 = n % 2 == 1 ? sample[b] : (sample[b] + sample[b - 1]) / 2;
+    const double P = n > kLargeSample ? kQuantileProbabilityLarge : kQuantileProbabilitySmall;
+    const int32_t k = static_cast<int32_t>(n * P - 0.5);
+    return {sample[n - k], Quan2, sample[k]};
+}
+
+double JUCandidateScale(double shift, const JUQuantiles& q) {
+    const double Gap1 = q.Quan1 - shift;
+    const double Gap2 = q.Quan2 - shift;
+    const double Gap3 = q.Quan3 - shift;
+    const auto scaleEquation = [=](const double& scale) { return JUScaleEq(scale, Gap1, Gap2, Gap3); };
+    const double upper = Max(std::fabs(Gap3), std::fabs(Gap1));
+    if (scaleEquation(0.0) == 0.0) return kFallbackScale;
+    int32_t NIter = 0;
+    const double scale = FindRoot(scaleEquation, 0.0, upper, kRootTolerance, NIter);
+    return NIter < 0 ? kFallbackScale : scale;
 }
 
 bool JUMoments(int32_t n, const OwnedArray<double>& sample, double shift, double scale, double& mu,
@@ -251,18 +254,18 @@ void FunJUML::gradient(const OwnedArray<double>& p, OwnedArray<double>& g) const
     g[1] = scale * (sumScale + gradScale);
 }
 
-double JUCandidate(FunJUCvM& objective, int32_t n, int32_t i, const OwnedArray<double>& sample, double Quan1,
-                   double Quan2, double Quan3, double& mu, double& sigma, double& shift, double& scale) {
+double JUCandidate(FunJUCvM& objective, int32_t n, int32_t i, const OwnedArray<double>& sample,
+                   const JUQuantiles& q, double& mu, double& sigma, double& shift, double& scale) {
     shift = sample[i];
-    scale = candidateScale(shift, Quan1, Quan2, Quan3);
+    scale = JUCandidateScale(shift, q);
     if (!JUMoments(n, sample, shift, scale, mu, sigma, objective.tval.data())) return kRefusedCandidate;
     return objective.valueFromLogs(scale, mu, sigma);
 }
 
-double JUCandidate(FunJUML& objective, int32_t, int32_t i, const OwnedArray<double>& sample, double Quan1,
-                   double Quan2, double Quan3, double& mu, double& sigma, double& shift, double& scale) {
+double JUCandidate(FunJUML& objective, int32_t, int32_t i, const OwnedArray<double>& sample,
+                   const JUQuantiles& q, double& mu, double& sigma, double& shift, double& scale) {
     shift = sample[i];
-    scale = candidateScale(shift, Quan1, Quan2, Quan3);
+    scale = JUCandidateScale(shift, q);
     // A fresh object's profile, for an evaluation refused before it is computed.
     objective.mu = 0.0;
     objective.sigma = 0.0;
@@ -276,21 +279,16 @@ template <class Objective>
 int32_t JUStartValues(int32_t n, const OwnedArray<double>& sample, double& mu, double& sigma, double& shift,
                       double& scale) {
     if (n <= 4) return -1;
-    const int32_t b = n / 2;
-    const double Quan2 = n % 2 == 1 ? sample[b] : (sample[b] + sample[b - 1]) / 2;
-    const double P = n > kLargeSample ? kQuantileProbabilityLarge : kQuantileProbabilitySmall;
-    const int32_t k = static_cast<int32_t>(n * P - 0.5);
-    const double Quan3 = sample[k];
-    const double Quan1 = sample[n - k];
+    const JUQuantiles q = JUSampleQuantiles(n, sample);
 
     Objective objective(n, sample);
-    double best = JUCandidate(objective, n, 0, sample, Quan1, Quan2, Quan3, mu, sigma, shift, scale);
+    double best = JUCandidate(objective, n, 0, sample, q, mu, sigma, shift, scale);
     double Mu = 0.0;
     double Sigma = 0.0;
     double Shift = 0.0;
     double Mult = 0.0;
     for (int32_t i = 1; i < n; ++i) {
-        const double v = JUCandidate(objective, n, i, sample, Quan1, Quan2, Quan3, Mu, Sigma, Shift, Mult);
+        const double v = JUCandidate(objective, n, i, sample, q, Mu, Sigma, Shift, Mult);
         if (v < best) {
             mu = Mu;
             sigma = Sigma;

@@ -1,8 +1,8 @@
 // Two threads call the same export at once, each on its own inputs, many
 // times over, and every answer must equal bit for bit the one a lone caller
 // gets.  This covers every export that draws nothing from the shared engine:
-// the estimators and fits that hand values to their root searches through
-// per-thread variables are among them.  A last case runs the whole table on
+// the estimators and fits with nested root searches (gamma and beta shapes,
+// the Johnson SU start) are among them.  A last case runs the whole table on
 // both threads in opposite orders, so different exports overlap as well.
 // Under ThreadSanitizer (make tsan) any shared write is reported as a race.
 #include <gtest/gtest.h>
@@ -475,7 +475,7 @@ INSTANTIATE_TEST_SUITE_P(Exports, ConcurrencyTest, ::testing::ValuesIn(cases()),
 
 // The whole table on both threads, one forwards and one backwards, so that
 // every pair of exports overlaps somewhere (the estimators and fits with
-// per-thread variables among them).
+// nested root searches among them).
 TEST(ConcurrencyMixed, DifferentExportsOverlap) {
     const std::vector<Case> table = cases();
     std::vector<Answer> serial[2];
