@@ -202,7 +202,7 @@ struct BetaFit {
 
     void start(Eigen::VectorXd& p) const { p << MinI, MultI, AlfaI, BetaI; }
 
-    int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd&, double* written) {
+    int32_t writeOutputs(const Eigen::VectorXd& p, const Objective&, double* written) {
         m = written[0] = p[0];
         M = written[1] = p[1];
         alpha = written[2] = p[2];

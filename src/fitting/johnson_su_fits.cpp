@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-#include "ConjugateGradient.h"
 #include "RootFinder.h"
 #include "core/boundary.h"
 #include "core/sample.h"
@@ -22,7 +21,6 @@ constexpr double kDomainFloor = 1e-7;   // |scale| and |sigma| at or below it ar
 constexpr double kRootTolerance = 3e-8;
 constexpr double kFallbackScale = 1.0;  // no usable root of the quantile equation
 constexpr double kRefusedCandidate = 9e16;
-constexpr double kMinimiserTolerance = 3e-8;
 // Standard normal probabilities at 0.524 and at 0.85: the upper quantile used
 // for small and for large samples.
 constexpr double kQuantileProbabilitySmall = 0.699860730068;
@@ -303,74 +301,107 @@ int32_t JUStartValues(int32_t n, const OwnedArray<double>& sample, double& mu, d
 template int32_t JUStartValues<FunJUCvM>(int32_t, const OwnedArray<double>&, double&, double&, double&, double&);
 template int32_t JUStartValues<FunJUML>(int32_t, const OwnedArray<double>&, double&, double&, double&, double&);
 
-int32_t FitJUCvM(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, double& scale,
-                 FitStats* stats) {
-    if (n <= 4) return -1;
-    FunJUCvM funJoU(n, sample);
-    OwnedArray<double> p(4);
-    p[0] = 0.0;
-    p[1] = 1.0;
-    p[2] = 0.0;
-    p[3] = 1.0;
-    JUStartValues<FunJUCvM>(n, sample, p[2], p[3], p[0], p[1]);
-    const OwnedArray<double> start = p;
-    const double fIni = funJoU.value(p);
+namespace {
 
-    ConjugateGradientMinimiser<FunJUCvM> frprmn(funJoU, kMinimiserTolerance);
-    p = frprmn.minimize(p);
-    recordConjugateGradientRun(stats, funJoU, frprmn);
+// What both fits share: at least five values, conjugate gradients, the
+// caller's four cells and the starting values that -3 and the NaN codes
+// write back.
+struct JohnsonSUOutputs {
+    static constexpr int32_t kMinimumSize = 5;
+    using Minimiser = ConjugateGradientFitMinimiser;
 
-    mu = p[2];
-    sigma = p[3];
-    shift = p[0];
-    scale = p[1];
-    const auto restoreStart = [&] {
-        mu = start[2];
-        sigma = start[3];
-        shift = start[0];
-        scale = start[1];
-    };
-    const double outputs[4] = {shift, scale, mu, sigma};
-    const auto applyFloors = [&] {
-        applyFloor(kDomainFloor, scale, p[1]);
-        applyFloor(kDomainFloor, sigma, p[3]);
-    };
-    return finishConjugateGradientFit(funJoU, frprmn, p, fIni, 4, outputs, applyFloors, restoreStart);
-}
-
-int32_t FitJUML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, double& scale,
-                FitStats* stats) {
-    if (n <= 4) return -1;
+    double& mu;
+    double& sigma;
+    double& shift;
+    double& scale;
     double MuI = 0.0;
-    double StDevI = 0.0;
-    JUStartValues<FunJUML>(n, sample, MuI, StDevI, shift, scale);
-    OwnedArray<double> p(2);
-    p[0] = shift;
-    p[1] = scale;
-    const double ShiftI = shift;
-    const double ScaleI = scale;
+    double StDevI = 1.0;
+    double ShiftI = 0.0;
+    double ScaleI = 1.0;
 
-    FunJUML funJoU(n, sample);
-    const double fIni = funJoU.value(p);
-    ConjugateGradientMinimiser<FunJUML> frprmn(funJoU, kMinimiserTolerance);
-    p = frprmn.minimize(p);
-    recordConjugateGradientRun(stats, funJoU, frprmn);
-    p[1] = std::fabs(p[1]);
-
-    // The profile of the last trial point of the last line search.
-    sigma = funJoU.sigma;
-    shift = p[0];
-    mu = funJoU.mu;
-    scale = p[1];
-    const auto restoreStart = [&] {
+    int32_t write(double fittedMu, double fittedSigma, double fittedShift, double fittedScale, double* written) {
+        mu = fittedMu;
+        sigma = fittedSigma;
+        shift = fittedShift;
+        scale = fittedScale;
+        written[0] = shift;
+        written[1] = scale;
+        written[2] = mu;
+        written[3] = sigma;
+        return 4;
+    }
+    void writeStartingValues() {
         mu = MuI;
         sigma = StDevI;
         shift = ShiftI;
         scale = ScaleI;
-    };
-    const double outputs[4] = {shift, scale, mu, sigma};
-    return finishConjugateGradientFit(
-        funJoU, frprmn, p, fIni, 4, outputs, [&] { applyFloor(kDomainFloor, scale, p[1]); }, restoreStart);
+    }
+};
+
+// FitJUCvM: all four parameters, p = (shift, scale, mu, sigma), from the
+// start search by the Cramer-von Mises criterion; a fitted scale or sigma
+// below the floor is raised to it in the output and in p.
+struct JohnsonSUCvMFit : JohnsonSUOutputs {
+    static constexpr int32_t kParameters = 4;
+    using Objective = FunJUCvM;
+
+    int32_t startingValues(int32_t n, const OwnedArray<double>& Val) {
+        return JUStartValues<FunJUCvM>(n, Val, MuI, StDevI, ShiftI, ScaleI);
+    }
+    Objective objective(int32_t n, const OwnedArray<double>& sample) const { return Objective(n, sample); }
+    void start(OwnedArray<double>& p) const {
+        p[0] = ShiftI;
+        p[1] = ScaleI;
+        p[2] = MuI;
+        p[3] = StDevI;
+    }
+    int32_t writeOutputs(OwnedArray<double>& p, const Objective&, double* written) {
+        const int32_t count = write(p[2], p[3], p[0], p[1], written);
+        applyFloor(kDomainFloor, scale, p[1]);
+        applyFloor(kDomainFloor, sigma, p[3]);
+        return count;
+    }
+};
+
+// FitJUML: p = (shift, scale) from the start search by the likelihood; mu
+// and sigma are the profile of the objective's last evaluation, the last
+// trial point of the minimiser's last line search.  The search writes the
+// starting shift and scale to the caller's cells straight away.
+struct JohnsonSUMLFit : JohnsonSUOutputs {
+    static constexpr int32_t kParameters = 2;
+    using Objective = FunJUML;
+
+    int32_t startingValues(int32_t n, const OwnedArray<double>& Val) {
+        const int32_t found = JUStartValues<FunJUML>(n, Val, MuI, StDevI, shift, scale);
+        ShiftI = shift;
+        ScaleI = scale;
+        return found;
+    }
+    Objective objective(int32_t n, const OwnedArray<double>& sample) const { return Objective(n, sample); }
+    void start(OwnedArray<double>& p) const {
+        p[0] = ShiftI;
+        p[1] = ScaleI;
+    }
+    int32_t writeOutputs(OwnedArray<double>& p, const Objective& fun, double* written) {
+        p[1] = std::fabs(p[1]);
+        const int32_t count = write(fun.mu, fun.sigma, p[0], p[1], written);
+        applyFloor(kDomainFloor, scale, p[1]);
+        return count;
+    }
+};
+
+}  // namespace
+
+int32_t FitJUCvM(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, double& scale,
+                 FitStats* stats) {
+    JohnsonSUCvMFit fit{{mu, sigma, shift, scale}};
+    return runFit(fit, n, sample, stats);
+}
+
+int32_t FitJUML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, double& scale,
+                FitStats* stats) {
+    JohnsonSUMLFit fit{{mu, sigma, shift, scale}};
+    return runFit(fit, n, sample, stats);
 }
 
 }  // namespace siminput

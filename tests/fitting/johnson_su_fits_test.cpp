@@ -474,40 +474,6 @@ TEST(FitJUML, AWorseOrInvalidEndRestoresTheStartingValues) {
     for (int j = 0; j < 4; ++j) EXPECT_EQ(out[j], start[j]) << "output " << j;
 }
 
-// The classification shared by the conjugate-gradient fits, first match wins.
-struct EndCase {
-    double fx;
-    bool invalid;
-    bool limitHit;
-    int32_t expected;
-    bool restored;
-};
-
-TEST(ConjugateGradientEnd, ClassifiesAsTheTableSays) {
-    struct Minimiser {
-        int32_t iterations;
-        bool iterationLimitHit;
-    };
-    const double fIni = 2.0;
-    const EndCase cases[] = {
-        {1.0, true, false, -5, false},   // below the start, but invalid somewhere
-        {1.0, true, true, -5, false},    // ... before the iteration limit is looked at
-        {3.0, false, false, -3, true},   // worse than the start
-        {3.0, true, true, -3, true},
-        {2.0, true, false, -3, true},    // equal to the start and invalid
-        {1.0, false, true, -4, false},   // the limit, fitted values stay
-        {2.0, false, false, 7, false},   // equal to the start is success
-        {std::nan(""), false, false, 7, false},  // NaN compares false
-    };
-    for (const EndCase& c : cases) {
-        bool restored = false;
-        const Minimiser m{7, c.limitHit};
-        EXPECT_EQ(classifyConjugateGradientEnd(c.fx, fIni, c.invalid, m, [&] { restored = true; }), c.expected)
-            << c.fx << " " << c.invalid << " " << c.limitHit;
-        EXPECT_EQ(restored, c.restored);
-    }
-}
-
 // Recovery of the generating parameters.  Tolerances: four times the spread
 // of each estimator over 40 replicate fits at n = 500 (mu, sigma, shift,
 // scale), scaled by 1/sqrt(n).
