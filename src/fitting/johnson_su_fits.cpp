@@ -100,7 +100,6 @@ double FunJUCvM::value(OwnedArray<double>& p) {
     const double sigma = p[3];
     const double scale2 = scale * scale;
     const double lnScale = std::log(scale);
-    dn = n;
     double S = 0.0;
     for (int32_t i = 0; i < n; ++i) {
         const double d = data[i] - shift;
@@ -122,7 +121,6 @@ double FunJUCvM::valueFromLogs(double scale, double mu, double sigma) {
         return kPenalty;
     }
     const double lnScale = std::log(scale);
-    dn = n;
     double S = 0.0;
     for (int32_t i = 0; i < n; ++i) {
         // d_i + hyp_i is AsinhTerm(d_i, scale) to the bit: the same sum of squares.
@@ -177,7 +175,6 @@ double FunJUML::value(OwnedArray<double>& p) {
     const double shift = p[0];
     const double scale = p[1];
     const double scale2 = scale * scale;
-    dn = n;
     double A = 0.0;
     double B = 0.0;
     double C = 0.0;
@@ -225,7 +222,6 @@ double FunJUML::profileValue(double shift, double scale) {
     }
     scale = std::fabs(scale);
     const double scale2 = scale * scale;
-    dn = n;
     double A = 0.0;
     double B = 0.0;
     double E = 0.0;
