@@ -343,6 +343,21 @@ std::vector<Case> cases() {
         fitCase("FitLNML", FitLNML, false),
         fitCase("FitJUCvM", FitJUCvM, false),
         fitCase("FitJUML", FitJUML, false),
+        // What a result code means: each input reads a code table the other
+        // does not (conjugate gradients, L-BFGS-B).
+        {"FitCodeKind",
+         [](const Inputs& in) {
+             const int32_t family = in.x < 1.0 ? SIMINPUT_FAMILY_JOHNSON_SU : SIMINPUT_FAMILY_LOGNORMAL;
+             const int32_t method = in.x < 1.0 ? SIMINPUT_METHOD_ML : SIMINPUT_METHOD_CVM;
+             Answer answer;
+             for (int32_t code : {1999, 0, -1, -2, -5, -6, -7, -11, -16, -1004, SIMINPUT_RAISED_ERROR}) {
+                 int32_t detail = -1;
+                 answer.push_back(FitCodeKind(&family, &method, &code, &detail));
+                 answer.push_back(detail);
+             }
+             return answer;
+         },
+         kCheap},
         // Poisson tables (built without a draw).
         {"SetPois",
          [](const Inputs& in) {
