@@ -26,7 +26,9 @@ double InvDigamma(double& x1, double& x2, double t, double tolerance, int32_t tr
 double BetaShapeEq(double b, double s11, double s12, double tolerance, int32_t tries);
 
 // Solves psi(a) - psi(a + b) = s11 and psi(b) - psi(a + b) = s12.  False, with
-// nothing written, when the shape equation shows no sign change within `tries`.
+// nothing written, when the shape equation shows no sign change within
+// `tries`, when its root search cannot meet `tolerance`, or when the first
+// shape cannot be inverted from the second.
 bool BetaMLShapes(double& alpha, double& beta, double s11, double s12, double tolerance, int32_t tries);
 
 // Shapes for the caller's minimum m and range M, the sample read in place.
