@@ -310,6 +310,8 @@ struct JohnsonSUOutputs {
     double& sigma;
     double& shift;
     double& scale;
+    // The starting values; the start search writes all four, from mu 0,
+    // sigma 1, shift 0 and scale 1.
     double MuI = 0.0;
     double StDevI = 1.0;
     double ShiftI = 0.0;
