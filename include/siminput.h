@@ -27,8 +27,10 @@
  *     crosses into the host: the export returns NaN (double result), false
  *     (bool result), -10000 (int32_t result) or simply returns (no result).
  *   - Threads: the random-variate exports (*MT, SetPois excepted) share one
- *     engine; callers serialise them.  Every other export may run from
- *     several threads at once.
+ *     engine; callers serialise them.  The engine is the library's only
+ *     process-wide state: every other export keeps what it needs (the
+ *     estimators' and fits' root searches included) within the call, so it
+ *     may run from several threads at once.
  */
 #ifndef SIMINPUT_H
 #define SIMINPUT_H
@@ -416,8 +418,7 @@ SIMINPUT_API bool FitParExpo(const int32_t* n, const double* x, const double* sh
  * tolerance tol; scale = mean(x - shift) / shape.  False (nothing written) if
  * n > 5000, if no sign change is found in the tries (n <= 0, a value at or
  * below the shift, or all values equal), or if the root search cannot meet
- * the tolerance (tol negative or NaN).  Uses a per-thread variable, so
- * calls on different threads do not interfere. */
+ * the tolerance (tol negative or NaN). */
 SIMINPUT_API bool FitParGamma(const int32_t* n, const double* x, const double* shift, double* shape,
                               double* scale, const double* tol, const int32_t* tries);
 
@@ -462,10 +463,52 @@ SIMINPUT_API double MaxCooke(const int32_t* n, const double* x);
 SIMINPUT_API double ShiftCooke(const int32_t* n, const double* x);
 
 /* ==== Distribution fits =================================================== */
-/* Result codes of the Fit* exports: >= 0 success (iterations, or 1 for the
- * closed-form fits); -1 refused size or location; -2 unusable starting values;
- * -3 final value worse than the start; -4 iteration limit (2000) reached;
- * -5 and below: invalid or NaN outcome; -10000 an error was raised. */
+/* Result codes of the Fit* exports.  There are two tables, one per
+ * minimiser, and the codes below -5 mean different things in them: read a
+ * code with the fit that returned it (FitCodeKind, with the family and
+ * method codes after this section, does that for a host).
+ *
+ * The L-BFGS-B fits (every Fit* export below except the closed forms
+ * FitExpML, FitExpCML, FitBetCML, the shape iteration FitWeiCML, and the
+ * conjugate-gradient fits FitLNCvM1, FitJUCvM, FitJUML):
+ *     1 ... 1999   success: the number of iterations
+ *     -1           refused: the sample size, or a location or end points
+ *                  that contradict the sample
+ *     -2           unusable starting values (FitUniCvM, FitTriML, FitTriCvM,
+ *                  FitJBML, FitJBCvM), or the caller's end points refused
+ *                  (FitTriCML)
+ *     -3           the final value is above the starting value, or the final
+ *                  point lies outside the objective's domain
+ *     -4           the iteration limit (2000) was reached
+ *     -5           the final point lies outside the domain with a value below
+ *                  the start, or a NaN among the outputs after a normal end
+ *     -6           a NaN among the outputs after the solver refused the
+ *                  bounds (the fits' own bounds never are)
+ *     -7           a NaN among the outputs after the iteration limit
+ *     -11 ... -16  a NaN among the outputs after the line search failed with
+ *                  its status 1 ... 6: 1 initial step not positive, 2 initial
+ *                  step beyond what the bounds allow, 3 not a descent
+ *                  direction, 4 step below the smallest step, 5 step above
+ *                  the largest step, 6 trials used up without progress
+ * The conjugate-gradient fits (FitLNCvM1, FitJUCvM, FitJUML):
+ *     0 ... 999    success: the index of the last iteration (0 included)
+ *     -1           refused: the sample size
+ *     -3           as above
+ *     -4           the iteration limit (1000) was reached
+ *     -5           the final value is below the start but some evaluation of
+ *                  the run fell outside the domain, or a NaN among the outputs
+ *                  after 0 iterations
+ *     -5 - k       a NaN among the outputs after k = 1 ... 999 iterations
+ *                  (-6 ... -1004)
+ * Every fit: -10000 an error was raised.  The closed forms return 1 on
+ * success (FitExpCML -2 for a refused location; FitExpML and FitExpCML -5
+ * for a NaN estimate; FitBetCML -4 when its shape search runs out of tries);
+ * FitWeiCML returns the 0-based index of its converging pass, or -4.  The
+ * fits that start from another fit (FitGamML and FitGamCvM from FitGamCML,
+ * FitWeiML and FitWeiCvM from FitWeiCML, FitBetML and FitBetCvM from
+ * FitBetCML) return its negative code unchanged, with nothing written.
+ * -3, -5 ... -16 and -5 - k write the starting values back where a fit says
+ * so. */
 
 /* Samples for every fit below: n values in ascending order, 0-based, never
  * changed.  n > 5000, and n < 2 except for FitWeiCML, give -1 with every
@@ -671,6 +714,49 @@ SIMINPUT_API int32_t FitJUML(const int32_t* n, const double* sample, double* mu,
 #define SIMINPUT_METHOD_CML 5
 
 #define SIMINPUT_MAX_PARAMS 4
+
+/* What a fit's result code means.  FitCodeKind(family, method, code, detail)
+ * reads `code` as returned by the fit of that family and method (the tables
+ * of the distribution-fits section) and returns its kind, one of the values
+ * below, writing to detail:
+ *     SIMINPUT_CODE_SUCCESS      the code itself: the number of iterations,
+ *                                the index of the last one (conjugate
+ *                                gradients, FitWeiCML), or 1 (closed forms)
+ *     SIMINPUT_CODE_OUTSIDE_DOMAIN_OR_NAN  on L-BFGS-B the solver status
+ *                                before the NaN, negated: 0 for -5, 1 for
+ *                                -6, 2 for -7 (the iteration limit); 0 on
+ *                                the other fits
+ *     SIMINPUT_CODE_LINE_SEARCH_NAN  the line search's status 1 ... 6
+ *     SIMINPUT_CODE_CONJUGATE_GRADIENT_NAN  the iterations k before the NaN
+ *     any other kind             0
+ * A code the fit never returns is SIMINPUT_CODE_UNKNOWN (detail 0).  A
+ * family and method with no fit (SIMINPUT_METHOD_CVM_COOKE other than for
+ * the lognormal, CML for the uniform, ...) return SIMINPUT_CODE_NO_FIT and
+ * leave detail unchanged.  Pure: it may run from several threads at once. */
+#define SIMINPUT_CODE_NO_FIT (-1)
+#define SIMINPUT_CODE_SUCCESS 0
+/* -1: the sample size, or a location or end points that contradict the
+ * sample; -2 where the caller's location (FitExpCML) or end points
+ * (FitTriCML) are refused. */
+#define SIMINPUT_CODE_REFUSED 1
+/* -2 where the fit's own starting values are unusable. */
+#define SIMINPUT_CODE_UNUSABLE_START 2
+/* -3: worse than the start, or outside the objective's domain. */
+#define SIMINPUT_CODE_WORSE_THAN_START 3
+/* -4: the iteration limit (a search out of tries for FitBetCML). */
+#define SIMINPUT_CODE_ITERATION_LIMIT 4
+/* -5, and -6, -7 on L-BFGS-B. */
+#define SIMINPUT_CODE_OUTSIDE_DOMAIN_OR_NAN 5
+/* -11 ... -16 on L-BFGS-B. */
+#define SIMINPUT_CODE_LINE_SEARCH_NAN 6
+/* -6 ... -1004 on conjugate gradients. */
+#define SIMINPUT_CODE_CONJUGATE_GRADIENT_NAN 7
+/* -10000. */
+#define SIMINPUT_CODE_RAISED_ERROR 8
+#define SIMINPUT_CODE_UNKNOWN 9
+
+SIMINPUT_API int32_t FitCodeKind(const int32_t* family, const int32_t* method, const int32_t* code,
+                                 int32_t* detail);
 
 /* ==== Sequencing and facility location ==================================== */
 

@@ -14,20 +14,19 @@
 
 namespace siminput {
 
-thread_local double GammaShapeConst = 0.0;
-
-double GammaShapeEq(double a) { return digamma(a) - std::log(a) - GammaShapeConst; }
+double GammaShapeEq(double a, double c) { return digamma(a) - std::log(a) - c; }
 
 bool GammaMLShape(double& shape, double& scale, double S1, double S2, double tolerance, int32_t tries) {
-    GammaShapeConst = S1 - std::log(S2);
+    const double c = S1 - std::log(S2);
+    const auto shapeEquation = [c](double a) { return GammaShapeEq(a, c); };
     double x1 = 0.0;
     double x2 = 0.0;
-    if (!BracketRoot(GammaShapeEq, x1, x2, tries)) return false;
+    if (!BracketRoot(shapeEquation, x1, x2, tries)) return false;
     // A root search that fails (a tolerance that cannot be met) is refused:
     // its 0.0 would be written as the shape, with an infinite scale, as if
     // the estimate had succeeded.
     int32_t NIter = 0;
-    const double root = FindRoot(GammaShapeEq, x1, x2, tolerance, NIter);
+    const double root = FindRoot(shapeEquation, x1, x2, tolerance, NIter);
     if (NIter < 0) return false;
     shape = root;
     scale = S2 / shape;

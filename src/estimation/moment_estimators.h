@@ -12,13 +12,9 @@
 
 namespace siminput {
 
-// S1 - ln S2 of the gamma shape equation, set by GammaMLShape just before its
-// root search and read by GammaShapeEq.  One per thread, so fits on different
-// threads do not see each other's constant.
-extern thread_local double GammaShapeConst;
-
-// The gamma maximum-likelihood shape equation psi(a) - ln a - GammaShapeConst.
-double GammaShapeEq(double a);
+// The gamma maximum-likelihood shape equation psi(a) - ln a - c, with
+// c = S1 - ln S2 (S1 the mean log, S2 the mean of the shifted sample).
+double GammaShapeEq(double a, double c);
 
 // Solves ln a - psi(a) = ln S2 - S1 (S1 the mean log, S2 the mean of the
 // shifted sample): a bracket search of `tries` tries from [0.5, 0.809017],

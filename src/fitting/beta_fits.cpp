@@ -19,12 +19,6 @@
 
 namespace siminput {
 
-thread_local double BetaShapeS11 = 0.0;
-thread_local double BetaShapeS12 = 0.0;
-thread_local double BetaShapeTol = 0.0;
-thread_local int32_t BetaShapeTries = 0;
-thread_local double DigammaTarget = 0.0;
-
 namespace {
 
 // The tolerance and bracket tries of the shape solve inside the fits.
@@ -46,36 +40,31 @@ void betaLogMeans(int32_t n, const double* x, double m, double M, double& s11, d
 
 }  // namespace
 
-double DigammaEq(double x) { return digamma(x) - DigammaTarget; }
-
 double InvDigamma(double& x1, double& x2, double t, double tolerance, int32_t tries) {
-    DigammaTarget = t;
-    if (!BracketRoot(DigammaEq, x1, x2, tries)) return 0.0;
+    const auto digammaEquation = [t](double x) { return digamma(x) - t; };
+    if (!BracketRoot(digammaEquation, x1, x2, tries)) return 0.0;
     int32_t iterations = 0;
-    return FindRoot(DigammaEq, x1, x2, tolerance, iterations);
+    return FindRoot(digammaEquation, x1, x2, tolerance, iterations);
 }
 
-double BetaShapeEq(double b) {
-    const double t = BetaShapeS11 - BetaShapeS12 + digamma(b);
+double BetaShapeEq(double b, double s11, double s12, double tolerance, int32_t tries) {
+    const double t = s11 - s12 + digamma(b);
     double x1 = 0.0;
     double x2 = 0.0;
-    const double a = InvDigamma(x1, x2, t, BetaShapeTol, BetaShapeTries);
+    const double a = InvDigamma(x1, x2, t, tolerance, tries);
     const double y = a + b;
-    return digamma(b) - digamma(y) - BetaShapeS12;
+    return digamma(b) - digamma(y) - s12;
 }
 
 bool BetaMLShapes(double& alpha, double& beta, double s11, double s12, double tolerance, int32_t tries) {
-    BetaShapeS11 = s11;
-    BetaShapeS12 = s12;
-    BetaShapeTol = tolerance;
-    BetaShapeTries = tries;
+    const auto shapeEquation = [=](double b) { return BetaShapeEq(b, s11, s12, tolerance, tries); };
     double x1 = 0.0;
     double x2 = 0.0;
-    if (!BracketRoot(BetaShapeEq, x1, x2, tries)) return false;
+    if (!BracketRoot(shapeEquation, x1, x2, tries)) return false;
     // A root search that fails (a tolerance that cannot be met) is refused
     // with nothing written, rather than its 0.0 becoming the shape.
     int32_t iterations = 0;
-    const double root = FindRoot(BetaShapeEq, x1, x2, tolerance, iterations);
+    const double root = FindRoot(shapeEquation, x1, x2, tolerance, iterations);
     if (iterations < 0) return false;
     double a1 = 0.0;
     double a2 = 0.0;
@@ -212,7 +201,7 @@ struct BetaFit {
 
     void start(Eigen::VectorXd& p) const { p << MinI, MultI, AlfaI, BetaI; }
 
-    int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd&, double* written) {
+    int32_t writeOutputs(const Eigen::VectorXd& p, const Objective&, double* written) {
         m = written[0] = p[0];
         M = written[1] = p[1];
         alpha = written[2] = p[2];

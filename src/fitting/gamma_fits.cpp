@@ -75,9 +75,9 @@ struct GamCMLFit {
         ub << kInfinity;
     }
     void start(Eigen::VectorXd& p) const { p << 1.0; }
-    int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd& x, double* written) {
+    int32_t writeOutputs(const Eigen::VectorXd& p, const Objective& fun, double* written) {
         shape = p[0];
-        scale = GamScale(static_cast<int32_t>(x.size()), x.data(), m, shape);
+        scale = GamScale(fun.n, fun.data.data(), m, shape);
         written[0] = shape;
         written[1] = scale;
         return 2;

@@ -143,17 +143,14 @@ struct JohnsonSBFit {
         }
     }
 
-    int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd& DataVal, double* written) {
+    int32_t writeOutputs(const Eigen::VectorXd& p, const Objective& fun, double* written) {
         shift = p[0];
         range = p[1] - p[0];
         if constexpr (kProfiled) {
-            // The profiled mean and standard deviation at the final end points,
-            // the values the objective's last evaluation there left.
-            double fittedMu = kNaN;
-            double fittedSigma = kNaN;
-            JBMoments(static_cast<int32_t>(DataVal.size()), DataVal.data(), p[0], p[1], fittedMu, fittedSigma);
-            mu = fittedMu;
-            sigma = fittedSigma;
+            // The profile of the objective's last evaluation, at the final
+            // end points.
+            mu = fun.mu;
+            sigma = fun.sigma;
         } else {
             mu = p[2];
             sigma = p[3];

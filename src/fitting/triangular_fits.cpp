@@ -38,7 +38,7 @@ struct TriCMLFit {
         ub << x[x.size() - 1];
     }
     void start(Eigen::VectorXd& p) const { p << (a + b) / 2.0; }
-    int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd&, double* written) {
+    int32_t writeOutputs(const Eigen::VectorXd& p, const Objective&, double* written) {
         mode = p[0];
         written[0] = mode;
         return 1;

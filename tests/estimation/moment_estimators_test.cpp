@@ -95,8 +95,7 @@ TEST(GammaMLShape, ScaleIsTheMeanOverTheShape) {
     double scale = 0.0;
     ASSERT_TRUE(GammaMLShape(shape, scale, S1, S2, 1e-12, 5));
     EXPECT_EQ(scale, S2 / shape);
-    EXPECT_EQ(GammaShapeConst, S1 - std::log(S2));
-    EXPECT_NEAR(GammaShapeEq(shape), 0.0, 1e-12);
+    EXPECT_NEAR(GammaShapeEq(shape, S1 - std::log(S2)), 0.0, 1e-12);
 }
 
 // Once the bracket is found the root finder's count is not looked at: a

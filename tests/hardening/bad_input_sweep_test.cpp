@@ -1272,6 +1272,34 @@ std::vector<int> allOutputs(int outputs) {
     return all;
 }
 
+// The family and method of each fit, for its table of result codes.
+const std::map<std::string, std::pair<int32_t, int32_t>> kFitRoutines = {
+    {"FitExpML", {SIMINPUT_FAMILY_EXPONENTIAL, SIMINPUT_METHOD_ML}},
+    {"FitExpCML", {SIMINPUT_FAMILY_EXPONENTIAL, SIMINPUT_METHOD_CML}},
+    {"FitExpCvM", {SIMINPUT_FAMILY_EXPONENTIAL, SIMINPUT_METHOD_CVM}},
+    {"FitUniCvM", {SIMINPUT_FAMILY_UNIFORM, SIMINPUT_METHOD_CVM}},
+    {"FitNorCvM", {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_CVM}},
+    {"FitGamML", {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_ML}},
+    {"FitGamCvM", {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CVM}},
+    {"FitGamCML", {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CML}},
+    {"FitWeiML", {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_ML}},
+    {"FitWeiCvM", {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_CVM}},
+    {"FitWeiCML", {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_CML}},
+    {"FitTriML", {SIMINPUT_FAMILY_TRIANGULAR, SIMINPUT_METHOD_ML}},
+    {"FitTriCvM", {SIMINPUT_FAMILY_TRIANGULAR, SIMINPUT_METHOD_CVM}},
+    {"FitTriCML", {SIMINPUT_FAMILY_TRIANGULAR, SIMINPUT_METHOD_CML}},
+    {"FitBetML", {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_ML}},
+    {"FitBetCvM", {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_CVM}},
+    {"FitBetCML", {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_CML}},
+    {"FitJBML", {SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_ML}},
+    {"FitJBCvM", {SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_CVM}},
+    {"FitLNML", {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_ML}},
+    {"FitLNCvM", {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM}},
+    {"FitLNCvM1", {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM_COOKE}},
+    {"FitJUML", {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_ML}},
+    {"FitJUCvM", {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_CVM}},
+};
+
 void addFitCase(Table& table, const FitSpec& fit, int32_t n, const SampleKind& sample, const std::vector<double>& in) {
     const EstimatorCheck check = [fit](int32_t n, const SampleKind& s, const std::vector<double>& in, double result,
                                        const std::vector<double>& out) {
@@ -1293,9 +1321,11 @@ void addFitCase(Table& table, const FitSpec& fit, int32_t n, const SampleKind& s
         if (n <= 0) {
             EXPECT_LT(r, 0) << "success on an empty sample";
         }
-        // The documented codes: >= 0, -1 ... -16, -5 - k after k <= 1000
-        // conjugate-gradient iterations, and the raised-error code.
-        EXPECT_TRUE(r >= -1005 || r == kRaised) << r;
+        // A code of the fit's own table.
+        const std::pair<int32_t, int32_t> routine = kFitRoutines.at(fit.name);
+        int32_t detail = 0;
+        EXPECT_NE(SIMINPUT_SYMBOL(FitCodeKind)(&routine.first, &routine.second, &r, &detail), SIMINPUT_CODE_UNKNOWN)
+            << r;
         if (r >= 0) {
             EXPECT_FALSE(anyNaN(out)) << "success with NaN outputs " << show(out);
             EXPECT_FALSE(std::any_of(out.begin(), out.end(), [](double v) { return sameBits(v, kUntouched); }))
@@ -1528,6 +1558,64 @@ void addFitCases(Table& table) {
     // INT32_MAX tries where no sign change can be found must still end soon.
     for (const SampleKind& kind : sampleKinds(sortedSample(20))) {
         addEstimatorCase(table, "FitParBeta", betaCall, betaCheck, 20, kind, {0.5, 30.0, 1e-10, 2147483647.0}, 2);
+    }
+}
+
+// ---- Result codes ----------------------------------------------------------------
+
+// FitCodeKind over every family and method a careless host might pass, each
+// with the codes around the tables' edges: a missing fit returns
+// SIMINPUT_CODE_NO_FIT with the detail cell untouched; any other answer is a
+// kind of the header with the detail it promises.
+void addResultCodeCases(Table& table) {
+    auto* fitCodeKind = SIMINPUT_SYMBOL(FitCodeKind);
+    const int32_t intMin = std::numeric_limits<int32_t>::min();
+    const std::vector<int32_t> families = {intMin, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, kIntMax};
+    const std::vector<int32_t> methods = {intMin, -1, 0, 1, 2, 3, 4, 5, 6, kIntMax};
+    const std::vector<int32_t> codes = {intMin, kRaised, -1005, -1004, -17, -16, -11, -10, -7, -6, -5, -4,
+                                        -3,     -2,      -1,    0,     1,   999, 1000, 1999, 2000, kIntMax};
+    for (int32_t family : families) {
+        for (int32_t method : methods) {
+            table.push_back({"FitCodeKind", "family " + std::to_string(family) + ", method " + std::to_string(method),
+                             [=] {
+                                 bool someFit = false;
+                                 for (int32_t code : codes) {
+                                     Cells<int32_t> in({family, method, code}), detail({-7});
+                                     const int32_t kind = fitCodeKind(in.data(), in.data() + 1, in.data() + 2,
+                                                                      detail.data());
+                                     EXPECT_TRUE(in.unchanged()) << "an input cell was written";
+                                     expectIntact(in, "inputs");
+                                     expectIntact(detail, "detail");
+                                     const int32_t d = detail.current()[0];
+                                     if (kind == SIMINPUT_CODE_NO_FIT) {
+                                         EXPECT_TRUE(detail.unchanged()) << code;
+                                         EXPECT_FALSE(someFit) << "a fit for some codes only";
+                                         continue;
+                                     }
+                                     someFit = true;
+                                     ASSERT_GE(kind, SIMINPUT_CODE_SUCCESS) << code;
+                                     ASSERT_LE(kind, SIMINPUT_CODE_UNKNOWN) << code;
+                                     if (kind == SIMINPUT_CODE_SUCCESS) {
+                                         EXPECT_EQ(d, code);
+                                         EXPECT_GE(code, 0);
+                                     } else if (kind == SIMINPUT_CODE_OUTSIDE_DOMAIN_OR_NAN) {
+                                         EXPECT_TRUE(d >= 0 && d <= 2) << code << ": " << d;
+                                     } else if (kind == SIMINPUT_CODE_LINE_SEARCH_NAN) {
+                                         EXPECT_TRUE(d >= 1 && d <= 6) << code << ": " << d;
+                                     } else if (kind == SIMINPUT_CODE_CONJUGATE_GRADIENT_NAN) {
+                                         EXPECT_EQ(d, -5 - code);
+                                     } else {
+                                         EXPECT_EQ(d, 0) << code;
+                                     }
+                                     if (code == kRaised) {
+                                         EXPECT_EQ(kind, SIMINPUT_CODE_RAISED_ERROR);
+                                     }
+                                     if (code == intMin || code == kIntMax || code == -1005) {
+                                         EXPECT_EQ(kind, SIMINPUT_CODE_UNKNOWN) << code;
+                                     }
+                                 }
+                             }});
+        }
     }
 }
 
@@ -1816,7 +1904,7 @@ const char* const kExportNames[] = {
     "FitWeiML",    "FitWeiCvM",     "FitTriCML",  "FitTriML",   "FitTriCvM",   "FitParBeta", "FitBetCML",
     "FitBetML",    "FitBetCvM",     "FitJBML",    "FitJBCvM",   "FitLNCvM1",   "FitLNCvM",   "FitLNML",
     "FitJUCvM",    "FitJUML",       "sortdll",    "CoCr",       "CoSoHo",      "atrad",      "EstSec",
-    "costoloc",    "Weisfeld",
+    "costoloc",    "Weisfeld",      "FitCodeKind",
     "SeedMT",      "StreamNew",     "StreamFree", "StreamJump", "StreamSave",  "StreamLoad", "RanMTFill",
     "UnifMTFill",  "ExpoMTFill",    "NormMTFill", "GammMTFill", "BetaMTFill",  "ErlaMTFill", "WeibMTFill",
     "LogNMTFill",  "LogLMTFill",    "TriaMTFill", "PareMTFill", "PeVIMTFill",  "PeaVMTFill", "JohBMTFill",
@@ -1860,6 +1948,7 @@ TEST(BadInputSweep, EveryExportSurvivesWhatCarelessHostsSend) {
     addLikelihoodCases(table);
     addEstimatorCases(table);
     addFitCases(table);
+    addResultCodeCases(table);
     addOperationsCases(table);
 
     std::set<std::string> covered;

@@ -1,8 +1,8 @@
 // Two threads call the same export at once, each on its own inputs, many
 // times over, and every answer must equal bit for bit the one a lone caller
 // gets.  This covers every export that draws nothing from the shared engine:
-// the estimators and fits that hand values to their root searches through
-// per-thread variables are among them.  A last case runs the whole table on
+// the estimators and fits with nested root searches (gamma and beta shapes,
+// the Johnson SU start) are among them.  A last case runs the whole table on
 // both threads in opposite orders, so different exports overlap as well.
 // Under ThreadSanitizer (make tsan) any shared write is reported as a race.
 #include <gtest/gtest.h>
@@ -343,6 +343,21 @@ std::vector<Case> cases() {
         fitCase("FitLNML", FitLNML, false),
         fitCase("FitJUCvM", FitJUCvM, false),
         fitCase("FitJUML", FitJUML, false),
+        // What a result code means: each input reads a code table the other
+        // does not (conjugate gradients, L-BFGS-B).
+        {"FitCodeKind",
+         [](const Inputs& in) {
+             const int32_t family = in.x < 1.0 ? SIMINPUT_FAMILY_JOHNSON_SU : SIMINPUT_FAMILY_LOGNORMAL;
+             const int32_t method = in.x < 1.0 ? SIMINPUT_METHOD_ML : SIMINPUT_METHOD_CVM;
+             Answer answer;
+             for (int32_t code : {1999, 0, -1, -2, -5, -6, -7, -11, -16, -1004, SIMINPUT_RAISED_ERROR}) {
+                 int32_t detail = -1;
+                 answer.push_back(FitCodeKind(&family, &method, &code, &detail));
+                 answer.push_back(detail);
+             }
+             return answer;
+         },
+         kCheap},
         // Poisson tables (built without a draw).
         {"SetPois",
          [](const Inputs& in) {
@@ -475,7 +490,7 @@ INSTANTIATE_TEST_SUITE_P(Exports, ConcurrencyTest, ::testing::ValuesIn(cases()),
 
 // The whole table on both threads, one forwards and one backwards, so that
 // every pair of exports overlaps somewhere (the estimators and fits with
-// per-thread variables among them).
+// nested root searches among them).
 TEST(ConcurrencyMixed, DifferentExportsOverlap) {
     const std::vector<Case> table = cases();
     std::vector<Answer> serial[2];

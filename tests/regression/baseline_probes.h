@@ -247,8 +247,12 @@ inline double cvmStatistic(const std::string& exportName, const std::vector<doub
     for (size_t i = 0; i < x.size(); ++i) {
         double F;
         if (exportName == "FitNorCvM") {  // mean, variance
-            const double t = std::sinh((x[i] - p[0]) / std::sqrt(p[1]));
-            F = johUAc(&t, &zero, &one);
+            // Phi(z) as the Johnson SU function at sinh z, on the upper half
+            // only, where its asinh neither cancels nor overflows.
+            const double z = (x[i] - p[0]) / std::sqrt(p[1]);
+            const double t = std::sinh(std::fabs(z));
+            const double upper = johUAc(&t, &zero, &one);
+            F = z < 0.0 ? 1.0 - upper : upper;
         } else if (exportName == "FitGamCvM") {  // location, shape, scale
             const double y = x[i] - p[0];
             F = gammaAc(&y, &p[1], &p[2]);

@@ -17,8 +17,9 @@
 // (only when a change of results is intended and has been checked):
 //     cmake --build build --target regression_baseline_test
 //     build/tests/regression_baseline_test --record tests/regression/baseline_table.h
-// The sanitizer build checks the calls on a few small samples only, unless the
-// test runs with --every-call.
+// The sanitizer build checks the fits on a few small samples only, unless the
+// test runs with --every-call.  With --exact the exceptions too must match to
+// the bit: a change that should move nothing can be checked so.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,6 +44,9 @@ constexpr bool kSanitizerBuild = false;
 #endif
 // Set by --every-call: the sanitizer build checks every call as well.
 bool everyCall = false;
+// Set by --exact: the exceptions too are compared to the bit, to show what a
+// change moved.
+bool exact = false;
 
 // The largest change of WeibullAc the mend of its lower tail may make.
 constexpr double kWeibullTolerance = 2.3e-16;
@@ -105,13 +109,13 @@ private:
         const std::string call = probe.exportName + " " + probe.label;
         const std::vector<double> before = recordedValues(recorded);
         ASSERT_EQ(now.values.size(), before.size()) << call;
-        if (isMendedCvMFit(probe.exportName)) {
+        if (isMendedCvMFit(probe.exportName) && !exact) {
             compareMendedCvMFit(probe, recorded, now);
             return;
         }
         EXPECT_EQ(now.code, recorded.code) << call;
         for (size_t j = 0; j < before.size(); ++j) {
-            if (probe.exportName == "WeibullAc" && !std::isnan(before[j])) {
+            if (probe.exportName == "WeibullAc" && !exact && !std::isnan(before[j])) {
                 EXPECT_LE(std::fabs(now.values[j] - before[j]), kWeibullTolerance)
                     << call << ": " << hex(now.values[j]) << " recorded " << hex(before[j]);
                 continue;
@@ -226,6 +230,7 @@ int main(int argc, char** argv) {
     }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--every-call") == 0) siminput::baseline::everyCall = true;
+        if (std::strcmp(argv[i], "--exact") == 0) siminput::baseline::exact = true;
     }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
