@@ -15,26 +15,23 @@ using siminput::guarded;
 
 namespace {
 
-// The parameters to fit results: written only on success.
-int32_t writeOnSuccess(int32_t code, double value, double* cell) {
-    if (code >= 0) *cell = value;
+// The parameter of a one-parameter fit: written only on success.
+template <class Fit>
+int32_t fitOne(double* cell, Fit&& fit) {
+    double estimate = 0.0;
+    const int32_t code = fit(estimate);
+    if (code >= 0) *cell = estimate;
     return code;
 }
 
 }  // namespace
 
 SIMINPUT_EXPORT int32_t FitPoisson(const int32_t* n, const int32_t* sample, double* lambda) {
-    return guarded([&] {
-        double estimate = 0.0;
-        return writeOnSuccess(siminput::fitPoisson(*n, sample, estimate), estimate, lambda);
-    });
+    return guarded([&] { return fitOne(lambda, [&](double& e) { return siminput::fitPoisson(*n, sample, e); }); });
 }
 
 SIMINPUT_EXPORT int32_t FitGeometric(const int32_t* n, const int32_t* sample, double* p) {
-    return guarded([&] {
-        double estimate = 0.0;
-        return writeOnSuccess(siminput::fitGeometric(*n, sample, estimate), estimate, p);
-    });
+    return guarded([&] { return fitOne(p, [&](double& e) { return siminput::fitGeometric(*n, sample, e); }); });
 }
 
 SIMINPUT_EXPORT int32_t FitNegBinomial(const int32_t* n, const int32_t* sample, double* r, double* p) {
@@ -42,16 +39,17 @@ SIMINPUT_EXPORT int32_t FitNegBinomial(const int32_t* n, const int32_t* sample, 
         double shape = 0.0;
         double success = 0.0;
         const int32_t code = siminput::fitNegBinomial(*n, sample, shape, success);
-        if (code >= 0) *r = shape;
-        return writeOnSuccess(code, success, p);
+        if (code >= 0) {
+            *r = shape;
+            *p = success;
+        }
+        return code;
     });
 }
 
 SIMINPUT_EXPORT int32_t FitBinomial(const int32_t* n, const int32_t* sample, const int32_t* trials, double* p) {
-    return guarded([&] {
-        double estimate = 0.0;
-        return writeOnSuccess(siminput::fitBinomial(*n, sample, *trials, estimate), estimate, p);
-    });
+    return guarded(
+        [&] { return fitOne(p, [&](double& e) { return siminput::fitBinomial(*n, sample, *trials, e); }); });
 }
 
 SIMINPUT_EXPORT double PmfDiscrete(const int32_t* family, const double* params, const int32_t* x) {
