@@ -26,6 +26,8 @@ constexpr int64_t kDirectSumGap = 64;
 // The root search in ln r: the outward steps stop at these ends.
 constexpr double kLogShapeLimit = 700.0;
 constexpr double kLogShapeTolerance = 1e-14;
+// Shapes beyond which ln Gamma(k + r) - ln Gamma(r) is formed as k ln r.
+constexpr double kLargeShape = 1e15;
 
 double xLogY(double x, double y) { return x == 0.0 ? 0.0 : x * std::log(y); }
 double xLog1mY(double x, double y) { return x == 0.0 ? 0.0 : x * std::log1p(-y); }
@@ -63,6 +65,14 @@ double harmonicStep(double r, int64_t from, int64_t to) {
     double sum = 0.0;
     for (int64_t j = from; j < to; ++j) sum += 1.0 / (r + static_cast<double>(j));
     return sum;
+}
+
+// ln(r (r + 1) ... (r + k - 1)) = ln Gamma(k + r) - ln Gamma(r); for r so
+// large that both logarithms round alike, k ln r plus the first correction.
+double logRisingFactorial(double r, double k) {
+    if (k == 0.0) return 0.0;
+    if (r > kLargeShape) return k * std::log(r) + 0.5 * k * (k - 1.0) / r;
+    return gammln(k + r) - gammln(r);
 }
 
 }  // namespace
@@ -116,7 +126,7 @@ double discreteLogPmf(int32_t family, const double* params, int32_t x) {
             const double r = params[0];
             const double p = params[1];
             if (p == 1.0) return x == 0 ? 0.0 : kMinusInf;
-            return gammln(k + r) - gammln(r) - gammln(k + 1.0) + r * std::log(p) + xLog1mY(k, p);
+            return logRisingFactorial(r, k) - gammln(k + 1.0) + r * std::log(p) + xLog1mY(k, p);
         }
         case kFamilyBinomial: {
             const double trials = params[0];

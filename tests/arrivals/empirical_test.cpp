@@ -58,7 +58,8 @@ TEST(EmpiricalFill, InvertsTheDistributionFunctionOnTheSameUniforms) {
     double distance = 0.0;
     for (int32_t i = 0; i < count; ++i) {
         const double f = EmpiricalCdf(&values[i], &n, x.data());
-        distance = std::max({distance, std::fabs(f - (i + 1.0) / count), std::fabs(f - static_cast<double>(i) / count)});
+        distance = std::max(
+            {distance, std::fabs(f - (i + 1.0) / count), std::fabs(f - static_cast<double>(i) / count)});
     }
     EXPECT_LT(distance, std::sqrt(std::log(2e6) / (2.0 * count)));
     StreamFree(&a);
