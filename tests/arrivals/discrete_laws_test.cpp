@@ -12,6 +12,7 @@
 #include "arrivals/discrete_laws.h"
 #include "arrivals/negbin_reference.h"
 #include "fungammabeta.h"
+#include "arrivals/own_stream.h"
 #include "siminput.h"
 
 namespace siminput {
@@ -222,19 +223,6 @@ TEST(ChiSquareGof, RefusalsWriteNothing) {
 }
 
 // ---- Recovery from the library's own generators ----------------------------------
-
-class OwnStream {
-public:
-    explicit OwnStream(int32_t seed) {
-        const int32_t zero = 0;
-        handle_ = StreamNew(&seed, &zero);
-    }
-    ~OwnStream() { StreamFree(&handle_); }
-    const int32_t* handle() const { return &handle_; }
-
-private:
-    int32_t handle_;
-};
 
 struct Drawn {
     std::string label;

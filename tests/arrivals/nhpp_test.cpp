@@ -10,23 +10,11 @@
 #include <vector>
 
 #include "arrivals/nhpp.h"
+#include "arrivals/own_stream.h"
 #include "siminput.h"
 
 namespace siminput {
 namespace {
-
-class OwnStream {
-public:
-    explicit OwnStream(int32_t seed) {
-        const int32_t zero = 0;
-        handle_ = StreamNew(&seed, &zero);
-    }
-    ~OwnStream() { StreamFree(&handle_); }
-    const int32_t* handle() const { return &handle_; }
-
-private:
-    int32_t handle_;
-};
 
 // A day of eight 3-hour bins with two empty ones, in arrivals per hour.
 const std::vector<double> kDay = {2.0, 0.0, 5.0, 1.0, 0.0, 3.0, 8.0, 0.5};
