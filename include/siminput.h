@@ -758,6 +758,138 @@ SIMINPUT_API int32_t FitJUML(const int32_t* n, const double* sample, double* mu,
 SIMINPUT_API int32_t FitCodeKind(const int32_t* family, const int32_t* method, const int32_t* code,
                                  int32_t* detail);
 
+/* ==== Counts, the empirical law and arrival rates ======================== */
+/* Counts are int32_t arrays in any order, read only; a negative count is
+ * refused, never clipped.  The discrete laws continue the family codes above;
+ * their parameter vectors:
+ *   Poisson            {lambda}        P(X = k) = lambda^k e^-lambda / k!
+ *   geometric          {p}             failures before the first success,
+ *                                      P(X = k) = p (1 - p)^k
+ *   negative binomial  {r, p}          failures before the r-th success, r
+ *                                      real > 0 (BineMT's k, p when whole)
+ *   binomial           {N, p}          successes in N trials (N a whole
+ *                                      number held in a double) */
+#define SIMINPUT_FAMILY_POISSON 11
+#define SIMINPUT_FAMILY_GEOMETRIC 12
+#define SIMINPUT_FAMILY_NEG_BINOMIAL 13
+#define SIMINPUT_FAMILY_BINOMIAL 14
+
+/* Maximum-likelihood fits of counts: n, sample (cells 0 ... n-1), then the
+ * outputs, written only on success.  The fit result codes above: 1 for the
+ * closed forms; -1, nothing written, for n < 1, n > 5000 or a negative
+ * count.  FitPoisson: lambda = mean.  FitGeometric: p = 1 / (1 + mean). */
+SIMINPUT_API int32_t FitPoisson(const int32_t* n, const int32_t* sample, double* lambda);
+SIMINPUT_API int32_t FitGeometric(const int32_t* n, const int32_t* sample, double* p);
+
+/* FitNegBinomial(n, sample, r, p): r from the profile equation
+ * sum psi(x_i + r) - n psi(r) = n ln(1 + mean / r), solved for ln r by the
+ * library's root finder to 1e-14, and p = r / (r + mean).  Returns the passes
+ * of the root search (>= 0).  -4, nothing written, when the variance (divisor
+ * n) does not exceed the mean: the likelihood then rises without bound as
+ * r -> infinity, towards the Poisson law with the same mean, which is
+ * FitPoisson's fit (all-zero and single-value samples included); -4 also when
+ * the root search reaches its pass limit, -2 when no sign change is found
+ * (ln r beyond +-700). */
+SIMINPUT_API int32_t FitNegBinomial(const int32_t* n, const int32_t* sample, double* r, double* p);
+
+/* FitBinomial(n, sample, trials, p): p = mean / trials for the given number
+ * of trials N.  -1, nothing written, also for N < 1 or a count above N. */
+SIMINPUT_API int32_t FitBinomial(const int32_t* n, const int32_t* sample, const int32_t* trials, double* p);
+
+/* PmfDiscrete(family, params, x): P(X = x) of a discrete law; 0 outside its
+ * support (x < 0, a binomial x > N); NaN for a family code that is not one of
+ * the four or parameters outside their domain (lambda >= 0; 0 < p <= 1 for
+ * the geometric and negative binomial, r > 0 finite; N >= 1 whole,
+ * 0 <= p <= 1 for the binomial). */
+SIMINPUT_API double PmfDiscrete(const int32_t* family, const double* params, const int32_t* x);
+
+/* LLDiscrete(family, params, n, sample): sum of ln P(X = x_i); -1e14 for a
+ * family or parameters PmfDiscrete refuses, or a count outside the support;
+ * 0 for n <= 0 (nothing read). */
+SIMINPUT_API double LLDiscrete(const int32_t* family, const double* params, const int32_t* n,
+                               const int32_t* sample);
+
+/* ChiSquareGof(family, params, n, sample, statistic, degrees, pvalue): the
+ * chi-square test of a fitted discrete law.  One cell per value from 0 up to
+ * the largest count, that last cell holding the whole upper tail; cells are
+ * pooled from each tail towards the mode until every expected count is at
+ * least 5 (a sample too small for two such cells keeps one).  Writes the
+ * statistic, degrees = cells - 1 - the parameters the fit estimates (2 for
+ * the negative binomial, 1 for the others: the binomial's N is given) and
+ * the p-value of the chi-square upper tail (NaN when degrees < 1).  Returns
+ * the number of cells; -1, nothing written, for n < 1, n > 5000, a family or
+ * parameters PmfDiscrete refuses, a count outside the law's support or above
+ * 1000000. */
+SIMINPUT_API int32_t ChiSquareGof(const int32_t* family, const double* params, const int32_t* n,
+                                  const int32_t* sample, double* statistic, int32_t* degrees, double* pvalue);
+
+/* The empirical law of a sample sorted ascending (not checked), n >= 1: the
+ * continuous distribution whose distribution function is 0 below the smallest
+ * value, 1 from the largest on, and runs linearly from i/(n-1) to
+ * (i+1)/(n-1) between the order statistics x_i and x_{i+1} (0-based).  No
+ * size limit.  EmpiricalCdf(x, n, sample): F(x); NaN for n < 1; a single
+ * value is a step at it. */
+SIMINPUT_API double EmpiricalCdf(const double* x, const int32_t* n, const double* sample);
+
+/* EmpiricalMTFill(stream, count, out, n, sample): count values of that law by
+ * inversion, one uniform each: P = (n-1) U, i = floor(P),
+ * x_i + (P - i)(x_{i+1} - x_i) (n = 1 gives x_0).  Returns count; -1 with
+ * nothing drawn or written for a stream that is not live, count < 0 or
+ * n < 1 (the fills' conventions above). */
+SIMINPUT_API int32_t EmpiricalMTFill(const int32_t* stream, const int32_t* count, double* out, const int32_t* n,
+                                     const double* sample);
+
+/* Arrival rates over a cycle (a day, a week), piecewise constant on `bins`
+ * equal bins; time 0 starts a cycle.  Event times are >= 0, finite, in any
+ * order, any number of them (no size limit).  The observation covers K whole
+ * cycles, K = ceil(largest time / cycle) (at least 1): pass times measured
+ * from the start of the first cycle, and an event at exactly K cycles counts
+ * in the last bin.  A period observed but ending without events is not seen:
+ * when the data span is known, scale the rates by K / (cycles observed).
+ *
+ * NhppRate(n, times, cycle, bins, rates, lower, upper): per bin b the count
+ * of events in it over all cycles, divided by K * cycle / bins, and exact
+ * (Garwood) 95 % limits of that Poisson count divided the same way (lower 0
+ * for an empty bin).  Returns K; -1, nothing written, for n < 1, bins < 1, a
+ * cycle not positive and finite, a time negative or not finite, K above
+ * 2^31 - 1. */
+SIMINPUT_API int32_t NhppRate(const int32_t* n, const double* times, const double* cycle, const int32_t* bins,
+                              double* rates, double* lower, double* upper);
+
+/* NhppTest(n, times, cycle, bins, results): results[0 ... 5] =
+ *   [0] the chi-square statistic of one rate over the cycle (every bin
+ *       expecting n / bins events), [1] its degrees (bins - 1), [2] its
+ *       p-value (NaN for one bin);
+ *   [3] the index of dispersion of the counts per bin across the K cycles:
+ *       sum over bins and cycles of (N - mean of the bin)^2 / mean of the
+ *       bin, divided by its degrees; near 1 for a Poisson process, above 1
+ *       when counts vary more than a Poisson process allows; [4] its degrees
+ *       ((K - 1) per bin that saw an event); [5] its p-value (upper tail; NaN
+ *       with [3] for K = 1).
+ * Returns K; -1, nothing written, as NhppRate. */
+#define SIMINPUT_NHPP_TEST_CELLS 6
+SIMINPUT_API int32_t NhppTest(const int32_t* n, const double* times, const double* cycle, const int32_t* bins,
+                              double* results);
+
+/* NhppMTFill(stream, bins, rates, cycle, start, horizon, capacity, out): the
+ * arrival times on [start, start + horizon) of the non-homogeneous Poisson
+ * process whose rate is rates[b] on the b-th bin of every cycle, by exact
+ * inversion of the cumulative rate: each arrival spends one unit exponential
+ * (ExpoMT(1)'s transform of one uniform) from the previous one, and one more
+ * exponential finds the first arrival beyond the horizon.  Written to out in
+ * non-decreasing order (equal only by rounding).  Returns the count.
+ * capacity (in/out) is the room in out: when more arrivals than that fall in
+ * the horizon, returns -2 with the first `capacity` arrivals written and the
+ * count needed written to capacity; the stream is then where a call with
+ * enough room leaves it, so StreamSave before and StreamLoad after give the
+ * same arrivals on a second call with that capacity.  0, drawing nothing,
+ * when every rate is 0 or horizon is 0.  -1, nothing drawn or written, for a
+ * stream that is not live, bins < 1, a cycle not positive and finite, start
+ * not finite, horizon negative or not finite, capacity < 0, a rate negative
+ * or not finite, or more arrivals expected than 2^31 - 1. */
+SIMINPUT_API int32_t NhppMTFill(const int32_t* stream, const int32_t* bins, const double* rates, const double* cycle,
+                                const double* start, const double* horizon, int32_t* capacity, double* out);
+
 /* ==== Sequencing and facility location ==================================== */
 
 /* Sorts values[lo ... hi] (inclusive; indices as they stand, so 0-based and

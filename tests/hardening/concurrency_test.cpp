@@ -448,6 +448,51 @@ std::vector<Case> cases() {
              return Answer{double(ok), x, y, dx, dy};
          },
          kCheap},
+        // Counts, the empirical law and arrival rates: counts and event times
+        // made from the skewed sample.
+        {"DiscreteFitsAndTests",
+         [](const Inputs& in) {
+             std::vector<int32_t> x;
+             for (std::size_t i = 0; i < in.skewed.size(); ++i)
+                 x.push_back(static_cast<int32_t>(std::fabs(in.skewed[i]) * 4.0) + static_cast<int32_t>(i % 3));
+             const int32_t n = static_cast<int32_t>(x.size()), trials = 80, value = 3;
+             double params[2] = {0.0, 0.0}, statistic = 0.0, pvalue = 0.0;
+             int32_t degrees = 0;
+             Answer answer{double(FitPoisson(&n, x.data(), &params[0])), params[0]};
+             answer.push_back(FitGeometric(&n, x.data(), &params[0]));
+             answer.push_back(params[0]);
+             answer.push_back(FitBinomial(&n, x.data(), &trials, &params[0]));
+             answer.push_back(params[0]);
+             answer.push_back(FitNegBinomial(&n, x.data(), &params[0], &params[1]));
+             const int32_t family = SIMINPUT_FAMILY_NEG_BINOMIAL;
+             answer.insert(answer.end(), {params[0], params[1], PmfDiscrete(&family, params, &value),
+                                          LLDiscrete(&family, params, &n, x.data())});
+             answer.push_back(ChiSquareGof(&family, params, &n, x.data(), &statistic, &degrees, &pvalue));
+             answer.insert(answer.end(), {statistic, double(degrees), pvalue});
+             return answer;
+         },
+         kFit},
+        {"EmpiricalCdf",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.skewed.size());
+             return Answer{EmpiricalCdf(&in.x, &n, in.skewed.data()), EmpiricalCdf(&in.a, &n, in.skewed.data())};
+         },
+         kCheap},
+        {"NhppRateAndTest",
+         [](const Inputs& in) {
+             std::vector<double> times;
+             double t = 0.0;
+             for (double v : in.skewed) times.push_back(t += std::fabs(v) + 0.01);
+             const int32_t n = static_cast<int32_t>(times.size()), bins = 4;
+             const double cycle = 10.0 * in.a;
+             std::vector<double> rates(bins), lower(bins), upper(bins), results(SIMINPUT_NHPP_TEST_CELLS);
+             Answer answer{double(NhppRate(&n, times.data(), &cycle, &bins, rates.data(), lower.data(), upper.data())),
+                           double(NhppTest(&n, times.data(), &cycle, &bins, results.data()))};
+             for (const auto* cells : {&rates, &lower, &upper, &results})
+                 answer.insert(answer.end(), cells->begin(), cells->end());
+             return answer;
+         },
+         kFit},
     };
     return table;
 }
@@ -574,6 +619,38 @@ TEST(ConcurrencyStreams, HandlesMadeAndFreedOnTwoThreadsNeverCollide) {
     for (int thread = 0; thread < 2; ++thread) {
         for (std::size_t i = 1; i < made[thread].size(); i += 2) EXPECT_TRUE(StreamFree(&made[thread][i]));
     }
+}
+
+// ---- Arrivals on streams ------------------------------------------------------------
+// The empirical and arrival fills, each thread on a stream of its own, give a
+// lone caller's answer every round.
+
+Answer arrivalRound(int variant) {
+    const int32_t seed = variant == 0 ? 41 : 43, zero = 0, count = 3000, n = 5, bins = 3;
+    const double sample[5] = {0.5, 1.0 + variant, 2.5, 4.0, 9.0};
+    const double rates[3] = {2.0, 0.0, 5.0 + variant}, cycle = 6.0, start = 0.25 * variant, horizon = 600.0;
+    const int32_t stream = StreamNew(&seed, &zero);
+    std::vector<double> out(count);
+    Answer answer{double(EmpiricalMTFill(&stream, &count, out.data(), &n, sample))};
+    answer.insert(answer.end(), out.begin(), out.end());
+    int32_t capacity = count;
+    answer.push_back(NhppMTFill(&stream, &bins, rates, &cycle, &start, &horizon, &capacity, out.data()));
+    answer.insert(answer.end(), out.begin(), out.end());
+    StreamFree(&stream);
+    return answer;
+}
+
+TEST(ConcurrencyArrivals, TwoThreadsOnTwoStreamsGetTheirSerialAnswers) {
+    const Answer serial[2] = {arrivalRound(0), arrivalRound(1)};
+    ASSERT_FALSE(sameBits(serial[0], serial[1]));
+    std::atomic<int> mismatches[2] = {0, 0};
+    onTwoThreads([&](int thread) {
+        for (int round = 0; round < 8; ++round) {
+            if (!sameBits(arrivalRound(thread), serial[thread])) mismatches[thread].fetch_add(1);
+        }
+    });
+    EXPECT_EQ(mismatches[0].load(), 0);
+    EXPECT_EQ(mismatches[1].load(), 0);
 }
 
 }  // namespace

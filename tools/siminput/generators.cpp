@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "arrivals_command.h"
 #include "command.h"
 #include "input.h"
 #include "siminput.h"
@@ -242,10 +243,11 @@ int runSampleCommand(bool list, const std::vector<std::string>& arguments, const
         return kExitDone;
     }
     if (arguments.empty()) throw InputError("sample needs a FAMILY (siminput sample --list shows them)");
+    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    if (runArrivalSample(arguments.front(), rest, countText)) return kExitDone;
     // The generators use no routine that reports on standard output, so the
     // variates stream straight out, however many there are.
-    drawSample(arguments.front(), std::vector<std::string>(arguments.begin() + 1, arguments.end()),
-               parseCount(countText), std::cout);
+    drawSample(arguments.front(), rest, parseCount(countText), std::cout);
     return kExitDone;
 }
 

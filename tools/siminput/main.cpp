@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "arrivals_command.h"
 #include "command.h"
 #include "fit_command.h"
 #include "generators.h"
@@ -36,6 +37,11 @@ int main(int argc, char** argv) {
                     "Also write an SVG picture: histogram with the densities of the three best fits, and their "
                     "P-P plot")
         ->type_name("FILE.svg");
+    DiscreteFitOptions discreteOptions;
+    fit->add_flag("--discrete", discreteOptions.discrete,
+                  "Fit the count laws (Poisson, geometric, negative binomial, binomial) to whole counts instead");
+    fit->add_option("--trials", discreteOptions.trials,
+                    "With --discrete: the binomial's N (default: the largest count)");
     fit->footer(
         "Output: for each fit the parameters (in the library's parametrisation: the normal takes the variance, "
         "the Weibull a rate), the result code, the log-likelihood, AIC, the Kolmogorov-Smirnov statistic with "
@@ -51,7 +57,20 @@ int main(int argc, char** argv) {
     sample->footer(
         "Usage: siminput sample FAMILY --PARAM VALUE ... [-n N], for example\n"
         "  siminput sample gamma --shape 2.5 --scale 1 -n 5\n"
+        "  siminput sample empirical FILE -n 100 [--seed K]\n"
+        "  siminput sample nhpp --rates FILE --cycle 24 --horizon 168 [--start S] [--seed K]\n"
         "The engine is re-seeded first, so the numbers are those a host gets from the same calls.");
+
+    ArrivalsOptions arrivalsOptions;
+    CLI::App* arrivals = app.add_subcommand(
+        "arrivals", "Estimate an arrival rate that varies over a cycle (a day, a week) from event times");
+    arrivals->add_option("FILE", arrivalsOptions.file, "Event times from the start of the first cycle ('-': stdin)")
+        ->required();
+    arrivals->add_option("--cycle", arrivalsOptions.cycle, "Length of the cycle, in the times' unit")->required();
+    arrivals->add_option("--bins", arrivalsOptions.bins, "Equal bins of the cycle")->required();
+    arrivals->add_option("--plot", arrivalsOptions.plot, "Also write the rate with its band as SVG")
+        ->type_name("FILE.svg");
+    arrivals->add_flag("--json", arrivalsOptions.json, "Write one JSON document instead of the table");
 
     std::string scheduleFile;
     CLI::App* schedule = app.add_subcommand(
@@ -72,7 +91,10 @@ int main(int argc, char** argv) {
     }
 
     try {
+        if (fit->parsed() && discreteOptions.discrete)
+            return runDiscreteFitCommand(fitOptions.file, discreteOptions, fitOptions.json, fitOptions.plot);
         if (fit->parsed()) return runFitCommand(fitOptions);
+        if (arrivals->parsed()) return runArrivalsCommand(arrivalsOptions);
         if (sample->parsed()) return runSampleCommand(list, sample->remaining(), countText);
         if (schedule->parsed()) return runScheduleCommand(scheduleFile);
         if (locate->parsed()) return runLocateCommand(locateFile);
