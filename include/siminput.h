@@ -541,6 +541,34 @@ SIMINPUT_API int32_t FitJUCvM(const int32_t* n, const double* sample, double* mu
 SIMINPUT_API int32_t FitJUML(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift,
                              double* scale);
 
+/* Maximum-spacing fits of the families with a location: the mean log spacing
+ * (1/(n+1)) sum ln(F(x(i)) - F(x(i-1))) over the sorted sample, F = 0 below
+ * it and 1 above it, maximised over all the family's parameters; a tie (a
+ * value equal to the one before) contributes ln f at that value in place of
+ * its zero spacing.  Consistent where the likelihood is unbounded (a location
+ * at the smallest value with a shape that makes the density infinite there).
+ * Each starts from the family's maximum-likelihood fit (its Cramer-von Mises
+ * fit where that one ends with a code other than >= 0 or -4) and has the
+ * arguments and outputs of that maximum-likelihood export, in its order:
+ *   FitGamMSP: n, sample, location, shape, scale (out)
+ *   FitWeiMSP: n, sample, location, shape, rate (out)
+ *   FitLNMSP:  n, sample, mu, sigma, shift (out)
+ *   FitBetMSP: n, sample, minimum, range, alpha, beta (out)
+ * Results: -1 for n > 5000 or n < 2 (n < 4 lognormal), nothing written; the
+ * negative code of the failed start when both starting fits fail, nothing
+ * written; otherwise the fit result codes above, where -3 and the NaN codes
+ * restore the starting values.  The location (shift, minimum) stays at least
+ * 1e-7 below the first element; the beta's upper end stays above the last.
+ * FitBetMSP shares the beta fits' process-wide state: it may not run at the
+ * same time as FitParBeta, FitBetCML, FitBetML, FitBetCvM or itself. */
+SIMINPUT_API int32_t FitGamMSP(const int32_t* n, const double* sample, double* location, double* shape,
+                               double* scale);
+SIMINPUT_API int32_t FitWeiMSP(const int32_t* n, const double* sample, double* location, double* shape,
+                               double* rate);
+SIMINPUT_API int32_t FitLNMSP(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift);
+SIMINPUT_API int32_t FitBetMSP(const int32_t* n, const double* sample, double* m, double* M, double* alpha,
+                               double* beta);
+
 /* ==== Families and methods ================================================ */
 /* The codes that name a family and a fitting method in the exports that work
  * over every family (the family interface, the bootstrap, the result-code
@@ -564,6 +592,8 @@ SIMINPUT_API int32_t FitJUML(const int32_t* n, const double* sample, double* mu,
 /* Minimum Cramer-von Mises distance with the lognormal shift held at Cooke's
  * estimate (FitLNCvM1; lognormal only). */
 #define SIMINPUT_METHOD_CVM_COOKE 3
+/* Maximum spacing (the *MSP fits: gamma, Weibull, lognormal, beta). */
+#define SIMINPUT_METHOD_SPACING 4
 /* Maximum likelihood with the location (or end points) given (the *CML fits). */
 #define SIMINPUT_METHOD_CML 5
 
