@@ -599,6 +599,53 @@ SIMINPUT_API int32_t FitBetMSP(const int32_t* n, const double* sample, double* m
 
 #define SIMINPUT_MAX_PARAMS 4
 
+/* The smallest-extreme-value law F(x) = 1 - exp(-exp((x - location)/scale)),
+ * the limit of the Weibull law as its location goes to -inf (FitLimit). */
+#define SIMINPUT_FAMILY_SEV 11
+
+/* The smallest-extreme-value law by maximum likelihood.  Arguments: n, sample
+ * (any order), location (out), scale (out).  The number of bisection passes
+ * of the scale equation (>= 1); -1 for n < 2 or n > 5000, -2 when the values
+ * do not differ; nothing written on failure. */
+SIMINPUT_API int32_t FitSevML(const int32_t* n, const double* sample, double* location, double* scale);
+
+/* Codes of FitLimit besides the family codes. */
+#define SIMINPUT_LIMIT_INTERIOR 0
+#define SIMINPUT_LIMIT_REFUSED (-1)
+#define SIMINPUT_LIMIT_UNBOUNDED (-2)
+
+/* Whether a fit's answer is an interior maximum of its family or the fit is
+ * heading to an edge.  Arguments: family, method (SIMINPUT_METHOD_ML or
+ * SIMINPUT_METHOD_SPACING), n, sample (ascending), params (the fit export's
+ * outputs in their order), limitParams (out, up to 3 cells).  Results:
+ *   0  the maximum is interior (always for the exponential, uniform, normal
+ *      and triangular families);
+ *   a family code: the limiting law, at least as likely as the fit, toward
+ *      which the profile likelihood rises, its maximum-likelihood parameters
+ *      in limitParams: SIMINPUT_FAMILY_NORMAL (mean, variance),
+ *      SIMINPUT_FAMILY_GAMMA (location, shape, scale), SIMINPUT_FAMILY_LOGNORMAL
+ *      (mu, sigma, shift), SIMINPUT_FAMILY_SEV (location, scale).  Lognormal
+ *      and gamma head to the normal, Weibull to the smallest extreme value,
+ *      beta to the gamma with location or the normal, Johnson SB to the
+ *      lognormal or the normal, Johnson SU to the lognormal or the normal;
+ *  -2  unbounded likelihood: gamma or Weibull with the location at the first
+ *      value and shape < 1, beta with alpha < 1 at its lower end or beta < 1
+ *      at its upper end;
+ *  -1  refused: n < 5 or n > 5000, an unknown family or method, parameters
+ *      outside the family or not enclosing the sample.
+ * limitParams is written only with a positive result.  Criteria: a ridge is
+ * the path from the fit toward the edge with the end point's distance (or
+ * the scale) multiplied by 4 at each of three steps and the other parameters
+ * at their maximum-likelihood values; it rises when no step's profile
+ * log-likelihood falls by more than 1e-8 (1 + |l|).  Unbounded: the ridge
+ * toward the sample's end with a shape below 1 there rises (tested first).
+ * A limiting law is reported when a ridge toward it rises and its own
+ * maximum-likelihood log-likelihood is at least the fit's (same allowance);
+ * of several, the most likely, the normal on a tie.  The beta case runs the
+ * beta fits' shape equation and shares their process-wide state. */
+SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, const int32_t* n, const double* sample,
+                              const double* params, double* limitParams);
+
 /* ==== Sequencing and facility location ==================================== */
 
 /* Sorts values[lo ... hi] (inclusive; indices as they stand, so 0-based and
