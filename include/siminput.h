@@ -636,12 +636,14 @@ SIMINPUT_API int32_t FitSevML(const int32_t* n, const double* sample, double* lo
  * limitParams is written only with a positive result.  Criteria: a ridge is
  * the path from the fit toward the edge with the end point's distance (or
  * the scale) multiplied by 4 at each of three steps and the other parameters
- * at their maximum-likelihood values; it rises when no step's profile
- * log-likelihood falls by more than 1e-8 (1 + |l|).  Unbounded: the ridge
- * toward the sample's end with a shape below 1 there rises (tested first).
- * A limiting law is reported when a ridge toward it rises and its own
- * maximum-likelihood log-likelihood is at least the fit's (same allowance);
- * of several, the most likely, the normal on a tie.  The beta case runs the
+ * at their maximum-likelihood values (the profile likelihood).  Unbounded:
+ * the ridge toward the sample's end with a shape below 1 there rises (no
+ * step falls by more than 1e-8 (1 + |l|)); tested first.  A limiting law is
+ * reported when no step of a ridge toward it lies more than 1.353 below the
+ * fit's log-likelihood and the law's own maximum-likelihood log-likelihood
+ * is within 1.353 of the fit's or above it (1.353 = 2.71/2, the 5 % point of
+ * the likelihood-ratio test of a parameter on the boundary); of several, the
+ * most likely, the normal when within 1.353 of it.  The beta case runs the
  * beta fits' shape equation and shares their process-wide state. */
 SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, const int32_t* n, const double* sample,
                               const double* params, double* limitParams);

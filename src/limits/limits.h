@@ -20,17 +20,21 @@
 //   A ridge is a path through the family from the fit toward the edge: the
 //   end point (or shift, or scale) moved geometrically, by factors of 4 over
 //   three steps, each other parameter at its maximum-likelihood value for
-//   that end point (the profile likelihood).  The ridge rises when each
-//   step's profile log-likelihood is at least the one before, less 1e-8 (1 +
-//   |l|) for rounding.
-//   - Unbounded: a ridge toward the first (last) value with a shape below 1
-//     at that end rises.  The unbounded test comes first.
-//   - A limiting law qualifies when a ridge toward it rises and its own
-//     maximum-likelihood log-likelihood is at least the fit's, less the same
-//     rounding allowance (a maximum inside the family would be strictly
-//     above every law on its edge).  A lognormal or gamma candidate that is
-//     itself heading to the normal counts as the normal.  Of the qualifying
-//     laws the most likely is reported, the normal on a tie.
+//   that end point (the profile likelihood).
+//   - Unbounded: the ridge toward the first (last) value with a shape below 1
+//     at that end rises: no step's profile log-likelihood falls by more than
+//     the rounding allowance 1e-8 (1 + |l|).  The unbounded test comes first.
+//   - A limiting law is reported when a ridge toward it leads on from the fit
+//     (no step's profile log-likelihood lies more than 1.353 below the fit's)
+//     and the law's own maximum-likelihood log-likelihood is within 1.353 of
+//     the fit's, or above it.  1.353 is half of 2.71, the 5 % point of the
+//     likelihood-ratio statistic for a parameter on the boundary of its
+//     space: a fit heading to the edge (its answer an arbitrary point of a
+//     ridge that keeps rising) is reported, and so is an interior maximum
+//     that its limiting law cannot be told from.  A lognormal or gamma
+//     candidate that is itself at the normal edge counts as the normal.  Of
+//     several qualifying laws the most likely is reported, the normal when it
+//     is within 1.353 of that one.
 //   - Otherwise the maximum is interior.
 // The thresholds bear on log-likelihoods only: no parameter is compared with
 // a fixed size.
