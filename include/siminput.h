@@ -558,9 +558,7 @@ SIMINPUT_API int32_t FitJUML(const int32_t* n, const double* sample, double* mu,
  * negative code of the failed start when both starting fits fail, nothing
  * written; otherwise the fit result codes above, where -3 and the NaN codes
  * restore the starting values.  The location (shift, minimum) stays at least
- * 1e-7 below the first element; the beta's upper end stays above the last.
- * FitBetMSP shares the beta fits' process-wide state: it may not run at the
- * same time as FitParBeta, FitBetCML, FitBetML, FitBetCvM or itself. */
+ * 1e-7 below the first element; the beta's upper end stays above the last. */
 SIMINPUT_API int32_t FitGamMSP(const int32_t* n, const double* sample, double* location, double* shape,
                                double* scale);
 SIMINPUT_API int32_t FitWeiMSP(const int32_t* n, const double* sample, double* location, double* shape,
@@ -643,8 +641,7 @@ SIMINPUT_API int32_t FitSevML(const int32_t* n, const double* sample, double* lo
  * fit's log-likelihood and the law's own maximum-likelihood log-likelihood
  * is within 1.353 of the fit's or above it (1.353 = 2.71/2, the 5 % point of
  * the likelihood-ratio test of a parameter on the boundary); of several, the
- * most likely, the normal when within 1.353 of it.  The beta case runs the
- * beta fits' shape equation and shares their process-wide state. */
+ * most likely, the normal when within 1.353 of it. */
 SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, const int32_t* n, const double* sample,
                               const double* params, double* limitParams);
 
