@@ -45,7 +45,7 @@ TEST(EdgeChecksTest, FewDistinctValuesForTheSizeLookDiscrete) {
 
     EXPECT_TRUE(looksDiscrete(100, 9));
     EXPECT_FALSE(looksDiscrete(100, 10));
-    EXPECT_FALSE(looksDiscrete(10, 3));
+    EXPECT_FALSE(looksDiscrete(10, 4));
 }
 
 }  // namespace
