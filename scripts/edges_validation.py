@@ -2,7 +2,10 @@
 """Validation of the family edges and the maximum-spacing fits.
 
 1. False alarms: samples from each family with clear skew, judged by FitLimit
-   after the family's maximum-likelihood fit; the share flagged.
+   after the family's maximum-likelihood fit; the share flagged.  Two more
+   rows show laws of the family near an edge (a beta close to its gamma
+   limit, a Johnson SU close to its lognormal one), where a flag says that
+   the simpler law cannot be told from the fit at this size.
 2. Detection: samples from a limiting law (normal for the lognormal, gamma
    and beta fits, lognormal for Johnson SB and SU, smallest extreme value for
    the Weibull fit); the share flagged with that law.
@@ -68,12 +71,16 @@ def draw(law, rng, n):
     elif law == "weibull":
         x = 5 + 2 * rng.weibull(1.3, size=n)
     elif law == "beta":
+        x = 1 + 6 * rng.beta(2.0, 4.0, size=n)
+    elif law == "beta_near_gamma":
         x = 1 + 6 * rng.beta(2.0, 6.0, size=n)
     elif law == "johnson_sb":
         z = rng.standard_normal(n)
         x = 2 + 10 / (1 + np.exp(-(z - 1.0) / 0.8))   # ln((x-2)/(12-x)) normal(1, 0.8)
     elif law == "johnson_su":
-        x = 5 + 2 * np.sinh(0.8 + 0.7 * rng.standard_normal(n))   # asinh((x-5)/2) normal(0.8, 0.7)
+        x = 5 + 2 * np.sinh(-0.5 + 0.6 * rng.standard_normal(n))  # asinh((x-5)/2) normal(-0.5, 0.6)
+    elif law == "johnson_su_near_lognormal":
+        x = 5 + 2 * np.sinh(0.8 + 0.7 * rng.standard_normal(n))
     elif law == "sev":
         x = 20 + 2 * np.log(-np.log1p(-rng.random(n)))
     return np.sort(x).tolist()
@@ -81,15 +88,17 @@ def draw(law, rng, n):
 
 def false_alarms():
     print(f"False alarms over {SEEDS} samples of {N} from the family (share flagged, any edge):")
-    for family in ["gamma", "weibull", "lognormal", "beta", "johnson_sb", "johnson_su"]:
+    for family, law in [("gamma", "gamma"), ("weibull", "weibull"), ("lognormal", "lognormal"), ("beta", "beta"),
+                        ("johnson_sb", "johnson_sb"), ("johnson_su", "johnson_su"),
+                        ("beta", "beta_near_gamma"), ("johnson_su", "johnson_su_near_lognormal")]:
         flagged = judged = 0
         for seed in range(SEEDS):
-            verdict = edge(family, draw(family, np.random.default_rng(seed), N))
+            verdict = edge(family, draw(law, np.random.default_rng(seed), N))
             if verdict is None:
                 continue
             judged += 1
             flagged += verdict != 0
-        print(f"  {family:11s} {flagged:4d} / {judged:4d} = {100.0 * flagged / max(judged, 1):5.1f} %")
+        print(f"  {law:26s} {flagged:4d} / {judged:4d} = {100.0 * flagged / max(judged, 1):5.1f} %")
 
 
 def detection():

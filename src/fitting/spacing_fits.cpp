@@ -262,9 +262,8 @@ double FunSpacing<Law>::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad
         for (int32_t j = 0; j < k; ++j) g[j] += (here.dF[j] - before.dF[j]) / spacing;
         before = here;
     }
-    const double spacings = n + 1.0;
-    for (int32_t j = 0; j < k; ++j) grad[j] = -g[j] / spacings;
-    return -total / spacings;
+    for (int32_t j = 0; j < k; ++j) grad[j] = -g[j];
+    return -total;
 }
 
 template class FunSpacing<WeibullSpacingLaw>;

@@ -89,9 +89,10 @@ double lowerGammaShapeSlope(double a, double t);
 // 1 - I_x = I_xc(b, a) above it.
 void betaShapeSlopes(double a, double b, double x, double xc, double& da, double& db);
 
-// Minus the mean log spacing over the law's parameter vector, with its exact
-// gradient; the penalty outside the law's domain or where a spacing rounds
-// to zero.
+// Minus the sum of the log spacings (n + 1 times the mean, so that the
+// solver's gradient tolerance holds the mean to n + 1 times finer) over the
+// law's parameter vector, with its exact gradient; the penalty outside the
+// law's domain or where a spacing rounds to zero.
 template <class Law>
 class FunSpacing : public FitObjective<FunSpacing<Law>> {
 public:

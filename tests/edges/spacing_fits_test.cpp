@@ -24,7 +24,7 @@ using fittest::dense;
 using fittest::owned;
 using fittest::point;
 
-// -(1/(n+1)) sum ln(F(x_i) - F(x_{i-1})), a tie by ln f, from F and f alone.
+// -sum ln(F(x_i) - F(x_{i-1})), a tie by ln f, from F and f alone.
 double meanLogSpacing(const std::vector<double>& x, const std::function<double(double)>& F,
                       const std::function<double(double)>& f) {
     const size_t n = x.size();
@@ -39,7 +39,7 @@ double meanLogSpacing(const std::vector<double>& x, const std::function<double(d
         total += std::log(here - before);
         before = here;
     }
-    return -total / (n + 1.0);
+    return -total;
 }
 
 double standardNormal(double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); }
@@ -115,8 +115,7 @@ TEST(SpacingObjectiveTest, UpperTailSpacingsKeepTheirDigits) {
     const double value = fun(point({0.0, 1.0, 1.0}), g);
     const double expected =
         -(std::log(-std::expm1(-0.1)) + std::log(std::exp(-0.1) - std::exp(-0.5)) +
-          std::log(std::exp(-0.5) - std::exp(-30.0)) + std::log(std::exp(-30.0) - std::exp(-31.0)) - 31.0) /
-        5.0;
+          std::log(std::exp(-0.5) - std::exp(-30.0)) + std::log(std::exp(-30.0) - std::exp(-31.0)) - 31.0);
     EXPECT_NEAR(value, expected, 1e-13 * std::fabs(expected));
 }
 
