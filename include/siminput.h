@@ -604,7 +604,7 @@ SIMINPUT_API int32_t FitBetMSP(const int32_t* n, const double* sample, double* m
 /* The smallest-extreme-value law by maximum likelihood.  Arguments: n, sample
  * (any order), location (out), scale (out).  The number of bisection passes
  * of the scale equation (>= 1); -1 for n < 2 or n > 5000, -2 when the values
- * do not differ; nothing written on failure. */
+ * do not differ or one is not finite; nothing written on failure. */
 SIMINPUT_API int32_t FitSevML(const int32_t* n, const double* sample, double* location, double* scale);
 
 /* Codes of FitLimit besides the family codes. */

@@ -352,10 +352,15 @@ int32_t FitSevML(int32_t n, const double* x, double& location, double& scale) {
     if (n < 2) return -1;
     double sum = 0.0;
     double top = x[0];
+    double bottom = x[0];
     for (int32_t i = 0; i < n; ++i) {
+        if (!std::isfinite(x[i])) return -2;
         sum += x[i];
         if (x[i] > top) top = x[i];
+        if (x[i] < bottom) bottom = x[i];
     }
+    // Equal values: the mean may round away from them, so they are compared.
+    if (!(top > bottom)) return -2;
     const double mean = sum / n;
     if (!(top > mean)) return -2;
     // The scale equation h(s) = sum (x - mean) w / sum w - s is positive as

@@ -58,7 +58,8 @@ constexpr int32_t kFamilySmallestExtremeValue = 11;
 // by maximum likelihood: the scale solves
 // scale = sum x w / sum w - mean(x), w = exp(x/scale), by bisection, and
 // exp(location/scale) = mean(w).  The number of bisection passes; -1 for
-// n < 2, -2 when the values do not differ (nothing written).
+// n < 2, -2 when the values do not differ or one is not finite (nothing
+// written).
 int32_t FitSevML(int32_t n, const double* x, double& location, double& scale);
 
 // Its log-likelihood; INVALID_LL for scale <= 0.

@@ -166,6 +166,11 @@ TEST(SmallestExtremeValueFitTest, SolvesTheLikelihoodEquations) {
     }
     const std::vector<double> same = {3, 3, 3};
     EXPECT_EQ(FitSevML(3, same.data(), location, scale), -2);
+    // Equal values whose mean rounds above them, and a value not finite.
+    const std::vector<double> rounding(20, 2.488880949894992);
+    EXPECT_EQ(FitSevML(20, rounding.data(), location, scale), -2);
+    const std::vector<double> infinite = {1.0, 2.0, -INFINITY, 4.0};
+    EXPECT_EQ(FitSevML(4, infinite.data(), location, scale), -2);
     EXPECT_EQ(FitSevML(1, same.data(), location, scale), -1);
 }
 

@@ -1274,7 +1274,10 @@ void addFitCases(Table& table) {
                      2,
                      2,
                      -1,
-                     [](const std::vector<double>&, const SampleKind& s) { return onConstant(s, -2, {0, 1}); }});
+                     [](const std::vector<double>&, const SampleKind& s) -> std::optional<Documented> {
+                         if (anyOf(s.values, [](double v) { return !std::isfinite(v); })) return Documented{-2, {0, 1}};
+                         return onConstant(s, -2, {0, 1});
+                     }});
     auto* fitLimit = SIMINPUT_SYMBOL(FitLimit);
     const std::vector<double> limitIn = {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_ML, -1.0, 2.0, 1.5};
     const EstimatorCall limitCall = [=](const int32_t* n, const double* x, std::vector<double*>& in,
