@@ -687,6 +687,32 @@ SIMINPUT_API int32_t FitJUCvM(const int32_t* n, const double* sample, double* mu
 SIMINPUT_API int32_t FitJUML(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift,
                              double* scale);
 
+/* Maximum-spacing fits of the families with a location: the mean log spacing
+ * (1/(n+1)) sum ln(F(x(i)) - F(x(i-1))) over the sorted sample, F = 0 below
+ * it and 1 above it, maximised over all the family's parameters; a tie (a
+ * value equal to the one before) contributes ln f at that value in place of
+ * its zero spacing.  Consistent where the likelihood is unbounded (a location
+ * at the smallest value with a shape that makes the density infinite there).
+ * Each starts from the family's maximum-likelihood fit (its Cramer-von Mises
+ * fit where that one ends with a code other than >= 0 or -4) and has the
+ * arguments and outputs of that maximum-likelihood export, in its order:
+ *   FitGamMSP: n, sample, location, shape, scale (out)
+ *   FitWeiMSP: n, sample, location, shape, rate (out)
+ *   FitLNMSP:  n, sample, mu, sigma, shift (out)
+ *   FitBetMSP: n, sample, minimum, range, alpha, beta (out)
+ * Results: -1 for n > 5000 or n < 2 (n < 4 lognormal), nothing written; the
+ * negative code of the failed start when both starting fits fail, nothing
+ * written; otherwise the fit result codes above, where -3 and the NaN codes
+ * restore the starting values.  The location (shift, minimum) stays at least
+ * 1e-7 below the first element; the beta's upper end stays above the last. */
+SIMINPUT_API int32_t FitGamMSP(const int32_t* n, const double* sample, double* location, double* shape,
+                               double* scale);
+SIMINPUT_API int32_t FitWeiMSP(const int32_t* n, const double* sample, double* location, double* shape,
+                               double* rate);
+SIMINPUT_API int32_t FitLNMSP(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift);
+SIMINPUT_API int32_t FitBetMSP(const int32_t* n, const double* sample, double* m, double* M, double* alpha,
+                               double* beta);
+
 /* ==== Families and methods ================================================ */
 /* The codes that name a family and a fitting method in the exports that work
  * over every family (the family interface, the bootstrap, the result-code
@@ -710,6 +736,8 @@ SIMINPUT_API int32_t FitJUML(const int32_t* n, const double* sample, double* mu,
 /* Minimum Cramer-von Mises distance with the lognormal shift held at Cooke's
  * estimate (FitLNCvM1; lognormal only). */
 #define SIMINPUT_METHOD_CVM_COOKE 3
+/* Maximum spacing (the *MSP fits: gamma, Weibull, lognormal, beta). */
+#define SIMINPUT_METHOD_SPACING 4
 /* Maximum likelihood with the location (or end points) given (the *CML fits). */
 #define SIMINPUT_METHOD_CML 5
 
@@ -889,6 +917,53 @@ SIMINPUT_API int32_t NhppTest(const int32_t* n, const double* times, const doubl
  * or not finite, or more arrivals expected than 2^31 - 1. */
 SIMINPUT_API int32_t NhppMTFill(const int32_t* stream, const int32_t* bins, const double* rates, const double* cycle,
                                 const double* start, const double* horizon, int32_t* capacity, double* out);
+/* The smallest-extreme-value law F(x) = 1 - exp(-exp((x - location)/scale)),
+ * the limit of the Weibull law as its location goes to -inf (FitLimit). */
+#define SIMINPUT_FAMILY_SEV 15
+
+/* The smallest-extreme-value law by maximum likelihood.  Arguments: n, sample
+ * (any order), location (out), scale (out).  The number of bisection passes
+ * of the scale equation (>= 1); -1 for n < 2 or n > 5000, -2 when the values
+ * do not differ or one is not finite; nothing written on failure. */
+SIMINPUT_API int32_t FitSevML(const int32_t* n, const double* sample, double* location, double* scale);
+
+/* Codes of FitLimit besides the family codes. */
+#define SIMINPUT_LIMIT_INTERIOR 0
+#define SIMINPUT_LIMIT_REFUSED (-1)
+#define SIMINPUT_LIMIT_UNBOUNDED (-2)
+
+/* Whether a fit's answer is an interior maximum of its family or the fit is
+ * heading to an edge.  Arguments: family, method (SIMINPUT_METHOD_ML or
+ * SIMINPUT_METHOD_SPACING), n, sample (ascending), params (the fit export's
+ * outputs in their order), limitParams (out, up to 3 cells).  Results:
+ *   0  the maximum is interior (always for the exponential, uniform, normal
+ *      and triangular families);
+ *   a family code: the limiting law, at least as likely as the fit, toward
+ *      which the profile likelihood rises, its maximum-likelihood parameters
+ *      in limitParams: SIMINPUT_FAMILY_NORMAL (mean, variance),
+ *      SIMINPUT_FAMILY_GAMMA (location, shape, scale), SIMINPUT_FAMILY_LOGNORMAL
+ *      (mu, sigma, shift), SIMINPUT_FAMILY_SEV (location, scale).  Lognormal
+ *      and gamma head to the normal, Weibull to the smallest extreme value,
+ *      beta to the gamma with location or the normal, Johnson SB to the
+ *      lognormal or the normal, Johnson SU to the lognormal or the normal;
+ *  -2  unbounded likelihood: gamma or Weibull with the location at the first
+ *      value and shape < 1, beta with alpha < 1 at its lower end or beta < 1
+ *      at its upper end;
+ *  -1  refused: n < 5 or n > 5000, an unknown family or method, parameters
+ *      outside the family or not enclosing the sample.
+ * limitParams is written only with a positive result.  Criteria: a ridge is
+ * the path from the fit toward the edge with the end point's distance (or
+ * the scale) multiplied by 4 at each of three steps and the other parameters
+ * at their maximum-likelihood values (the profile likelihood).  Unbounded:
+ * the ridge toward the sample's end with a shape below 1 there rises (no
+ * step falls by more than 1e-8 (1 + |l|)); tested first.  A limiting law is
+ * reported when no step of a ridge toward it lies more than 1.353 below the
+ * fit's log-likelihood and the law's own maximum-likelihood log-likelihood
+ * is within 1.353 of the fit's or above it (1.353 = 2.71/2, the 5 % point of
+ * the likelihood-ratio test of a parameter on the boundary); of several, the
+ * most likely, the normal when within 1.353 of it. */
+SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, const int32_t* n, const double* sample,
+                              const double* params, double* limitParams);
 
 /* ==== Sequencing and facility location ==================================== */
 

@@ -1530,6 +1530,64 @@ void addFitCases(Table& table) {
     sweepFit(table, {"FitJUCvM", outputsOnly(SIMINPUT_SYMBOL(FitJUCvM)), {}, 4, 5, -1, none, 1000});
     sweepFit(table, {"FitJUML", outputsOnly(SIMINPUT_SYMBOL(FitJUML)), {}, 4, 5, -1, none, 1000});
 
+    // Maximum-spacing fits (their start is the likelihood fit; the gamma and
+    // beta shape derivatives are series, so 1000 values is the largest run),
+    // the smallest-extreme-value fit and the edge of a fit.
+    sweepFit(table, {"FitGamMSP", outputsOnly(SIMINPUT_SYMBOL(FitGamMSP)), {}, 3, 2, -1, none, 1000});
+    sweepFit(table, {"FitWeiMSP", outputsOnly(SIMINPUT_SYMBOL(FitWeiMSP)), {}, 3, 2, -1, none});
+    sweepFit(table, {"FitLNMSP", outputsOnly(SIMINPUT_SYMBOL(FitLNMSP)), {}, 3, 4, -1, none});
+    sweepFit(table, {"FitBetMSP",
+                     outputsOnly(SIMINPUT_SYMBOL(FitBetMSP)),
+                     {},
+                     4,
+                     2,
+                     -1,
+                     [](const std::vector<double>&, const SampleKind& s) { return onConstant(s, -1, {0, 1, 2, 3}); },
+                     1000});
+    sweepFit(table, {"FitSevML",
+                     outputsOnly(SIMINPUT_SYMBOL(FitSevML)),
+                     {},
+                     2,
+                     2,
+                     -1,
+                     [](const std::vector<double>&, const SampleKind& s) -> std::optional<Documented> {
+                         if (anyOf(s.values, [](double v) { return !std::isfinite(v); })) return Documented{-2, {0, 1}};
+                         return onConstant(s, -2, {0, 1});
+                     }});
+    auto* fitLimit = SIMINPUT_SYMBOL(FitLimit);
+    const std::vector<double> limitIn = {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_ML, -1.0, 2.0, 1.5};
+    const EstimatorCall limitCall = [=](const int32_t* n, const double* x, std::vector<double*>& in,
+                                        std::vector<double*>& out) {
+        return withCountCell(*in[0], "family", [&](const int32_t* family) {
+            return withCountCell(*in[1], "method", [&](const int32_t* method) {
+                Cells<double> params(std::vector<double>{*in[2], *in[3], *in[4], 0.0});
+                Cells<double> limit(std::vector<double>{*out[0], *out[1], *out[2]});
+                const int32_t r = fitLimit(family, method, n, x, params.data(), limit.data());
+                expectIntact(params, "params");
+                expectIntact(limit, "limit");
+                for (int j = 0; j < 3; ++j) *out[j] = limit.data()[j];
+                return r;
+            });
+        });
+    };
+    const EstimatorCheck limitCheck = [=](int32_t n, const SampleKind& s, const std::vector<double>& in, double r,
+                                          const std::vector<double>& out) {
+        if (n > 5000 || n < 5) {
+            EXPECT_EQ(r, SIMINPUT_LIMIT_REFUSED);
+        }
+        const std::set<double> codes = {SIMINPUT_LIMIT_UNBOUNDED, SIMINPUT_LIMIT_REFUSED, SIMINPUT_LIMIT_INTERIOR,
+                                        SIMINPUT_FAMILY_NORMAL,   SIMINPUT_FAMILY_GAMMA,  SIMINPUT_FAMILY_LOGNORMAL,
+                                        SIMINPUT_FAMILY_SEV,      kRaised};
+        EXPECT_EQ(codes.count(r), 1u) << r;
+        if (r <= 0.0) {
+            EXPECT_TRUE(untouched(out)) << show(out);
+        }
+        if (s.ordinary && n >= 5 && n <= 5000 && in == limitIn) {
+            EXPECT_NE(r, kRaised);
+        }
+    };
+    sweepEstimator(table, "FitLimit", limitCall, limitCheck, limitIn, 3, true);
+
     // FitParBeta: a bool, with the root search's tolerance and tries swept too.
     auto* fitParBeta = SIMINPUT_SYMBOL(FitParBeta);
     const std::vector<double> betaIn = {0.5, 30.0, 1e-10, 2000.0};
@@ -2210,6 +2268,8 @@ const char* const kExportNames[] = {
     "JohUMTFill",  "HiexMTFill",    "BernMTFill", "BinoMTFill", "BineMTFill",  "PoiAMTFill", "AliaMTFill",
     "FitPoisson",  "FitGeometric",  "FitNegBinomial", "FitBinomial", "PmfDiscrete", "LLDiscrete", "ChiSquareGof",
     "EmpiricalCdf", "EmpiricalMTFill", "NhppRate", "NhppTest", "NhppMTFill"};
+    "costoloc",    "Weisfeld",
+    "FitGamMSP",   "FitWeiMSP",     "FitLNMSP",   "FitBetMSP",  "FitSevML",    "FitLimit"};
 
 // The fences themselves: a cell written past either end is seen, and under
 // the sanitizer the cells just outside are poisoned while the array is not.

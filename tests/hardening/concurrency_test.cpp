@@ -358,6 +358,22 @@ std::vector<Case> cases() {
              return answer;
          },
          kCheap},
+        // Maximum spacing, the smallest extreme value and the edge of a fit.
+        fitCase("FitGamMSP", FitGamMSP, false),
+        fitCase("FitWeiMSP", FitWeiMSP, false),
+        fitCase("FitLNMSP", FitLNMSP, false),
+        fitCase("FitBetMSP", FitBetMSP, true),
+        fitCase("FitSevML", FitSevML, false),
+        {"FitLimit",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.skewed.size());
+             const int32_t family = SIMINPUT_FAMILY_BETA, method = SIMINPUT_METHOD_ML;
+             double params[4] = {0.0, 0.0, 0.0, 0.0}, limit[3] = {0.0, 0.0, 0.0};
+             FitBetML(&n, in.skewed.data(), &params[0], &params[1], &params[2], &params[3]);
+             const int32_t code = FitLimit(&family, &method, &n, in.skewed.data(), params, limit);
+             return Answer{double(code), limit[0], limit[1], limit[2]};
+         },
+         kFit},
         // Poisson tables (built without a draw).
         {"SetPois",
          [](const Inputs& in) {

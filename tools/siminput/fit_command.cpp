@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "command.h"
+#include "edge_checks.h"
 #include "fits.h"
 #include "input.h"
 #include "plot.h"
@@ -34,6 +35,8 @@ int runFitCommand(const FitOptions& options) {
         values = readValuesFrom(options.file);
     }
     checkFitSize(values.size());
+    sortSample(values);
+    checkSampleEdges(values, std::cerr);
 
     const bool progress = isatty(STDERR_FILENO) != 0;
     std::vector<FitOutcome> outcomes;
