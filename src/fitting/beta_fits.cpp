@@ -13,6 +13,7 @@
 #include "RootFinder.h"
 #include "distributions/densities.h"
 #include "distributions/distributions.h"
+#include "distributions/shape_derivatives.h"
 #include "core/boundary.h"
 #include "core/sample.h"
 #include "estimation/cooke.h"
@@ -146,31 +147,31 @@ double FunBetCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     const double alpha = p[2];
     const double beta = p[3];
     if (n <= 1 || m > data[0] || data[n - 1] > m + M) return penalty();
-    const double psiAlpha = digamma(alpha);
-    const double psiBeta = digamma(beta);
-    const double psiAlphaBeta = digamma(alpha + beta);
+    // F = I_z(alpha, beta) with z = (x - m)/M: dF/dm = -I_z/M and
+    // dF/dM = -I_z z/M; the sum's derivatives are -2 sum r_i dF_i.
+    const IncompleteBetaDerivatives I(alpha, beta);
     double S = 0.0;
     double g0 = 0.0;
     double g1 = 0.0;
     double g2 = 0.0;
     double g3 = 0.0;
     for (int32_t i = 0; i < n; ++i) {
-        const double d = data[i] - m;
-        const double Dif1 = d / M;
-        const double w = M - d;
-        const double y = w / M;
+        const double Dif1 = (data[i] - m) / M;
         const double r = (i + 0.5) / dn - betaAc(Dif1, alpha, beta);
         S = S + r * r;
-        const double t = r * Sqr(M * DensityBet(Dif1, alpha, beta));
-        g0 += t * ((alpha - 1.0) / d - (beta - 1.0) / w);
-        g1 += t * ((alpha + beta - 1.0) / M - (beta - 1.0) / w);
-        g2 += t * (std::log(Dif1) - psiAlpha + psiAlphaBeta);
-        g3 += t * (std::log(y) - psiBeta + psiAlphaBeta);
+        double slope;
+        double dAlpha;
+        double dBeta;
+        I(Dif1, slope, dAlpha, dBeta);
+        g0 += r * slope;
+        g1 += r * slope * Dif1;
+        g2 += r * dAlpha;
+        g3 += r * dBeta;
     }
-    grad[0] = g0 * (2.0 * M * alpha);
-    grad[1] = g1 * 2.0;
-    grad[2] = g2 * -2.0;
-    grad[3] = g3 * -2.0;
+    grad[0] = 2.0 * g0 / M;
+    grad[1] = 2.0 * g1 / M;
+    grad[2] = -2.0 * g2;
+    grad[3] = -2.0 * g3;
     return S;
 }
 

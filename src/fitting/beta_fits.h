@@ -68,9 +68,7 @@ public:
     double evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad);
 };
 
-// Cramer-von Mises sum over p = (m, M, alpha, beta); its gradient weights each
-// residual by the squared scaled density times the derivatives of the
-// log-density, not the exact derivative of the sum.
+// Cramer-von Mises sum over p = (m, M, alpha, beta), with its exact gradient.
 class FunBetCvM : public FitObjective<FunBetCvM> {
 public:
     using FitObjective::FitObjective;

@@ -187,13 +187,13 @@ TEST(FunBetML, ValueAndExactGradient) {
                    1e-12);
 }
 
-TEST(FunBetCvM, ValueAndItsGradientFormula) {
+TEST(FunBetCvM, ValueAndExactGradient) {
     FunBetCvM fun(4, referenceSample());
     VectorXd grad = VectorXd::Zero(4);
     EXPECT_NEAR(fun(referencePoint(), grad), 0.01585911225960469612, 1e-14);
     EXPECT_FALSE(fun.invalid);
-    expectRelative(grad, {1.8166674866048872609, 0.13043915411010742416, 0.093178861295440745661,
-                          -0.035349501084536844195},
+    expectRelative(grad, {-0.24745029488832090056, -0.20556999280786790732, -0.01806201143232182525,
+                          0.023922077090206448093},
                    1e-11);
 }
 
