@@ -118,6 +118,41 @@ inline double polyeval(const double& x, const double* c, const int& n) {
     return y;
 }
 
+// Where the large-shape quadratures integrate, shared by the functions and
+// their derivatives.  GammaTail: P(a, x) for a below kStirlingShape, the
+// density t^(a-1) e^-t / Gamma(a) = exp(lnConstant + lnDensity(t)) at the
+// nodes x + (xu - x) y_j, the tail end xu above x when x lies above the mode
+// a - 1 and below it otherwise.
+struct GammaTail {
+    GammaTail(const double& a, const double& x, const double& lnGammaA) : x(x), a1(a - 1.0), lna1(std::log(a1)) {
+        const double r = std::sqrt(a1);
+        if (x > a1) {
+            xu = Max(a1 + 11.5 * r, x + 6.0 * r);
+        } else {
+            xu = Max(0.0, Min(a1 - 7.5 * r, x - 5.0 * r));
+        }
+        lnConstant = a1 * (lna1 - 1.0) - lnGammaA;
+    }
+    double node(int j) const { return x + (xu - x) * GaussLegendre18::abscissa[j]; }
+    double lnDensity(const double& t) const { return -(t - a1) + a1 * (std::log(t) - lna1); }
+
+    double x, a1, lna1, xu, lnConstant;
+};
+
+// The same from kStirlingShape up, over offsets d = dx + h y_j from the mode
+// (x lies dx above it) with the constant from Stirling's series.
+struct GammaOffsetTail {
+    GammaOffsetTail(const double& a, const double& x) : a1(a - 1.0), dx((x - a) + 1.0) {
+        const double r = std::sqrt(a1);
+        // a - 1 itself rounds from 2^53 up, hence dx from x - a.
+        h = dx > 0.0 ? Max(11.5 * r - dx, 6.0 * r) : Max(-x, Min(-7.5 * r - dx, -5.0 * r));
+        lnConstant = -0.5 * (kLn2Pi + std::log(a1)) - stirlingRemainder(a1);
+    }
+    double lnDensity(const double& d) const { return a1 * log1pmx(d / a1); }
+
+    double a1, dx, h, lnConstant;
+};
+
 inline double gammln(const double& x) {
     static constexpr double kLanczos[14] = {
         57.15623566586292,      -59.59796035547549,     14.136097974741746,
@@ -137,6 +172,45 @@ inline double gammln(const double& x) {
     }
     return t + std::log(2.5066282746310007 * s / x);
 }
+
+// I_x(a, b) for both shapes above kBetaQuadratureShape and neither past
+// kStirlingShape: the density exp(lnConstant + lnDensity(t)) at the nodes
+// x + (xu - x) y_j, toward the tail end xu beyond the mean mu.
+struct BetaTail {
+    BetaTail(const double& a, const double& b, const double& x)
+        : x(x), a1(a - 1.0), b1(b - 1.0), mu(a / (a + b)), lnmu(std::log(mu)), lnmuc(std::log(1.0 - mu)) {
+        const double spread = std::sqrt(a * b / ((a + b) * (a + b) * (a + b + 1.0)));
+        if (x > mu) {
+            xu = Min(1.0, Max(mu + 10.0 * spread, x + 5.0 * spread));
+        } else {
+            xu = Max(0.0, Min(mu - 10.0 * spread, x - 5.0 * spread));
+        }
+        lnConstant = a1 * lnmu - gammln(a) + b1 * lnmuc - gammln(b) + gammln(a + b);
+    }
+    double node(int j) const { return x + (xu - x) * GaussLegendre18::abscissa[j]; }
+    double lnDensity(const double& t) const { return a1 * (std::log(t) - lnmu) + b1 * (std::log(1.0 - t) - lnmuc); }
+
+    double x, a1, b1, mu, lnmu, lnmuc, xu, lnConstant;
+};
+
+// The same once a shape passes kStirlingShape, over offsets d = dx + h y_j
+// from the mean.  The constant ln(Gamma(a + b) / (Gamma(a) Gamma(b))
+// mu^(a-1) (1 - mu)^(b-1)) is by Stirling's series
+// ln sqrt((a + b) / (2 pi mu (1 - mu))) plus the series' remainders.
+struct BetaOffsetTail {
+    BetaOffsetTail(const double& a, const double& b, const double& x)
+        : a1(a - 1.0), b1(b - 1.0), mu(a / (a + b)), muc(b / (a + b)), dx(x - mu), drift(1.0 / muc - 1.0 / mu) {
+        const double n = a + b;
+        const double spread = std::sqrt(mu * muc / (n + 1.0));
+        h = dx > 0.0 ? Min(1.0 - x, Max(10.0 * spread - dx, 5.0 * spread))
+                     : Max(-x, Min(-10.0 * spread - dx, -5.0 * spread));
+        lnConstant = 0.5 * (std::log(n) - kLn2Pi - std::log(mu) - std::log(muc)) +
+                     (stirlingRemainder(n) - stirlingRemainder(a) - stirlingRemainder(b));
+    }
+    double lnDensity(const double& d) const { return a1 * log1pmx(d / mu) + b1 * log1pmx(-d / muc) + d * drift; }
+
+    double a1, b1, mu, muc, dx, drift, h, lnConstant;
+};
 
 // The regularised lower incomplete gamma function P(a, x).  The one field is
 // ln Gamma(a) of the latest evaluation, written and read within one call.
@@ -193,23 +267,14 @@ public:
     // distribution; for x above the mode the integral is the upper tail.
     double gammp_quadrature(const double& a, const double& x) {
         if (a >= kStirlingShape) return gammp_quadrature_large(a, x);
-        const double a1 = a - 1.0;
-        const double lna1 = std::log(a1);
-        const double r = std::sqrt(a1);
         lnGammaA = gammln(a);
-        double xu;
-        if (x > a1) {
-            xu = Max(a1 + 11.5 * r, x + 6.0 * r);
-        } else {
-            xu = Max(0.0, Min(a1 - 7.5 * r, x - 5.0 * r));
-        }
+        const GammaTail tail(a, x, lnGammaA);
         double s = 0.0;
         for (int j = 0; j < GaussLegendre18::kPoints; ++j) {
-            double t = x + (xu - x) * GaussLegendre18::abscissa[j];
-            s = s + GaussLegendre18::weight[j] * std::exp(-(t - a1) + a1 * (std::log(t) - lna1));
+            s = s + GaussLegendre18::weight[j] * std::exp(tail.lnDensity(tail.node(j)));
         }
-        double v = s * (xu - x) * std::exp(a1 * (lna1 - 1.0) - lnGammaA);
-        return upperTailOrLower(xu > x, v);
+        double v = s * (tail.xu - x) * std::exp(tail.lnConstant);
+        return upperTailOrLower(tail.xu > x, v);
     }
 
     // The same integral for a shape so large that ln t - ln(a - 1) and the
@@ -218,12 +283,8 @@ public:
     // nodes as offsets from the mode, so that a spread far below the spacing
     // of doubles near the mode still integrates (P(1e300, 1e300) is 1/2).
     double gammp_quadrature_large(const double& a, const double& x) {
-        const double a1 = a - 1.0;
-        const double r = std::sqrt(a1);
-        const double dx = (x - a) + 1.0;  // a - 1 itself rounds from 2^53 up
-        const double h = dx > 0.0 ? Max(11.5 * r - dx, 6.0 * r) : Max(-x, Min(-7.5 * r - dx, -5.0 * r));
-        const double lnConstant = -0.5 * (kLn2Pi + std::log(a1)) - stirlingRemainder(a1);
-        return quadratureOverOffsets(dx, h, lnConstant, [&](double d) { return a1 * log1pmx(d / a1); });
+        const GammaOffsetTail tail(a, x);
+        return quadratureOverOffsets(tail.dx, tail.h, tail.lnConstant, [&](double d) { return tail.lnDensity(d); });
     }
 
 private:
@@ -295,51 +356,21 @@ public:
     // I_x(a, b) by integrating the density from x toward the mean.
     double betai_quadrature(const double& a, const double& b, const double& x) const {
         if (Max(a, b) >= kStirlingShape) return betai_quadrature_large(a, b, x);
-        const double a1 = a - 1.0;
-        const double b1 = b - 1.0;
-        const double mu = a / (a + b);
-        const double lnmu = std::log(mu);
-        const double lnmuc = std::log(1.0 - mu);
-        const double spread = std::sqrt(a * b / ((a + b) * (a + b) * (a + b + 1.0)));
-        double xu;
-        if (x > mu) {
-            xu = Min(1.0, Max(mu + 10.0 * spread, x + 5.0 * spread));
-        } else {
-            xu = Max(0.0, Min(mu - 10.0 * spread, x - 5.0 * spread));
-        }
+        const BetaTail tail(a, b, x);
         double s = 0.0;
         for (int j = 0; j < GaussLegendre18::kPoints; ++j) {
-            double t = x + (xu - x) * GaussLegendre18::abscissa[j];
-            s = s + GaussLegendre18::weight[j] *
-                        std::exp(a1 * (std::log(t) - lnmu) + b1 * (std::log(1.0 - t) - lnmuc));
+            s = s + GaussLegendre18::weight[j] * std::exp(tail.lnDensity(tail.node(j)));
         }
-        double v = s * (xu - x) *
-                   std::exp(a1 * lnmu - gammln(a) + b1 * lnmuc - gammln(b) + gammln(a + b));
-        return upperTailOrLower(xu > x, v);
+        double v = s * (tail.xu - x) * std::exp(tail.lnConstant);
+        return upperTailOrLower(tail.xu > x, v);
     }
 
     // The same integral for shapes so large that the written form cancels
     // away its digits: the density relative to the mean through log1p, the
-    // nodes as offsets from the mean, and the constant
-    // ln(Gamma(a + b) / (Gamma(a) Gamma(b)) mu^(a-1) (1 - mu)^(b-1)), which by
-    // Stirling's series is ln sqrt((a + b) / (2 pi mu (1 - mu))) plus the
-    // series' remainders.
+    // nodes as offsets from the mean.
     double betai_quadrature_large(const double& a, const double& b, const double& x) const {
-        const double a1 = a - 1.0;
-        const double b1 = b - 1.0;
-        const double n = a + b;
-        const double mu = a / n;
-        const double muc = b / n;
-        const double spread = std::sqrt(mu * muc / (n + 1.0));
-        const double dx = x - mu;
-        const double h = dx > 0.0 ? Min(1.0 - x, Max(10.0 * spread - dx, 5.0 * spread))
-                                  : Max(-x, Min(-10.0 * spread - dx, -5.0 * spread));
-        const double drift = 1.0 / muc - 1.0 / mu;
-        const double lnConstant = 0.5 * (std::log(n) - kLn2Pi - std::log(mu) - std::log(muc)) +
-                                  (stirlingRemainder(n) - stirlingRemainder(a) - stirlingRemainder(b));
-        return quadratureOverOffsets(dx, h, lnConstant, [&](double d) {
-            return a1 * log1pmx(d / mu) + b1 * log1pmx(-d / muc) + d * drift;
-        });
+        const BetaOffsetTail tail(a, b, x);
+        return quadratureOverOffsets(tail.dx, tail.h, tail.lnConstant, [&](double d) { return tail.lnDensity(d); });
     }
 };
 

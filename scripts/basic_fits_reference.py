@@ -9,6 +9,8 @@ numerical differentiation of the value.
 Prints the C++ table rows used by tests/fitting/*_fits_test.cpp."""
 import mpmath as mp
 
+from mp_gradient import exact_gradient
+
 mp.mp.dps = 50
 
 X = [mp.mpf(s) for s in ("1.2", "1.9", "2.5", "3.1", "4.4", "6.0")]
@@ -45,17 +47,6 @@ def uni_cvm(a, b):
 def nor_value(mu, var):
     s = mp.sqrt(var)
     return sum((pos(i) - mp.ncdf(x, mu, s)) ** 2 for i, x in enumerate(X))
-
-
-def exact_gradient(f, p):
-    out = []
-    for k in range(len(p)):
-        def along(t, k=k):
-            q = list(p)
-            q[k] = t
-            return f(*q)
-        out.append(mp.diff(along, p[k]))
-    return out
 
 
 def nor_cvm(mu, var):

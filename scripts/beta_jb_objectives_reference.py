@@ -8,6 +8,8 @@ tests/fitting/johnson_sb_fits_test.cpp.
 """
 import mpmath as mp
 
+from mp_gradient import exact_gradient
+
 mp.mp.dps = 40
 
 
@@ -31,17 +33,6 @@ def beta_cvm(m, M, a, b):
     n = len(BETA_X)
     return mp.fsum(((i + mp.mpf(0.5)) / n - mp.betainc(a, b, 0, (x - m) / M, regularized=True)) ** 2
                    for i, x in enumerate(BETA_X))
-
-
-def exact_gradient(f, p):
-    out = []
-    for k in range(len(p)):
-        def along(t, k=k):
-            q = list(p)
-            q[k] = t
-            return f(*q)
-        out.append(mp.diff(along, p[k]))
-    return out
 
 
 print("FunBetML", fmt(beta_ml(*BETA_P)), [fmt(g) for g in exact_gradient(beta_ml, BETA_P)])

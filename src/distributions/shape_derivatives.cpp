@@ -31,39 +31,38 @@ double lnMinusDigamma(double z) {
 
 bool settled(double before, double after) { return std::fabs(after - before) <= kSettled * std::fabs(after); }
 
-// One convergent of a continued fraction with its derivatives in two
-// parameters: the recurrence A_k = q_k A_(k-1) + p_k A_(k-2) (and B alike)
-// with partial denominator q_k and numerator p_k, and their derivatives.
+// One convergent A_k / B_k of a continued fraction with its derivatives in
+// two parameters: A_k = q_k A_(k-1) + p_k A_(k-2) (and B alike) for partial
+// denominators q_k and numerators p_k, differentiated alongside.  Row 0 of
+// `now` and `before` holds (A, B) at k and k - 1, rows 1 and 2 their
+// derivatives.
 struct Convergent {
-    double A = 0.0, B = 1.0, dA1 = 0.0, dB1 = 0.0, dA2 = 0.0, dB2 = 0.0;         // k
-    double Ap = 1.0, Bp = 0.0, dAp1 = 0.0, dBp1 = 0.0, dAp2 = 0.0, dBp2 = 0.0;   // k - 1
+    double now[3][2] = {{0.0, 1.0}, {0.0, 0.0}, {0.0, 0.0}};
+    double before[3][2] = {{1.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}};
 
-    // One step with q, p and their derivatives (q1, p1) and (q2, p2).
-    void step(double q, double q1, double q2, double p, double p1, double p2) {
-        const double An = q * A + p * Ap;
-        const double Bn = q * B + p * Bp;
-        const double dAn1 = q * dA1 + q1 * A + p * dAp1 + p1 * Ap;
-        const double dBn1 = q * dB1 + q1 * B + p * dBp1 + p1 * Bp;
-        const double dAn2 = q * dA2 + q2 * A + p * dAp2 + p2 * Ap;
-        const double dBn2 = q * dB2 + q2 * B + p * dBp2 + p2 * Bp;
-        const double scale = 1.0 / floorLentz(Bn);
-        Ap = A * scale;
-        Bp = B * scale;
-        dAp1 = dA1 * scale;
-        dBp1 = dB1 * scale;
-        dAp2 = dA2 * scale;
-        dBp2 = dB2 * scale;
-        A = An * scale;
-        B = Bn * scale;
-        dA1 = dAn1 * scale;
-        dB1 = dBn1 * scale;
-        dA2 = dAn2 * scale;
-        dB2 = dBn2 * scale;
+    // One step with q and p and their derivatives dq[r - 1], dp[r - 1] in
+    // parameter r.
+    void step(double q, const double (&dq)[2], double p, const double (&dp)[2]) {
+        double next[3][2];
+        for (int c = 0; c < 2; ++c) {
+            next[0][c] = q * now[0][c] + p * before[0][c];
+            for (int r = 1; r < 3; ++r) {
+                next[r][c] = q * now[r][c] + dq[r - 1] * now[0][c] + p * before[r][c] + dp[r - 1] * before[0][c];
+            }
+        }
+        const double scale = 1.0 / floorLentz(next[0][1]);
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 2; ++c) {
+                before[r][c] = now[r][c] * scale;
+                now[r][c] = next[r][c] * scale;
+            }
+        }
     }
-    double value() const { return A / B; }
-    double derivative1() const { return (dA1 - value() * dB1) / B; }
-    double derivative2() const { return (dA2 - value() * dB2) / B; }
+    double value() const { return now[0][0] / now[0][1]; }
+    double derivative(int r) const { return (now[r][0] - value() * now[r][1]) / now[0][1]; }
 };
+
+constexpr double kFlat[2] = {0.0, 0.0};
 
 // The continued fraction of I_x(p, q) (the one IncompleteBeta evaluates),
 // 1/(1 + d_1/(1 + d_2/(1 + ...))) with
@@ -72,24 +71,24 @@ struct Convergent {
 // and its derivatives in p and q.
 void betaFraction(double p, double q, double x, double& f, double& fp, double& fq) {
     Convergent c;
-    c.step(1.0, 0.0, 0.0, 1.0, 0.0, 0.0);
+    c.step(1.0, kFlat, 1.0, kFlat);
     // d_1, whose factors (p + m)/(p + 2m) cancel at m = 0.
     const double d1 = -(p + q) * x / (p + 1.0);
-    c.step(1.0, 0.0, 0.0, d1, d1 * (1.0 / (p + q) - 1.0 / (p + 1.0)), d1 / (p + q));
+    c.step(1.0, kFlat, d1, {d1 * (1.0 / (p + q) - 1.0 / (p + 1.0)), d1 / (p + q)});
     f = c.value();
-    fp = c.derivative1();
-    fq = c.derivative2();
+    fp = c.derivative(1);
+    fq = c.derivative(2);
     for (int m = 1; m < kBetaFractionPasses; ++m) {
         const double p2m = p + 2.0 * m;
         const double even = m * x / ((p2m - 1.0) * p2m);
         const double dEven = even * (q - m);
-        c.step(1.0, 0.0, 0.0, dEven, -dEven * (1.0 / (p2m - 1.0) + 1.0 / p2m), even);
+        c.step(1.0, kFlat, dEven, {-dEven * (1.0 / (p2m - 1.0) + 1.0 / p2m), even});
         const double dOdd = -(p + m) * (p + q + m) * x / (p2m * (p2m + 1.0));
         const double slope = 1.0 / (p + m) + 1.0 / (p + q + m) - 1.0 / p2m - 1.0 / (p2m + 1.0);
-        c.step(1.0, 0.0, 0.0, dOdd, dOdd * slope, dOdd / (p + q + m));
+        c.step(1.0, kFlat, dOdd, {dOdd * slope, dOdd / (p + q + m)});
         const double fn = c.value();
-        const double fpn = c.derivative1();
-        const double fqn = c.derivative2();
+        const double fpn = c.derivative(1);
+        const double fqn = c.derivative(2);
         const bool done = settled(f, fn) && settled(fp, fpn) && settled(fq, fqn);
         f = fn;
         fp = fpn;
@@ -110,16 +109,16 @@ IncompleteGammaDerivatives::IncompleteGammaDerivatives(double a)
     }
 }
 
-// From the shape where P takes Stirling's series, the density relative to
-// its mode a - 1 with the constant from that series, as P's quadrature forms
-// it: ln Gamma(a) would leave the written form few digits.
+// For shapes in the thousands and beyond, the density relative to its mode
+// a - 1 with the constant from Stirling's series (two terms suffice from 3000
+// up), as P's quadrature forms it past kStirlingShape: the written form
+// loses the digits of ln Gamma(a), 5e-11 at a = 5e4.
 double IncompleteGammaDerivatives::argument(double x) const {
     if (std::isnan(a) || std::isnan(x)) return kNaN;
     if (a <= 0.0 || x <= 0.0 || x == kInfinity) return 0.0;
-    if (a >= kStirlingShape) {
-        const double a1 = a - 1.0;
-        const double lnConstant = -0.5 * (kLn2Pi + std::log(a1)) - stirlingRemainder(a1);
-        return std::exp(lnConstant + a1 * log1pmx(((x - a) + 1.0) / a1));
+    if (a >= kBetaQuadratureShape) {
+        const GammaOffsetTail mode(a, x);
+        return std::exp(mode.lnConstant + mode.lnDensity(mode.dx));
     }
     return std::exp((a - 1.0) * std::log(x) - x - lnGammaA);
 }
@@ -159,13 +158,13 @@ double IncompleteGammaDerivatives::series(double x) const {
 // (slope k).
 double IncompleteGammaDerivatives::fraction(double x) const {
     Convergent c;
-    c.step(x + 1.0 - a, -1.0, 0.0, 1.0, 0.0, 0.0);
+    c.step(x + 1.0 - a, {-1.0, 0.0}, 1.0, kFlat);
     double h = c.value();
-    double dh = c.derivative1();
+    double dh = c.derivative(1);
     for (int k = 1; k < kGammaFractionPasses; ++k) {
-        c.step(x + 1.0 - a + 2.0 * k, -1.0, 0.0, -k * (k - a), k, 0.0);
+        c.step(x + 1.0 - a + 2.0 * k, {-1.0, 0.0}, -k * (k - a), {static_cast<double>(k), 0.0});
         const double hn = c.value();
-        const double dhn = c.derivative1();
+        const double dhn = c.derivative(1);
         const bool done = settled(h, hn) && settled(dh, dhn);
         h = hn;
         dh = dhn;
@@ -182,36 +181,28 @@ double IncompleteGammaDerivatives::fraction(double x) const {
 // tail end xu is the one the quadrature of P takes.
 double IncompleteGammaDerivatives::quadrature(double x) const {
     if (a >= kStirlingShape) return quadratureLarge(x);
-    const double a1 = a - 1.0;
-    const double lna1 = std::log(a1);
-    const double r = std::sqrt(a1);
-    const double xu = x > a1 ? Max(a1 + 11.5 * r, x + 6.0 * r) : Max(0.0, Min(a1 - 7.5 * r, x - 5.0 * r));
+    const GammaTail tail(a, x, lnGammaA);
     // ln t - psi(a) = (ln t - ln(a - 1)) + (ln(a - 1) - psi(a)).
     const double offset = std::log1p(-1.0 / a) + lnMinusDigamma(a);
     double s = 0.0;
     for (int j = 0; j < GaussLegendre18::kPoints; ++j) {
-        const double t = x + (xu - x) * GaussLegendre18::abscissa[j];
-        const double lnRatio = std::log(t) - lna1;
-        s = s + GaussLegendre18::weight[j] * std::exp(-(t - a1) + a1 * lnRatio) * (lnRatio + offset);
+        const double t = tail.node(j);
+        s = s + GaussLegendre18::weight[j] * std::exp(tail.lnDensity(t)) * (std::log(t) - tail.lna1 + offset);
     }
-    return -s * (xu - x) * std::exp(a1 * (lna1 - 1.0) - lnGammaA);
+    return -s * (tail.xu - x) * std::exp(tail.lnConstant);
 }
 
-// The same over offsets d from the mode, with the density's constant from
-// Stirling's series, as the quadrature of P takes it for such shapes.
+// The same over offsets d from the mode, as the quadrature of P takes it for
+// such shapes.
 double IncompleteGammaDerivatives::quadratureLarge(double x) const {
-    const double a1 = a - 1.0;
-    const double r = std::sqrt(a1);
-    const double dx = (x - a) + 1.0;
-    const double h = dx > 0.0 ? Max(11.5 * r - dx, 6.0 * r) : Max(-x, Min(-7.5 * r - dx, -5.0 * r));
-    const double lnConstant = -0.5 * (kLn2Pi + std::log(a1)) - stirlingRemainder(a1);
+    const GammaOffsetTail tail(a, x);
     const double offset = std::log1p(-1.0 / a) + lnMinusDigamma(a);
     double s = 0.0;
     for (int j = 0; j < GaussLegendre18::kPoints; ++j) {
-        const double d = dx + h * GaussLegendre18::abscissa[j];
-        s = s + GaussLegendre18::weight[j] * std::exp(a1 * log1pmx(d / a1)) * (std::log1p(d / a1) + offset);
+        const double d = tail.dx + tail.h * GaussLegendre18::abscissa[j];
+        s = s + GaussLegendre18::weight[j] * std::exp(tail.lnDensity(d)) * (std::log1p(d / tail.a1) + offset);
     }
-    return -s * h * std::exp(lnConstant);
+    return -s * tail.h * std::exp(tail.lnConstant);
 }
 
 IncompleteBetaDerivatives::IncompleteBetaDerivatives(double a, double b)
@@ -234,10 +225,18 @@ void IncompleteBetaDerivatives::operator()(double x, double& dx, double& da, dou
         dx = da = db = 0.0;
         return;
     }
-    // x^(a-1) (1 - x)^(b-1) / B(a, b) from ln(x^a (1 - x)^b / B(a, b)), which
-    // holds its digits for large shapes.
-    dx = std::exp(IncompleteBeta::lnBetaPrefactor(a, b, x) - std::log(x) - std::log1p(-x));
-    if (a > kBetaQuadratureShape && b > kBetaQuadratureShape) {
+    const bool bothLarge = a > kBetaQuadratureShape && b > kBetaQuadratureShape;
+    if (bothLarge && Max(a, b) >= kStirlingShape) {
+        // Relative to the mean, with the constant from Stirling's series, as
+        // I's quadrature takes the density for such shapes.
+        const BetaOffsetTail mean(a, b, x);
+        dx = std::exp(mean.lnConstant + mean.lnDensity(mean.dx));
+    } else {
+        // From ln(x^a (1 - x)^b / B(a, b)), which holds its digits for large
+        // shapes.
+        dx = std::exp(IncompleteBeta::lnBetaPrefactor(a, b, x) - std::log(x) - std::log1p(-x));
+    }
+    if (bothLarge) {
         quadrature(x, da, db);
     } else if (b >= kBetaGammaLimitShape) {
         gammaLimit(a, b, std::log1p(-x), da, db);
@@ -280,28 +279,19 @@ void IncompleteBetaDerivatives::quadrature(double x, double& da, double& db) con
         quadratureLarge(x, da, db);
         return;
     }
-    const double a1 = a - 1.0;
-    const double b1 = b - 1.0;
-    const double mu = a / (a + b);
-    const double lnmu = std::log(mu);
-    const double lnmuc = std::log(1.0 - mu);
-    const double spread = std::sqrt(a * b / ((a + b) * (a + b) * (a + b + 1.0)));
-    const double xu = x > mu ? Min(1.0, Max(mu + 10.0 * spread, x + 5.0 * spread))
-                             : Max(0.0, Min(mu - 10.0 * spread, x - 5.0 * spread));
+    const BetaTail tail(a, b, x);
     // ln t - psi(a) + psi(a + b) = (ln t - ln mu) + (ln a - psi(a)) - (ln(a + b) - psi(a + b)).
     const double offsetA = lnMinusDigamma(a) - lnMinusDigamma(a + b);
     const double offsetB = lnMinusDigamma(b) - lnMinusDigamma(a + b);
     double sa = 0.0;
     double sb = 0.0;
     for (int j = 0; j < GaussLegendre18::kPoints; ++j) {
-        const double t = x + (xu - x) * GaussLegendre18::abscissa[j];
-        const double la = std::log(t) - lnmu;
-        const double lb = std::log(1.0 - t) - lnmuc;
-        const double g = GaussLegendre18::weight[j] * std::exp(a1 * la + b1 * lb);
-        sa = sa + g * (la + offsetA);
-        sb = sb + g * (lb + offsetB);
+        const double t = tail.node(j);
+        const double g = GaussLegendre18::weight[j] * std::exp(tail.lnDensity(t));
+        sa = sa + g * (std::log(t) - tail.lnmu + offsetA);
+        sb = sb + g * (std::log(1.0 - t) - tail.lnmuc + offsetB);
     }
-    const double scale = -(xu - x) * std::exp(a1 * lnmu - gammln(a) + b1 * lnmuc - gammln(b) + gammln(a + b));
+    const double scale = -(tail.xu - x) * std::exp(tail.lnConstant);
     da = sa * scale;
     db = sb * scale;
 }
@@ -309,30 +299,18 @@ void IncompleteBetaDerivatives::quadrature(double x, double& da, double& db) con
 // The same over offsets d from the mean, as the quadrature of I takes it once
 // a shape passes the Stirling threshold.
 void IncompleteBetaDerivatives::quadratureLarge(double x, double& da, double& db) const {
-    const double a1 = a - 1.0;
-    const double b1 = b - 1.0;
-    const double n = a + b;
-    const double mu = a / n;
-    const double muc = b / n;
-    const double spread = std::sqrt(mu * muc / (n + 1.0));
-    const double dx = x - mu;
-    const double h = dx > 0.0 ? Min(1.0 - x, Max(10.0 * spread - dx, 5.0 * spread))
-                              : Max(-x, Min(-10.0 * spread - dx, -5.0 * spread));
-    const double drift = 1.0 / muc - 1.0 / mu;
-    const double lnConstant = 0.5 * (std::log(n) - kLn2Pi - std::log(mu) - std::log(muc)) +
-                              (stirlingRemainder(n) - stirlingRemainder(a) - stirlingRemainder(b));
-    const double offsetA = lnMinusDigamma(a) - lnMinusDigamma(n);
-    const double offsetB = lnMinusDigamma(b) - lnMinusDigamma(n);
+    const BetaOffsetTail tail(a, b, x);
+    const double offsetA = lnMinusDigamma(a) - lnMinusDigamma(a + b);
+    const double offsetB = lnMinusDigamma(b) - lnMinusDigamma(a + b);
     double sa = 0.0;
     double sb = 0.0;
     for (int j = 0; j < GaussLegendre18::kPoints; ++j) {
-        const double d = dx + h * GaussLegendre18::abscissa[j];
-        const double g = GaussLegendre18::weight[j] *
-                         std::exp(a1 * log1pmx(d / mu) + b1 * log1pmx(-d / muc) + d * drift);
-        sa = sa + g * (std::log1p(d / mu) + offsetA);
-        sb = sb + g * (std::log1p(-d / muc) + offsetB);
+        const double d = tail.dx + tail.h * GaussLegendre18::abscissa[j];
+        const double g = GaussLegendre18::weight[j] * std::exp(tail.lnDensity(d));
+        sa = sa + g * (std::log1p(d / tail.mu) + offsetA);
+        sb = sb + g * (std::log1p(-d / tail.muc) + offsetB);
     }
-    const double scale = -h * std::exp(lnConstant);
+    const double scale = -tail.h * std::exp(tail.lnConstant);
     da = sa * scale;
     db = sb * scale;
 }
