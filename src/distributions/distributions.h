@@ -23,7 +23,8 @@ double johUAc(const double& x, const double& m, const double& s);
 // Triangular with minimum a, maximum b and mode c (not validated).
 double triAc(const double& x, const double& a, const double& b, const double& c);
 
-// 1 - exp(-(rate x)^shape); 0 if x <= 0, shape <= 0 or rate <= 0.
+// 1 - exp(-(rate x)^shape), formed as -expm1(-(rate x)^shape); 0 if x <= 0,
+// shape <= 0 or rate <= 0.
 double weibullAc(const double& x, const double& shape, const double& rate);
 
 // Gamma density with shape and scale; 0 if x <= 0, shape <= 0 or scale <= 0.
