@@ -175,15 +175,32 @@ double FunBetCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     return S;
 }
 
+FunBetCvMEnds::FunBetCvMEnds(int32_t n, const Eigen::VectorXd& data)
+    : FunBetCvM(n, data), range(4), rangeGradient(4) {}
+
+double FunBetCvMEnds::operator()(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
+    range << p[0], p[1] - p[0], p[2], p[3];
+    const double value = FunBetCvM::operator()(range, rangeGradient);
+    // S(m, U) = S(m, M = U - m): dS/dm = S_m - S_M, dS/dU = S_M.
+    if (!invalid) grad << rangeGradient[0] - rangeGradient[1], rangeGradient[1], rangeGradient[2], rangeGradient[3];
+    return value;
+}
+
 namespace {
 
-// The four-parameter fits for the frame: p = (m, M, alpha, beta), started from
-// the Cooke end points and the maximum-likelihood shapes between them.  The
-// CvM fit keeps the range wide enough to cover the sample.
+// The four-parameter fits for the frame, started from the Cooke end points and
+// the maximum-likelihood shapes between them.  The ML fit searches
+// p = (m, M, alpha, beta); the CvM fit searches the upper end in place of the
+// range, p = (m, U, alpha, beta) with U = m + M, so that its domain, U at or
+// above the last element, is a bound: with the range bounded instead, the
+// solver runs into the domain's edge wherever the smallest sum lies on it (an
+// upper end at the last element, as it does on many samples), and stops
+// there.
 template <class Fun>
 struct BetaFit {
     static constexpr int32_t kParameters = 4;
     static constexpr int32_t kMinimumSize = 2;
+    static constexpr bool kUpperEnd = std::is_same_v<Fun, FunBetCvMEnds>;
     using Objective = Fun;
 
     double& m;
@@ -207,16 +224,15 @@ struct BetaFit {
     void bounds(const Eigen::VectorXd& DataVal, Eigen::VectorXd& lb, Eigen::VectorXd& ub) const {
         const double first = DataVal[0];
         const double last = DataVal[DataVal.size() - 1];
-        const double smallestRange = std::is_same_v<Fun, FunBetCvM> ? last - first + kBoundOffset : kBoundOffset;
-        lb << -kInfinity, smallestRange, kBoundOffset, kBoundOffset;
+        lb << -kInfinity, kUpperEnd ? last + kBoundOffset : kBoundOffset, kBoundOffset, kBoundOffset;
         ub << first - kBoundOffset, kInfinity, kInfinity, kInfinity;
     }
 
-    void start(Eigen::VectorXd& p) const { p << MinI, MultI, AlfaI, BetaI; }
+    void start(Eigen::VectorXd& p) const { p << MinI, kUpperEnd ? MinI + MultI : MultI, AlfaI, BetaI; }
 
     int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd&, double* written) {
         m = written[0] = p[0];
-        M = written[1] = p[1];
+        M = written[1] = kUpperEnd ? p[1] - p[0] : p[1];
         alpha = written[2] = p[2];
         beta = written[3] = p[3];
         return 4;
@@ -240,7 +256,7 @@ int32_t FitBetML(int32_t n, const OwnedArray<double>& Val, double& m, double& M,
 
 int32_t FitBetCvM(int32_t n, const OwnedArray<double>& Val, double& m, double& M, double& alpha, double& beta,
                   FitStats* stats) {
-    BetaFit<FunBetCvM> fit{m, M, alpha, beta};
+    BetaFit<FunBetCvMEnds> fit{m, M, alpha, beta};
     return runFit(fit, n, Val, stats);
 }
 

@@ -306,6 +306,13 @@ double negativeLogLikelihood(const std::vector<double>& x, double m, double M, d
     return fun((VectorXd(4) << m, M, alpha, beta).finished(), grad);
 }
 
+double cvmSum(const std::vector<double>& x, double m, double M, double alpha, double beta) {
+    const int32_t n = static_cast<int32_t>(x.size());
+    FunBetCvM fun(n, Eigen::Map<const VectorXd>(x.data(), n));
+    VectorXd grad(4);
+    return fun((VectorXd(4) << m, M, alpha, beta).finished(), grad);
+}
+
 struct RecoveryCase {
     bool cvm;
     int32_t n;
@@ -337,10 +344,10 @@ TEST_P(BetaRecovery, FindsTheGeneratingParametersWithinSampleTolerance) {
     EXPECT_LE(out.m, x.front() - 1e-7);
     EXPECT_GT(out.m + out.M, x.back());
 
-    // The likelihood at the fit is no lower than at the truth.  (The CvM
-    // fit's gradient is a weighted surrogate, so it stops where that
-    // vanishes, not at the smallest distance.)
-    if (!c.cvm) {
+    // Each fit's criterion is no worse at the fit than at the truth.
+    if (c.cvm) {
+        EXPECT_LE(cvmSum(x, out.m, out.M, out.alpha, out.beta), cvmSum(x, m, M, alpha, beta));
+    } else {
         EXPECT_LE(negativeLogLikelihood(x, out.m, out.M, out.alpha, out.beta),
                   negativeLogLikelihood(x, m, M, alpha, beta));
     }

@@ -1,5 +1,6 @@
 // The gradients of the normal, gamma, triangular and beta Cramer-von Mises
-// objectives are the derivatives of their sums: each component against a
+// objectives (the beta's also over the upper end in place of the range) are
+// the derivatives of their sums: each component against a
 // central difference of the value (Richardson-extrapolated), at central points
 // and at points next to the bounds and the domain's edges, in every branch of
 // the incomplete gamma and beta functions.  Steps near a bound are smaller
@@ -155,6 +156,15 @@ TEST(CvMGradientTest, Beta) {
                   {0x1p-4, 0x1p-4, 2e5, 2e-2}),
     };
     for (const Row& row : rows) expectDerivatives(fun, row);
+
+    // The fit's parameters (m, U = m + M, alpha, beta), the upper end next to
+    // the last element.
+    FunBetCvMEnds ends(6, dense(kSix));
+    const Row endRows[] = {
+        central("upper end, central", {0.1, 6.6, 2.5, 3.0}),
+        withSteps("upper end next to the last element", {1.0, 6.0 + 1e-7, 1.5, 2.0}, {1e-5, 1e-9, 1e-5, 1e-5}),
+    };
+    for (const Row& row : endRows) expectDerivatives(ends, row);
 }
 
 }  // namespace
