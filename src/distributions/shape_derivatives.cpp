@@ -227,36 +227,37 @@ void IncompleteBetaDerivatives::operator()(double x, double& dx, double& da, dou
     }
     const bool bothLarge = a > kBetaQuadratureShape && b > kBetaQuadratureShape;
     if (bothLarge && Max(a, b) >= kStirlingShape) {
-        // Relative to the mean, with the constant from Stirling's series, as
-        // I's quadrature takes the density for such shapes.
+        // The density relative to the mean, with the constant from
+        // Stirling's series, as I's quadrature takes it for such shapes.
         const BetaOffsetTail mean(a, b, x);
         dx = std::exp(mean.lnConstant + mean.lnDensity(mean.dx));
-    } else {
-        // From ln(x^a (1 - x)^b / B(a, b)), which holds its digits for large
-        // shapes.
-        dx = std::exp(IncompleteBeta::lnBetaPrefactor(a, b, x) - std::log(x) - std::log1p(-x));
+        quadratureLarge(x, da, db);
+        return;
     }
+    const double lnx = std::log(x);
+    const double ln1mx = std::log1p(-x);
+    // ln(x^a (1 - x)^b / B(a, b)), which holds its digits for large shapes.
+    const double lnPrefactor = IncompleteBeta::lnBetaPrefactor(a, b, x);
+    dx = std::exp(lnPrefactor - lnx - ln1mx);
     if (bothLarge) {
         quadrature(x, da, db);
     } else if (b >= kBetaGammaLimitShape) {
-        gammaLimit(a, b, std::log1p(-x), da, db);
+        gammaLimit(a, b, ln1mx, da, db);
     } else if (a >= kBetaGammaLimitShape) {
         // I = 1 - P(b, -(a + (b - 1)/2) ln x).
-        gammaLimit(b, a, std::log(x), db, da);
+        gammaLimit(b, a, lnx, db, da);
         da = -da;
         db = -db;
     } else {
-        fraction(x, da, db);
+        fraction(x, lnx, ln1mx, std::exp(lnPrefactor), da, db);
     }
 }
 
 // I = bt f(a, b, x) / a below the switch point and 1 - bt f(b, a, 1 - x) / b
 // above it, bt = x^a (1 - x)^b / B(a, b); the logarithmic derivatives of
 // bt / a are psi(a + b) - psi(a + 1) + ln x and psi(a + b) - psi(b) + ln(1 - x).
-void IncompleteBetaDerivatives::fraction(double x, double& da, double& db) const {
-    const double lnx = std::log(x);
-    const double ln1mx = std::log1p(-x);
-    const double bt = std::exp(IncompleteBeta::lnBetaPrefactor(a, b, x));
+void IncompleteBetaDerivatives::fraction(double x, double lnx, double ln1mx, double bt, double& da,
+                                         double& db) const {
     double f, fa, fb;
     if (x < (a + 1.0) / (a + b + 2.0)) {
         betaFraction(a, b, x, f, fa, fb);
@@ -271,14 +272,11 @@ void IncompleteBetaDerivatives::fraction(double x, double& da, double& db) const
     }
 }
 
-// Both shapes large: the quadrature of the density g from x toward the mean,
-// dI/da = -(integral from x to xu of g (ln t - psi(a) + psi(a + b))) and
-// likewise in b, with the tail end xu that the quadrature of I takes.
+// Both shapes large, neither past kStirlingShape: the quadrature of the
+// density g from x toward the mean, dI/da = -(integral from x to xu of
+// g (ln t - psi(a) + psi(a + b))) and likewise in b, with the tail end xu
+// that the quadrature of I takes.
 void IncompleteBetaDerivatives::quadrature(double x, double& da, double& db) const {
-    if (Max(a, b) >= kStirlingShape) {
-        quadratureLarge(x, da, db);
-        return;
-    }
     const BetaTail tail(a, b, x);
     // ln t - psi(a) + psi(a + b) = (ln t - ln mu) + (ln a - psi(a)) - (ln(a + b) - psi(a + b)).
     const double offsetA = lnMinusDigamma(a) - lnMinusDigamma(a + b);

@@ -51,7 +51,8 @@ public:
     void operator()(double x, double& dx, double& da, double& db) const;
 
 private:
-    void fraction(double x, double& da, double& db) const;
+    // lnx = ln x, ln1mx = ln(1 - x), bt = x^a (1 - x)^b / B(a, b).
+    void fraction(double x, double lnx, double ln1mx, double bt, double& da, double& db) const;
     void quadrature(double x, double& da, double& db) const;
     void quadratureLarge(double x, double& da, double& db) const;
     void gammaLimit(double shape, double other, double logComplement, double& dShape, double& dOther) const;
