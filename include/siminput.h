@@ -313,7 +313,9 @@ SIMINPUT_API double JohUAc(const double* x, const double* m, const double* s);
 SIMINPUT_API double TriAc(const double* x, const double* a, const double* b, const double* c);
 
 /* WeibullAc(x, k, lambda): 1 - exp(-(lambda x)^k), shape k and RATE lambda
- * (the reciprocal of the scale).  0 if x <= 0, k <= 0 or lambda <= 0. */
+ * (the reciprocal of the scale), formed as -expm1(-(lambda x)^k) so that the
+ * lower tail keeps full relative accuracy.  0 if x <= 0, k <= 0 or
+ * lambda <= 0. */
 SIMINPUT_API double WeibullAc(const double* x, const double* k, const double* lambda);
 
 /* DensityGam(x, k, theta): gamma density with shape k and scale theta.

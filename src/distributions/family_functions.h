@@ -136,7 +136,8 @@ double llUni(const int32_t& n, const double* x, const double& a, const double& b
 
 // ---- Weibull with location, shape and rate (the reciprocal of the scale) ---
 
-// 1 - exp(-(rate x)^shape) (location 0); 0 if x <= 0, shape <= 0 or rate <= 0.
+// 1 - exp(-(rate x)^shape), formed as -expm1(-(rate x)^shape) (location 0);
+// 0 if x <= 0, shape <= 0 or rate <= 0.
 double weibullAc(const double& x, const double& shape, const double& rate);
 
 // The cumulative hazard (rate y)^shape at y = x - location > 0; the survival

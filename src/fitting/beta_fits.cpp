@@ -12,6 +12,7 @@
 
 #include "RootFinder.h"
 #include "distributions/family_functions.h"
+#include "distributions/shape_derivatives.h"
 #include "core/boundary.h"
 #include "core/sample.h"
 #include "estimation/cooke.h"
@@ -134,43 +135,60 @@ double FunBetCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     const double alpha = p[2];
     const double beta = p[3];
     if (n <= 1 || m > data[0] || data[n - 1] > m + M) return penalty();
-    const double psiAlpha = digamma(alpha);
-    const double psiBeta = digamma(beta);
-    const double psiAlphaBeta = digamma(alpha + beta);
+    // F = I_z(alpha, beta) with z = (x - m)/M: dF/dm = -I_z/M and
+    // dF/dM = -I_z z/M; the sum's derivatives are -2 sum r_i dF_i.
+    const IncompleteBetaDerivatives I(alpha, beta);
     double S = 0.0;
     double g0 = 0.0;
     double g1 = 0.0;
     double g2 = 0.0;
     double g3 = 0.0;
     for (int32_t i = 0; i < n; ++i) {
-        const double d = data[i] - m;
-        const double Dif1 = d / M;
-        const double w = M - d;
-        const double y = w / M;
+        const double Dif1 = (data[i] - m) / M;
         const double r = (i + 0.5) / dn - betaAc(Dif1, alpha, beta);
         S = S + r * r;
-        const double t = r * Sqr(M * DensityBet(Dif1, alpha, beta));
-        g0 += t * ((alpha - 1.0) / d - (beta - 1.0) / w);
-        g1 += t * ((alpha + beta - 1.0) / M - (beta - 1.0) / w);
-        g2 += t * (std::log(Dif1) - psiAlpha + psiAlphaBeta);
-        g3 += t * (std::log(y) - psiBeta + psiAlphaBeta);
+        double slope;
+        double dAlpha;
+        double dBeta;
+        I(Dif1, slope, dAlpha, dBeta);
+        g0 += r * slope;
+        g1 += r * slope * Dif1;
+        g2 += r * dAlpha;
+        g3 += r * dBeta;
     }
-    grad[0] = g0 * (2.0 * M * alpha);
-    grad[1] = g1 * 2.0;
-    grad[2] = g2 * -2.0;
-    grad[3] = g3 * -2.0;
+    grad[0] = 2.0 * g0 / M;
+    grad[1] = 2.0 * g1 / M;
+    grad[2] = -2.0 * g2;
+    grad[3] = -2.0 * g3;
     return S;
+}
+
+FunBetCvMEnds::FunBetCvMEnds(int32_t n, const Eigen::VectorXd& data)
+    : FunBetCvM(n, data), range(4), rangeGradient(4) {}
+
+double FunBetCvMEnds::operator()(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
+    range << p[0], p[1] - p[0], p[2], p[3];
+    const double value = FunBetCvM::operator()(range, rangeGradient);
+    // S(m, U) = S(m, M = U - m): dS/dm = S_m - S_M, dS/dU = S_M.
+    if (!invalid) grad << rangeGradient[0] - rangeGradient[1], rangeGradient[1], rangeGradient[2], rangeGradient[3];
+    return value;
 }
 
 namespace {
 
-// The four-parameter fits for the frame: p = (m, M, alpha, beta), started from
-// the Cooke end points and the maximum-likelihood shapes between them.  The
-// CvM fit keeps the range wide enough to cover the sample.
+// The four-parameter fits for the frame, started from the Cooke end points and
+// the maximum-likelihood shapes between them.  The ML fit searches
+// p = (m, M, alpha, beta); the CvM fit searches the upper end in place of the
+// range, p = (m, U, alpha, beta) with U = m + M, so that its domain, U at or
+// above the last element, is a bound: with the range bounded instead, the
+// solver runs into the domain's edge wherever the smallest sum lies on it (an
+// upper end at the last element, as it does on many samples), and stops
+// there.
 template <class Fun>
 struct BetaFit {
     static constexpr int32_t kParameters = 4;
     static constexpr int32_t kMinimumSize = 2;
+    static constexpr bool kUpperEnd = std::is_same_v<Fun, FunBetCvMEnds>;
     using Objective = Fun;
 
     double& m;
@@ -194,16 +212,15 @@ struct BetaFit {
     void bounds(const Eigen::VectorXd& DataVal, Eigen::VectorXd& lb, Eigen::VectorXd& ub) const {
         const double first = DataVal[0];
         const double last = DataVal[DataVal.size() - 1];
-        const double smallestRange = std::is_same_v<Fun, FunBetCvM> ? last - first + kBoundOffset : kBoundOffset;
-        lb << -kInfinity, smallestRange, kBoundOffset, kBoundOffset;
+        lb << -kInfinity, kUpperEnd ? last + kBoundOffset : kBoundOffset, kBoundOffset, kBoundOffset;
         ub << first - kBoundOffset, kInfinity, kInfinity, kInfinity;
     }
 
-    void start(Eigen::VectorXd& p) const { p << MinI, MultI, AlfaI, BetaI; }
+    void start(Eigen::VectorXd& p) const { p << MinI, kUpperEnd ? MinI + MultI : MultI, AlfaI, BetaI; }
 
     int32_t writeOutputs(const Eigen::VectorXd& p, const Objective&, double* written) {
         m = written[0] = p[0];
-        M = written[1] = p[1];
+        M = written[1] = kUpperEnd ? p[1] - p[0] : p[1];
         alpha = written[2] = p[2];
         beta = written[3] = p[3];
         return 4;
@@ -227,7 +244,7 @@ int32_t FitBetML(int32_t n, const OwnedArray<double>& Val, double& m, double& M,
 
 int32_t FitBetCvM(int32_t n, const OwnedArray<double>& Val, double& m, double& M, double& alpha, double& beta,
                   FitStats* stats) {
-    BetaFit<FunBetCvM> fit{m, M, alpha, beta};
+    BetaFit<FunBetCvMEnds> fit{m, M, alpha, beta};
     return runFit(fit, n, Val, stats);
 }
 

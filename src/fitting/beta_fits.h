@@ -44,7 +44,9 @@ int32_t FitBetCML(int32_t n, const OwnedArray<double>& Val, double m, double M, 
 // Four-parameter fits from the Cooke end points and the shapes there:
 // outputs minimum, range, alpha, beta.  -1 for n > 5000, n < 2 or a Cooke
 // range <= 0, -4 when no starting shapes are found, otherwise the fit frame's
-// codes (the starting values written back where it says so).
+// codes (the starting values written back where it says so).  FitBetML
+// searches the range from 1e-7 up, FitBetCvM the upper end m + M from
+// x[n-1] + 1e-7 up; the minimum stays at most x[0] - 1e-7.
 int32_t FitBetML(int32_t n, const OwnedArray<double>& Val, double& m, double& M, double& alpha, double& beta,
                  FitStats* stats = nullptr);
 int32_t FitBetCvM(int32_t n, const OwnedArray<double>& Val, double& m, double& M, double& alpha, double& beta,
@@ -59,13 +61,24 @@ public:
     double evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad);
 };
 
-// Cramer-von Mises sum over p = (m, M, alpha, beta); its gradient weights each
-// residual by the squared scaled density times the derivatives of the
-// log-density, not the exact derivative of the sum.
+// Cramer-von Mises sum over p = (m, M, alpha, beta), with its exact gradient.
 class FunBetCvM : public FitObjective<FunBetCvM> {
 public:
     using FitObjective::FitObjective;
     double evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad);
+};
+
+// The same sum over p = (m, U, alpha, beta) with the upper end U = m + M, the
+// parameters FitBetCvM searches; outside the domain the penalty, the gradient
+// untouched.
+class FunBetCvMEnds : public FunBetCvM {
+public:
+    FunBetCvMEnds(int32_t n, const Eigen::VectorXd& data);
+    double operator()(const Eigen::VectorXd& p, Eigen::VectorXd& grad);
+
+private:
+    Eigen::VectorXd range;          // (m, M, alpha, beta)
+    Eigen::VectorXd rangeGradient;  // the sum's gradient there
 };
 
 }  // namespace siminput

@@ -146,20 +146,20 @@ double FunNorCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     const double mu = p[0];
     const double v = p[1];
     const double Sigma = std::sqrt(v);
+    // dF/dmu = -f and dF/dv = -f (x - mu) / (2v), f the density; the sum's
+    // derivatives are -2 sum d_i dF_i.
     double value = 0.0;
     double s0 = 0.0;
     double s1 = 0.0;
     for (int32_t i = 0; i < n; ++i) {
-        const double y = data[i] - mu;
-        const double z = y / Sigma;
         const double f = DensityNor(data[i], mu, Sigma);
         const double d = (i + 0.5) / dn - NorAc(data[i], mu, Sigma);
         value += d * d;
-        s0 += d * (f * f) * y;
-        s1 += d * (f * f) * (1.0 - z * z);
+        s0 += d * f;
+        s1 += d * f * (data[i] - mu);
     }
-    grad[0] = -(2.0 / v) * s0;
-    grad[1] = (1.0 / v) * s1;
+    grad[0] = 2.0 * s0;
+    grad[1] = s1 / v;
     return value;
 }
 

@@ -115,33 +115,30 @@ double FunTriCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     const double w = b - a;
     const double v = c - a;
     const double s = b - c;
+    // With f the density: on the left piece F = (x - a)^2 / (w v), so
+    // dF/da = -f + F (1/w + 1/v), dF/db = -F/w, dF/dc = -F/v; on the right
+    // piece G = 1 - F = (b - x)^2 / (w s), so dF/da = -G/w,
+    // dF/db = -f + G (1/w + 1/s), dF/dc = -G/s.  The sum's derivatives are
+    // -2 sum d_i dF_i.
     double value = 0.0;
     double g0 = 0.0;
     double g1 = 0.0;
     double g2 = 0.0;
     for (int32_t i = 0; i < n; ++i) {
-        double F;
-        double t0;
-        double t1;
-        double t2;
-        if (c > data[i]) {
-            const double y1 = data[i] - a;
-            F = (y1 * y1) / (w * v);
-            t0 = 2.0 * y1 / (w * v) - (y1 * y1) * (w + v) / ((w * w) * (v * v));
-            t1 = (y1 * y1) / (v * (w * w));
-            t2 = (y1 * y1) / (w * (v * v));
-        } else {
-            const double y2 = b - data[i];
-            F = 1.0 - (y2 * y2) / (w * s);
-            t0 = -(y2 * y2) / ((w * w) * s);
-            t1 = -(2.0 * y2 / (w * s) - (y2 * y2) * (w + s) / ((w * w) * (s * s)));
-            t2 = (y2 * y2) / (w * (s * s));
-        }
+        const double F = triAc(data[i], a, b, c);
+        const double f = DensityTri(data[i], a, b, c);
         const double d = (i + 0.5) / dn - F;
         value += d * d;
-        g0 += d * t0;
-        g1 -= d * t1;
-        g2 += d * t2;
+        if (c > data[i]) {
+            g0 += d * (f - F * (1.0 / w + 1.0 / v));
+            g1 += d * F / w;
+            g2 += d * F / v;
+        } else {
+            const double G = 1.0 - F;
+            g0 += d * G / w;
+            g1 += d * (f - G * (1.0 / w + 1.0 / s));
+            g2 += d * G / s;
+        }
     }
     grad[0] = 2.0 * g0;
     grad[1] = 2.0 * g1;

@@ -184,13 +184,13 @@ TEST(FunBetML, ValueAndExactGradient) {
                    1e-12);
 }
 
-TEST(FunBetCvM, ValueAndItsGradientFormula) {
+TEST(FunBetCvM, ValueAndExactGradient) {
     FunBetCvM fun(4, referenceSample());
     VectorXd grad = VectorXd::Zero(4);
     EXPECT_NEAR(fun(referencePoint(), grad), 0.01585911225960469612, 1e-14);
     EXPECT_FALSE(fun.invalid);
-    expectRelative(grad, {1.8166674866048872609, 0.13043915411010742416, 0.093178861295440745661,
-                          -0.035349501084536844195},
+    expectRelative(grad, {-0.24745029488832090056, -0.20556999280786790732, -0.01806201143232182525,
+                          0.023922077090206448093},
                    1e-11);
 }
 
@@ -303,6 +303,13 @@ double negativeLogLikelihood(const std::vector<double>& x, double m, double M, d
     return fun((VectorXd(4) << m, M, alpha, beta).finished(), grad);
 }
 
+double cvmSum(const std::vector<double>& x, double m, double M, double alpha, double beta) {
+    const int32_t n = static_cast<int32_t>(x.size());
+    FunBetCvM fun(n, Eigen::Map<const VectorXd>(x.data(), n));
+    VectorXd grad(4);
+    return fun((VectorXd(4) << m, M, alpha, beta).finished(), grad);
+}
+
 struct RecoveryCase {
     bool cvm;
     int32_t n;
@@ -334,10 +341,10 @@ TEST_P(BetaRecovery, FindsTheGeneratingParametersWithinSampleTolerance) {
     EXPECT_LE(out.m, x.front() - 1e-7);
     EXPECT_GT(out.m + out.M, x.back());
 
-    // The likelihood at the fit is no lower than at the truth.  (The CvM
-    // fit's gradient is a weighted surrogate, so it stops where that
-    // vanishes, not at the smallest distance.)
-    if (!c.cvm) {
+    // Each fit's criterion is no worse at the fit than at the truth.
+    if (c.cvm) {
+        EXPECT_LE(cvmSum(x, out.m, out.M, out.alpha, out.beta), cvmSum(x, m, M, alpha, beta));
+    } else {
         EXPECT_LE(negativeLogLikelihood(x, out.m, out.M, out.alpha, out.beta),
                   negativeLogLikelihood(x, m, M, alpha, beta));
     }
