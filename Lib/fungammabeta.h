@@ -405,17 +405,14 @@ private:
     // `upward` comes back true, minus the lower tail otherwise.
     double quadratureIntegral(const double& a, const double& x, bool& upward) {
         if (a >= kStirlingShape) return quadratureIntegralLarge(a, x, upward);
-        const double a1 = a - 1.0;
-        const double lna1 = std::log(a1);
-        const double r = std::sqrt(a1);
         lnGammaA = gammln(a);
         const GammaTail tail(a, x, lnGammaA);
         double s = 0.0;
         for (int j = 0; j < GaussLegendre18::kPoints; ++j) {
             s = s + GaussLegendre18::weight[j] * std::exp(tail.lnDensity(tail.node(j)));
         }
-        double v = s * (xu - x) * std::exp(a1 * (lna1 - 1.0) - lnGammaA);
-        upward = xu > x;
+        double v = s * (tail.xu - x) * std::exp(tail.lnConstant);
+        upward = tail.xu > x;
         return v;
     }
 
@@ -603,25 +600,13 @@ private:
     // `upward` comes back true, minus the lower tail otherwise.
     static double quadratureIntegral(const double& a, const double& b, const double& x, bool& upward) {
         if (Max(a, b) >= kStirlingShape) return quadratureIntegralLarge(a, b, x, upward);
-        const double a1 = a - 1.0;
-        const double b1 = b - 1.0;
-        const double mu = a / (a + b);
-        const double lnmu = std::log(mu);
-        const double lnmuc = std::log(1.0 - mu);
-        const double spread = std::sqrt(a * b / ((a + b) * (a + b) * (a + b + 1.0)));
-        double xu;
-        if (x > mu) {
-            xu = Min(1.0, Max(mu + 10.0 * spread, x + 5.0 * spread));
-        } else {
-            xu = Max(0.0, Min(mu - 10.0 * spread, x - 5.0 * spread));
-        }
+        const BetaTail tail(a, b, x);
         double s = 0.0;
         for (int j = 0; j < GaussLegendre18::kPoints; ++j) {
             s = s + GaussLegendre18::weight[j] * std::exp(tail.lnDensity(tail.node(j)));
         }
-        double v = s * (xu - x) *
-                   std::exp(a1 * lnmu - gammln(a) + b1 * lnmuc - gammln(b) + gammln(a + b));
-        upward = xu > x;
+        double v = s * (tail.xu - x) * std::exp(tail.lnConstant);
+        upward = tail.xu > x;
         return v;
     }
 

@@ -1298,6 +1298,11 @@ const std::map<std::string, std::pair<int32_t, int32_t>> kFitRoutines = {
     {"FitLNCvM1", {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM_COOKE}},
     {"FitJUML", {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_ML}},
     {"FitJUCvM", {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_CVM}},
+    {"FitGamMSP", {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_SPACING}},
+    {"FitWeiMSP", {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_SPACING}},
+    {"FitLNMSP", {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_SPACING}},
+    {"FitBetMSP", {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING}},
+    {"FitSevML", {SIMINPUT_FAMILY_SEV, SIMINPUT_METHOD_ML}},
 };
 
 void addFitCase(Table& table, const FitSpec& fit, int32_t n, const SampleKind& sample, const std::vector<double>& in) {
@@ -2267,8 +2272,7 @@ const char* const kExportNames[] = {
     "LogNMTFill",  "LogLMTFill",    "TriaMTFill", "PareMTFill", "PeVIMTFill",  "PeaVMTFill", "JohBMTFill",
     "JohUMTFill",  "HiexMTFill",    "BernMTFill", "BinoMTFill", "BineMTFill",  "PoiAMTFill", "AliaMTFill",
     "FitPoisson",  "FitGeometric",  "FitNegBinomial", "FitBinomial", "PmfDiscrete", "LLDiscrete", "ChiSquareGof",
-    "EmpiricalCdf", "EmpiricalMTFill", "NhppRate", "NhppTest", "NhppMTFill"};
-    "costoloc",    "Weisfeld",
+    "EmpiricalCdf", "EmpiricalMTFill", "NhppRate", "NhppTest", "NhppMTFill",
     "FitGamMSP",   "FitWeiMSP",     "FitLNMSP",   "FitBetMSP",  "FitSevML",    "FitLimit"};
 
 // The fences themselves: a cell written past either end is seen, and under

@@ -371,7 +371,7 @@ std::vector<Case> cases() {
              double params[4] = {0.0, 0.0, 0.0, 0.0}, limit[3] = {0.0, 0.0, 0.0};
              FitBetML(&n, in.skewed.data(), &params[0], &params[1], &params[2], &params[3]);
              const int32_t code = FitLimit(&family, &method, &n, in.skewed.data(), params, limit);
-             return Answer{double(code), limit[0], limit[1], limit[2]};
+             return Answer{double(code), limit[0], limit[1], limit[2], params[0], params[1], params[2], params[3]};
          },
          kFit},
         // Poisson tables (built without a draw).
