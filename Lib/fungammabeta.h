@@ -155,6 +155,27 @@ inline double stirlingSeries(const double& z) {
                             r2 * (1.0 / 1680.0 - r2 * (1.0 / 1188.0 - r2 * (691.0 / 360360.0 - r2 / 156.0))))));
 }
 
+// ln Gamma(1 + a) for 0 <= a <= 1/2 to a few units in the last place of
+// its own (small) size: -gamma a + sum_{k >= 2} (-1)^k zeta(k) a^k / k, with
+// zeta(k) from a table to k = 16 and from its first four terms beyond.
+inline double lnGamma1p(const double& a) {
+    static constexpr double kZeta[] = {
+        1.6449340668482264, 1.2020569031595943, 1.0823232337111382, 1.0369277551433699, 1.0173430619844491,
+        1.0083492773819228, 1.0040773561979443, 1.0020083928260822, 1.0009945751278181, 1.0004941886041195,
+        1.000246086553308,  1.0001227133475785, 1.0000612481350587, 1.000030588236307,  1.0000152822594087,
+    };  // zeta(2) ... zeta(16)
+    double s = -kEulerGamma * a;
+    double power = -a;  // (-a)^(k-1) before step k
+    for (int k = 2; k < 80; ++k) {
+        power = -power * a;
+        const double zeta = k <= 16 ? kZeta[k - 2] : 1.0 + std::pow(2.0, -k) + std::pow(3.0, -k) + std::pow(4.0, -k);
+        const double add = zeta * power / k;
+        s = s + add;
+        if (std::fabs(add) <= 0.25 * kGammaBetaEps * std::fabs(s)) break;
+    }
+    return s;
+}
+
 // A tail from the one computed on x's side (`own` times exp(lnPrefactor)):
 // that tail itself when `direct`, otherwise its complement; or the
 // logarithm of either.
@@ -231,10 +252,13 @@ public:
         if (x == 0.0 || x == kInfinity) {
             lowerSide = x == 0.0;
             own = 0.0;
+        } else if (upper && a < 0.5 && x < 1.0) {
+            const double q = smallShapeUpperTail(a, x);
+            return logarithm ? std::log(q) : q;
         } else if (a < kStablePrefactorShape) {
             lowerSide = x < (upper && a < 1.0 ? 1.0 : a + 1.0);
             own = lowerSide ? seriesSum(a, x) : fractionValue(a, x);
-            lnPrefactor = a * std::log(x) - x - gammln(a);
+            lnPrefactor = lnTailPrefactor(a, x);
         } else if (a >= kStirlingShape && std::fabs(x - a) < 2.0 * std::sqrt(a)) {
             bool upward = false;
             const double v = quadratureIntegral(a, x, upward);
@@ -243,9 +267,18 @@ public:
         } else {
             lowerSide = x < a;
             own = lowerSide ? lowerFractionValue(a, x) : fractionValue(a, x);
-            lnPrefactor = a * log1pmxOfRatio(x, a, x - a) + 0.5 * (std::log(a) - kLn2Pi) - stirlingSeries(a);
+            lnPrefactor = lnTailPrefactor(a, x);
         }
         return chosenTail(own, lnPrefactor, lowerSide != upper, logarithm);
+    }
+
+    // ln(x^a e^-x / Gamma(a)) for x > 0, which is ln x plus the log-density
+    // at x: as written below shape 10, from 10 up without the cancellation of
+    // its terms, a [ln(x/a) - (x/a - 1)] + ln sqrt(a / (2 pi)) - the
+    // remainder of Stirling's series.
+    static double lnTailPrefactor(const double& a, const double& x) {
+        if (a < kStablePrefactorShape) return a * std::log(x) - x - gammln(a);
+        return a * log1pmxOfRatio(x, a, x - a) + 0.5 * (std::log(a) - kLn2Pi) - stirlingSeries(a);
     }
 
     // P(a, x) by its power series.
@@ -272,6 +305,22 @@ public:
     }
 
 private:
+    // Q(a, x) for a shape below 1/2 and x below 1, where 1 - P would lose the
+    // digits of a small Q: with e = a ln x - ln Gamma(1 + a),
+    // Q = -expm1(e) - e^e a sum_{n >= 1} (-x)^n / (n! (n + a)).
+    static double smallShapeUpperTail(const double& a, const double& x) {
+        const double e = a * std::log(x) - lnGamma1p(a);
+        double term = 1.0;
+        double sum = 0.0;
+        for (int k = 1; k < 64; ++k) {
+            term = -term * x / k;
+            const double add = term / (k + a);
+            sum = sum + add;
+            if (std::fabs(add) <= 0.25 * kGammaBetaEps * std::fabs(sum)) break;
+        }
+        return -std::expm1(e) - std::exp(e) * a * sum;
+    }
+
     // The continued fraction of P(a, x) without its prefactor (the series
     // sum below, as a fraction that converges fast for x below a):
     // 1 / (a - a x / (a+1 + x / (a+2 - (a+1) x / (a+3 + 2x / (a+4 - ...))))).
@@ -411,6 +460,33 @@ public:
         return tail(a, b, x, xc, true, true);
     }
 
+    // ln(x^a (1 - x)^b / B(a, b)) without the cancellation of ln Gamma terms
+    // that lnBetaPrefactor suffers once a shape is large.  With both shapes
+    // from 10 up it is taken about the mean mu = a/(a + b):
+    // ln sqrt(a b / (2 pi (a + b))) + Stirling remainders
+    // + a [ln(x/mu) - (x/mu - 1)] + b [ln(xc/muc) - (xc/muc - 1)]
+    // (the linear terms of the two cancel exactly); with one shape from 10 up
+    // ln Gamma(big + small) - ln Gamma(big) comes from Stirling's series.
+    static double lnTailPrefactor(const double& a, const double& b, const double& x, const double& xc) {
+        const double small = Min(a, b);
+        const double big = Max(a, b);
+        if (small >= kStablePrefactorShape) {
+            const double n = a + b;
+            const double mu = a / n;
+            const double muc = b / n;
+            const double d = x <= 0.5 ? x - mu : muc - xc;  // from the end x is nearer to
+            return 0.5 * (std::log(a) + std::log(b) - std::log(n) - kLn2Pi) +
+                   (stirlingSeries(n) - stirlingSeries(a) - stirlingSeries(b)) + a * log1pmxOfRatio(x, mu, d) +
+                   b * log1pmxOfRatio(xc, muc, -d);
+        }
+        if (big >= kStablePrefactorShape) {
+            const double growth = (big - 0.5) * std::log1p(small / big) + small * (std::log(big + small) - 1.0) +
+                                  (stirlingSeries(big + small) - stirlingSeries(big));
+            return growth - gammln(small) + a * std::log(x) + b * std::log(xc);
+        }
+        return lnBetaPrefactor(a, b, std::log(x), std::log(xc));
+    }
+
     // ln(x^a (1 - x)^b / B(a, b)).  Once one shape is large, ln Gamma of it
     // absorbs much of ln Gamma of the smaller in the written sum (with shapes
     // 1e-300 and 131072 the result passed 1 by 7e-11), so there
@@ -499,36 +575,9 @@ private:
         } else {
             lowerSide = x < (a + 1.0) / (a + b + 2.0);
             own = lowerSide ? betai_fraction(a, b, x) / a : betai_fraction(b, a, xc) / b;
-            lnPrefactor = lnPrefactorStable(a, b, x, xc);
+            lnPrefactor = lnTailPrefactor(a, b, x, xc);
         }
         return chosenTail(own, lnPrefactor, lowerSide != upper, logarithm);
-    }
-
-    // ln(x^a (1 - x)^b / B(a, b)) without the cancellation of ln Gamma terms
-    // that lnBetaPrefactor suffers once a shape is large.  With both shapes
-    // from 10 up it is taken about the mean mu = a/(a + b):
-    // ln sqrt(a b / (2 pi (a + b))) + Stirling remainders
-    // + a [ln(x/mu) - (x/mu - 1)] + b [ln(xc/muc) - (xc/muc - 1)]
-    // (the linear terms of the two cancel exactly); with one shape from 10 up
-    // ln Gamma(big + small) - ln Gamma(big) comes from Stirling's series.
-    static double lnPrefactorStable(const double& a, const double& b, const double& x, const double& xc) {
-        const double small = Min(a, b);
-        const double big = Max(a, b);
-        if (small >= kStablePrefactorShape) {
-            const double n = a + b;
-            const double mu = a / n;
-            const double muc = b / n;
-            const double d = x <= 0.5 ? x - mu : muc - xc;  // from the end x is nearer to
-            return 0.5 * (std::log(a) + std::log(b) - std::log(n) - kLn2Pi) +
-                   (stirlingSeries(n) - stirlingSeries(a) - stirlingSeries(b)) + a * log1pmxOfRatio(x, mu, d) +
-                   b * log1pmxOfRatio(xc, muc, -d);
-        }
-        if (big >= kStablePrefactorShape) {
-            const double growth = (big - 0.5) * std::log1p(small / big) + small * (std::log(big + small) - 1.0) +
-                                  (stirlingSeries(big + small) - stirlingSeries(big));
-            return growth - gammln(small) + a * std::log(x) + b * std::log(xc);
-        }
-        return lnBetaPrefactor(a, b, std::log(x), std::log(xc));
     }
 
     // The quadrature's integral from x toward the mean: the upper tail when
