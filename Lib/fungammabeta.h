@@ -97,38 +97,36 @@ inline double stirlingRemainder(const double& z) {
     return r / 12.0 * (1.0 - r * r / 30.0);
 }
 
-// ln(1 + u) - u, without the cancellation of the two for small u: with
-// w = u / (2 + u), ln(1 + u) = 2 (w + w^3/3 + w^5/5 + ...) and 2w - u = -u w.
-inline double log1pmx(const double& u) {
-    if (!(std::fabs(u) <= 0.01)) return std::log1p(u) - u;
+// ln(1 + u) - u by its series: with w = u / (2 + u),
+// ln(1 + u) = 2 (w + w^3/3 + w^5/5 + ...) and 2w - u = -u w, so the value is
+// 2 (w^3/3 + w^5/5 + ... + w^last/last) - u w; with `converge` the sum stops
+// early once a term falls below a quarter unit of the sum's last place.
+inline double log1pmxSeries(const double& u, int last, bool converge) {
     const double w = u / (2.0 + u);
     const double w2 = w * w;
     double term = w * w2;
     double s = 0.0;
-    for (int k = 3; k <= 13; k += 2) {
-        s = s + term / k;
+    for (int k = 3; k <= last; k += 2) {
+        const double add = term / k;
+        s = s + add;
+        if (converge && std::fabs(add) <= 0.25 * kGammaBetaEps * std::fabs(s)) break;
         term = term * w2;
     }
     return 2.0 * s - u * w;
 }
 
+// ln(1 + u) - u, without the cancellation of the two for small u.
+inline double log1pmx(const double& u) {
+    if (!(std::fabs(u) <= 0.01)) return std::log1p(u) - u;
+    return log1pmxSeries(u, 13, false);
+}
+
 // ln(1 + u) - u to a few units in the last place for every u > -1: the
-// series of log1pmx carried to convergence for |u| up to 1/2 (w up to 1/5,
-// at most a dozen terms), log1p(u) - u beyond, where the two no longer
-// cancel.
+// series to convergence for |u| up to 1/2 (w up to 1/5, at most a dozen
+// terms), log1p(u) - u beyond, where the two no longer cancel.
 inline double log1pmxPrecise(const double& u) {
     if (!(std::fabs(u) <= 0.5)) return std::log1p(u) - u;
-    const double w = u / (2.0 + u);
-    const double w2 = w * w;
-    double term = w * w2;
-    double s = 0.0;
-    for (int k = 3; k < 64; k += 2) {
-        const double add = term / k;
-        s = s + add;
-        if (std::fabs(add) <= 0.25 * kGammaBetaEps * std::fabs(s)) break;
-        term = term * w2;
-    }
-    return 2.0 * s - u * w;
+    return log1pmxSeries(u, 63, true);
 }
 
 // ln(1 + u) - u for u = d/m, with v = m + d as the caller formed it: through

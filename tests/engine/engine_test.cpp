@@ -124,7 +124,7 @@ std::set<std::string> exportTableNames() {
 
 TEST(ExportTable, OnlyTheListedNamesAreVisible) {
     std::set<std::string> listed = exportTableNames();
-    ASSERT_EQ(listed.size(), 114u);
+    ASSERT_EQ(listed.size(), 122u);
     std::string command = std::string("nm -D --defined-only '") + SIMINPUT_LIBRARY_PATH + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) GTEST_SKIP() << "nm cannot be run";
