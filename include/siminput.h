@@ -764,6 +764,8 @@ SIMINPUT_API int32_t DrawDist(const int32_t* stream, const int32_t* family, cons
  *   2.5 % and 97.5 % percentiles (linear between order statistics) of
  *   parameter j over the same replicates (NaN where S is too small: se for
  *   S < 2, the percentiles for S = 0), j below the family's parameter count.
+ * (The exponential ML fit puts its location on the sample minimum, so its
+ * A^2 is +inf on every sample and pvalues[1] is 1.)
  * Returns S.  threads: how many threads share the replicates, 0 for one per
  * core; the results are the same bit for bit whatever the number.  An error
  * inside one replicate makes it a failed replicate.  -1, nothing written,
