@@ -97,38 +97,36 @@ inline double stirlingRemainder(const double& z) {
     return r / 12.0 * (1.0 - r * r / 30.0);
 }
 
-// ln(1 + u) - u, without the cancellation of the two for small u: with
-// w = u / (2 + u), ln(1 + u) = 2 (w + w^3/3 + w^5/5 + ...) and 2w - u = -u w.
-inline double log1pmx(const double& u) {
-    if (!(std::fabs(u) <= 0.01)) return std::log1p(u) - u;
+// ln(1 + u) - u by its series: with w = u / (2 + u),
+// ln(1 + u) = 2 (w + w^3/3 + w^5/5 + ...) and 2w - u = -u w, so the value is
+// 2 (w^3/3 + w^5/5 + ... + w^last/last) - u w; with `converge` the sum stops
+// early once a term falls below a quarter unit of the sum's last place.
+inline double log1pmxSeries(const double& u, int last, bool converge) {
     const double w = u / (2.0 + u);
     const double w2 = w * w;
     double term = w * w2;
     double s = 0.0;
-    for (int k = 3; k <= 13; k += 2) {
-        s = s + term / k;
+    for (int k = 3; k <= last; k += 2) {
+        const double add = term / k;
+        s = s + add;
+        if (converge && std::fabs(add) <= 0.25 * kGammaBetaEps * std::fabs(s)) break;
         term = term * w2;
     }
     return 2.0 * s - u * w;
 }
 
+// ln(1 + u) - u, without the cancellation of the two for small u.
+inline double log1pmx(const double& u) {
+    if (!(std::fabs(u) <= 0.01)) return std::log1p(u) - u;
+    return log1pmxSeries(u, 13, false);
+}
+
 // ln(1 + u) - u to a few units in the last place for every u > -1: the
-// series of log1pmx carried to convergence for |u| up to 1/2 (w up to 1/5,
-// at most a dozen terms), log1p(u) - u beyond, where the two no longer
-// cancel.
+// series to convergence for |u| up to 1/2 (w up to 1/5, at most a dozen
+// terms), log1p(u) - u beyond, where the two no longer cancel.
 inline double log1pmxPrecise(const double& u) {
     if (!(std::fabs(u) <= 0.5)) return std::log1p(u) - u;
-    const double w = u / (2.0 + u);
-    const double w2 = w * w;
-    double term = w * w2;
-    double s = 0.0;
-    for (int k = 3; k < 64; k += 2) {
-        const double add = term / k;
-        s = s + add;
-        if (std::fabs(add) <= 0.25 * kGammaBetaEps * std::fabs(s)) break;
-        term = term * w2;
-    }
-    return 2.0 * s - u * w;
+    return log1pmxSeries(u, 63, true);
 }
 
 // ln(1 + u) - u for u = d/m, with v = m + d as the caller formed it: through
@@ -142,6 +140,8 @@ inline double log1pmxOfRatio(const double& v, const double& m, const double& d) 
 // From this shape up the tails of the incomplete gamma and beta functions
 // form their prefactors from Stirling's series.
 constexpr double kStablePrefactorShape = 10.0;
+// Beyond this shape the coefficients of their continued fractions overflow.
+constexpr double kFractionOverflowShape = 1e150;
 
 // ln Gamma(z) - ((z - 1/2) ln z - z + ln sqrt(2 pi)) to seven terms of
 // Stirling's series, for z from kStablePrefactorShape up (the first omitted
@@ -153,6 +153,27 @@ inline double stirlingSeries(const double& z) {
                 r2 * (1.0 / 360.0 -
                       r2 * (1.0 / 1260.0 -
                             r2 * (1.0 / 1680.0 - r2 * (1.0 / 1188.0 - r2 * (691.0 / 360360.0 - r2 / 156.0))))));
+}
+
+// ln Gamma(1 + a) for 0 <= a <= 1/2 to a few units in the last place of
+// its own (small) size: -gamma a + sum_{k >= 2} (-1)^k zeta(k) a^k / k, with
+// zeta(k) from a table to k = 16 and from its first four terms beyond.
+inline double lnGamma1p(const double& a) {
+    static constexpr double kZeta[] = {
+        1.6449340668482264, 1.2020569031595943, 1.0823232337111382, 1.0369277551433699, 1.0173430619844491,
+        1.0083492773819228, 1.0040773561979443, 1.0020083928260822, 1.0009945751278181, 1.0004941886041195,
+        1.000246086553308,  1.0001227133475785, 1.0000612481350587, 1.000030588236307,  1.0000152822594087,
+    };  // zeta(2) ... zeta(16)
+    double s = -kEulerGamma * a;
+    double power = -a;  // (-a)^(k-1) before step k
+    for (int k = 2; k < 80; ++k) {
+        power = -power * a;
+        const double zeta = k <= 16 ? kZeta[k - 2] : 1.0 + std::pow(2.0, -k) + std::pow(3.0, -k) + std::pow(4.0, -k);
+        const double add = zeta * power / k;
+        s = s + add;
+        if (std::fabs(add) <= 0.25 * kGammaBetaEps * std::fabs(s)) break;
+    }
+    return s;
 }
 
 // A tail from the one computed on x's side (`own` times exp(lnPrefactor)):
@@ -289,7 +310,8 @@ public:
     // tail on x's side of the shape comes from the continued fraction that
     // converges there (Q above a, P below, a few dozen passes a few standard
     // deviations out).  From shape 1e6 up, within two standard deviations of
-    // the shape, the quadrature of gammp, accurate there.
+    // the shape, the quadrature of gammp, accurate there; beyond shape 1e150,
+    // where the fractions' coefficients overflow, the quadrature throughout.
     double lowerTail(const double& a, const double& x) { return tail(a, x, false, false); }
     double upperTail(const double& a, const double& x) { return tail(a, x, true, false); }
     double lnLowerTail(const double& a, const double& x) { return tail(a, x, false, true); }
@@ -305,11 +327,14 @@ public:
         if (x == 0.0 || x == kInfinity) {
             lowerSide = x == 0.0;
             own = 0.0;
+        } else if (upper && a < 0.5 && x < 1.0) {
+            const double q = smallShapeUpperTail(a, x);
+            return logarithm ? std::log(q) : q;
         } else if (a < kStablePrefactorShape) {
             lowerSide = x < (upper && a < 1.0 ? 1.0 : a + 1.0);
             own = lowerSide ? seriesSum(a, x) : fractionValue(a, x);
-            lnPrefactor = a * std::log(x) - x - gammln(a);
-        } else if (a >= kStirlingShape && std::fabs(x - a) < 2.0 * std::sqrt(a)) {
+            lnPrefactor = lnTailPrefactor(a, x);
+        } else if (a >= kStirlingShape && (std::fabs(x - a) < 2.0 * std::sqrt(a) || a > kFractionOverflowShape)) {
             bool upward = false;
             const double v = quadratureIntegral(a, x, upward);
             lowerSide = !upward;
@@ -317,9 +342,18 @@ public:
         } else {
             lowerSide = x < a;
             own = lowerSide ? lowerFractionValue(a, x) : fractionValue(a, x);
-            lnPrefactor = a * log1pmxOfRatio(x, a, x - a) + 0.5 * (std::log(a) - kLn2Pi) - stirlingSeries(a);
+            lnPrefactor = lnTailPrefactor(a, x);
         }
         return chosenTail(own, lnPrefactor, lowerSide != upper, logarithm);
+    }
+
+    // ln(x^a e^-x / Gamma(a)) for x > 0, which is ln x plus the log-density
+    // at x: as written below shape 10, from 10 up without the cancellation of
+    // its terms, a [ln(x/a) - (x/a - 1)] + ln sqrt(a / (2 pi)) - the
+    // remainder of Stirling's series.
+    static double lnTailPrefactor(const double& a, const double& x) {
+        if (a < kStablePrefactorShape) return a * std::log(x) - x - gammln(a);
+        return a * log1pmxOfRatio(x, a, x - a) + 0.5 * (std::log(a) - kLn2Pi) - stirlingSeries(a);
     }
 
     // P(a, x) by its power series.
@@ -346,6 +380,22 @@ public:
     }
 
 private:
+    // Q(a, x) for a shape below 1/2 and x below 1, where 1 - P would lose the
+    // digits of a small Q: with e = a ln x - ln Gamma(1 + a),
+    // Q = -expm1(e) - e^e a sum_{n >= 1} (-x)^n / (n! (n + a)).
+    static double smallShapeUpperTail(const double& a, const double& x) {
+        const double e = a * std::log(x) - lnGamma1p(a);
+        double term = 1.0;
+        double sum = 0.0;
+        for (int k = 1; k < 64; ++k) {
+            term = -term * x / k;
+            const double add = term / (k + a);
+            sum = sum + add;
+            if (std::fabs(add) <= 0.25 * kGammaBetaEps * std::fabs(sum)) break;
+        }
+        return -std::expm1(e) - std::exp(e) * a * sum;
+    }
+
     // The continued fraction of P(a, x) without its prefactor (the series
     // sum below, as a fraction that converges fast for x below a):
     // 1 / (a - a x / (a+1 + x / (a+2 - (a+1) x / (a+3 + 2x / (a+4 - ...))))).
@@ -462,7 +512,8 @@ public:
     // shape reaches 10 (Stirling's series, and about the mean the excess of
     // ln(x/mu) over x/mu - 1); the gamma limit of betai beside a shape from
     // 1e10 up; within two standard deviations of the mean, with both shapes
-    // above 1e6, the quadrature of betai.
+    // above 1e6, the quadrature of betai, and with both above 3000 and one
+    // beyond 1e150 (where the fraction overflows) throughout.
     double lowerTail(const double& a, const double& b, const double& x, const double& xc) const {
         return tail(a, b, x, xc, false, false);
     }
@@ -474,6 +525,33 @@ public:
     }
     double lnUpperTail(const double& a, const double& b, const double& x, const double& xc) const {
         return tail(a, b, x, xc, true, true);
+    }
+
+    // ln(x^a (1 - x)^b / B(a, b)) without the cancellation of ln Gamma terms
+    // that lnBetaPrefactor suffers once a shape is large.  With both shapes
+    // from 10 up it is taken about the mean mu = a/(a + b):
+    // ln sqrt(a b / (2 pi (a + b))) + Stirling remainders
+    // + a [ln(x/mu) - (x/mu - 1)] + b [ln(xc/muc) - (xc/muc - 1)]
+    // (the linear terms of the two cancel exactly); with one shape from 10 up
+    // ln Gamma(big + small) - ln Gamma(big) comes from Stirling's series.
+    static double lnTailPrefactor(const double& a, const double& b, const double& x, const double& xc) {
+        const double small = Min(a, b);
+        const double big = Max(a, b);
+        if (small >= kStablePrefactorShape) {
+            const double n = a + b;
+            const double mu = a / n;
+            const double muc = b / n;
+            const double d = x <= 0.5 ? x - mu : muc - xc;  // from the end x is nearer to
+            return 0.5 * (std::log(a) + std::log(b) - std::log(n) - kLn2Pi) +
+                   (stirlingSeries(n) - stirlingSeries(a) - stirlingSeries(b)) + a * log1pmxOfRatio(x, mu, d) +
+                   b * log1pmxOfRatio(xc, muc, -d);
+        }
+        if (big >= kStablePrefactorShape) {
+            const double growth = (big - 0.5) * std::log1p(small / big) + small * (std::log(big + small) - 1.0) +
+                                  (stirlingSeries(big + small) - stirlingSeries(big));
+            return growth - gammln(small) + a * std::log(x) + b * std::log(xc);
+        }
+        return lnBetaPrefactor(a, b, std::log(x), std::log(xc));
     }
 
     // ln(x^a (1 - x)^b / B(a, b)).  Once one shape is large, ln Gamma of it
@@ -556,7 +634,8 @@ private:
         if (x == 0.0 || xc == 0.0) {
             lowerSide = x == 0.0;
             own = 0.0;
-        } else if (small > kStirlingShape && std::fabs(x - mu) < 2.0 * std::sqrt(mu * (b / n) / (n + 1.0))) {
+        } else if ((small > kStirlingShape && std::fabs(x - mu) < 2.0 * std::sqrt(mu * (b / n) / (n + 1.0))) ||
+                   (small > kBetaQuadratureShape && Max(a, b) > kFractionOverflowShape)) {
             bool upward = false;
             const double v = quadratureIntegral(a, b, x, upward);
             lowerSide = !upward;
@@ -564,36 +643,9 @@ private:
         } else {
             lowerSide = x < (a + 1.0) / (a + b + 2.0);
             own = lowerSide ? betai_fraction(a, b, x) / a : betai_fraction(b, a, xc) / b;
-            lnPrefactor = lnPrefactorStable(a, b, x, xc);
+            lnPrefactor = lnTailPrefactor(a, b, x, xc);
         }
         return chosenTail(own, lnPrefactor, lowerSide != upper, logarithm);
-    }
-
-    // ln(x^a (1 - x)^b / B(a, b)) without the cancellation of ln Gamma terms
-    // that lnBetaPrefactor suffers once a shape is large.  With both shapes
-    // from 10 up it is taken about the mean mu = a/(a + b):
-    // ln sqrt(a b / (2 pi (a + b))) + Stirling remainders
-    // + a [ln(x/mu) - (x/mu - 1)] + b [ln(xc/muc) - (xc/muc - 1)]
-    // (the linear terms of the two cancel exactly); with one shape from 10 up
-    // ln Gamma(big + small) - ln Gamma(big) comes from Stirling's series.
-    static double lnPrefactorStable(const double& a, const double& b, const double& x, const double& xc) {
-        const double small = Min(a, b);
-        const double big = Max(a, b);
-        if (small >= kStablePrefactorShape) {
-            const double n = a + b;
-            const double mu = a / n;
-            const double muc = b / n;
-            const double d = x <= 0.5 ? x - mu : muc - xc;  // from the end x is nearer to
-            return 0.5 * (std::log(a) + std::log(b) - std::log(n) - kLn2Pi) +
-                   (stirlingSeries(n) - stirlingSeries(a) - stirlingSeries(b)) + a * log1pmxOfRatio(x, mu, d) +
-                   b * log1pmxOfRatio(xc, muc, -d);
-        }
-        if (big >= kStablePrefactorShape) {
-            const double growth = (big - 0.5) * std::log1p(small / big) + small * (std::log(big + small) - 1.0) +
-                                  (stirlingSeries(big + small) - stirlingSeries(big));
-            return growth - gammln(small) + a * std::log(x) + b * std::log(xc);
-        }
-        return lnBetaPrefactor(a, b, std::log(x), std::log(xc));
     }
 
     // The quadrature's integral from x toward the mean: the upper tail when

@@ -53,7 +53,7 @@ inline double normalTail(const double& b) {
     constexpr double kSqrtHalfLow = -4.833646656726457e-17;  // 1/sqrt(2) - kSqrtHalf
     const double t = b * kSqrtHalf;
     const double tail = 0.5 * std::erfc(t);
-    if (!(t > 1.0)) return tail;
+    if (!(t > 1.0) || tail == 0.0) return tail;
     const double lost = std::fma(b, kSqrtHalf, -t) + b * kSqrtHalfLow;  // b/sqrt(2) - t
     return tail * (1.0 - (2.0 * t + 1.0 / t) * lost);
 }

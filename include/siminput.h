@@ -966,6 +966,109 @@ SIMINPUT_API int32_t FitSevML(const int32_t* n, const double* sample, double* lo
  * most likely, the normal when within 1.353 of it. */
 SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, const int32_t* n, const double* sample,
                               const double* params, double* limitParams);
+/* ==== Family interface ==================================================== */
+/* One interface over the ten families.  A parameter vector is the pair's fit
+ * outputs in their order, the same for every method of a family:
+ *   1 exponential  (location, rate)               FitExpML, FitExpCvM
+ *   2 uniform      (lower, upper)                 FitUniCvM
+ *   3 normal       (mean, VARIANCE)               ML: the mean and the variance
+ *                                                 with divisor n; FitNorCvM
+ *   4 gamma        (location, shape, scale)       FitGamML, FitGamCvM
+ *   5 Weibull      (location, shape, RATE)        FitWeiML, FitWeiCvM
+ *   6 triangular   (minimum, maximum, mode)       FitTriML, FitTriCvM
+ *   7 beta         (minimum, range, alpha, beta)  FitBetML, FitBetCvM
+ *   8 Johnson SB   (mu, sigma, shift, range)      FitJBML, FitJBCvM
+ *   9 lognormal    (mu, sigma, shift)             FitLNML, FitLNCvM, and
+ *                                                 FitLNCvM1 as SIMINPUT_METHOD_CVM_COOKE
+ *  10 Johnson SU   (mu, sigma, shift, scale)      FitJUML, FitJUCvM
+ * These twenty (family, method) pairs are the ones FitDist and GofBootstrap
+ * accept.  Parameters are usable when all are finite and the rate, variance,
+ * shapes, scale, range and sigma are positive, the uniform's lower end lies
+ * below its upper end, and the triangular mode lies within minimum < maximum.
+ * Every export here may run from several threads at once, DrawDist on the
+ * terms of the streams above (one stream, and the shared engine, used by one
+ * thread at a time). */
+
+/* FitDist(family, method, n, sample, params): the pair's fit exactly as its
+ * named export runs it (same code and bits, same size checks: -1 for n > 5000
+ * or below the fit's smallest sample, 2, or 4 for Johnson SB and lognormal, 5
+ * for Johnson SU), its outputs written to params[0 ...] in the order above
+ * (at most SIMINPUT_MAX_PARAMS cells); the sample ascending, as the fits take
+ * it.  The normal ML fit returns 1, or -5 with the values written when one
+ * is NaN.  -1, nothing written, for any other (family, method). */
+SIMINPUT_API int32_t FitDist(const int32_t* family, const int32_t* method, const int32_t* n, const double* sample,
+                             double* params);
+
+/* CdfDist(family, params, x) = F(x); SurvivalDist = 1 - F(x) computed from
+ * the upper tail itself, so that it keeps its relative accuracy where F
+ * rounds to 1; PdfDist = the density.  Outside the support F is 0 or 1 and
+ * the density 0.  Both tails keep a relative accuracy of about 1e-13 (1e-12
+ * for gamma and beta shapes beyond 1e5) down to where they underflow.  NaN
+ * for an unknown family, unusable parameters or a NaN x. */
+SIMINPUT_API double CdfDist(const int32_t* family, const double* params, const double* x);
+SIMINPUT_API double SurvivalDist(const int32_t* family, const double* params, const double* x);
+SIMINPUT_API double PdfDist(const int32_t* family, const double* params, const double* x);
+
+/* QuantileDist(family, params, u): the exact inverse of CdfDist, the smallest
+ * double x with CdfDist(x) >= u for u <= 1/2, and above 1/2 the smallest x
+ * with SurvivalDist(x) <= 1 - u (so that upper quantiles keep their
+ * accuracy).  u = 0 gives the lower end of the support, u = 1 the upper end
+ * (-inf or +inf where the support is unbounded).  NaN as for CdfDist and for
+ * u outside [0, 1]. */
+SIMINPUT_API double QuantileDist(const int32_t* family, const double* params, const double* u);
+
+/* GofStats(family, params, n, sample, stats): the statistics of the n values
+ * (in any order) under the law: stats[0] the Kolmogorov-Smirnov D, stats[1]
+ * the Anderson-Darling A^2, stats[2] the Cramer-von Mises W^2 with its
+ * 1/(12 n) term.  D and W^2 are KolSmir and CM over CdfDist at the sorted
+ * values, to the bit.  A^2 comes from the logarithms of both tails: finite
+ * whenever every value lies strictly inside the support, +inf when one lies
+ * at an end of the support or beyond it (the exponential ML fit puts its
+ * location at the sample minimum, so its A^2 is +inf).  False, nothing
+ * written, for an unknown family, unusable parameters, n < 1 or a NaN
+ * value. */
+SIMINPUT_API bool GofStats(const int32_t* family, const double* params, const int32_t* n, const double* sample,
+                           double* stats);
+
+/* DrawDist(stream, family, params, count, out): out[0 ... count-1], count
+ * variates of the law from its family's generator on `stream` (0: the shared
+ * engine), consuming exactly the uniforms of count calls of that generator:
+ *   exponential  location + ExpoMT(1/rate)       uniform  UnifMT(lower, upper)
+ *   normal       NormMT(mean, sqrt(variance))     gamma    location + GammMT(shape, scale)
+ *   Weibull      location + WeibMT(shape, rate)
+ *   triangular   TriaMT(minimum, maximum, (mode - minimum)/(maximum - minimum))
+ *   beta         minimum + range * BetaMT(alpha, beta)
+ *   Johnson SB   JohBMT(mu, sigma, shift, range)  lognormal  shift + LogNMT(mu, sigma)
+ *   Johnson SU   JohUMT(mu, sigma, shift, scale)
+ * Returns count; -1 with nothing drawn or written for a stream that is not
+ * live, an unknown family, unusable parameters or count < 0. */
+SIMINPUT_API int32_t DrawDist(const int32_t* stream, const int32_t* family, const double* params,
+                              const int32_t* count, double* out);
+
+/* GofBootstrap(family, method, n, sample, params, replicates, seed, threads,
+ * pvalues, se, lower, upper): the parametric bootstrap of a fit.  params is
+ * the pair's fit of the n values of sample (any order).  Replicate r = 0 ...
+ * replicates-1 draws n values from that law with DrawDist's generator on
+ * substream r of seed (StreamNew(seed, r)), refits them by the same pair and,
+ * when the refit returns a code >= 0 with usable parameters, takes the three
+ * GofStats statistics of its sample under its refit.  With S such
+ * replicates and T the statistics of sample under params:
+ *   pvalues[k] = (1 + #{T*_k >= T_k}) / (1 + S), k = KS D, A^2, W^2;
+ *   se[j], lower[j], upper[j]: the standard deviation (divisor S - 1) and the
+ *   2.5 % and 97.5 % percentiles (linear between order statistics) of
+ *   parameter j over the same replicates (NaN where S is too small: se for
+ *   S < 2, the percentiles for S = 0), j below the family's parameter count.
+ * (The exponential ML fit puts its location on the sample minimum, so its
+ * A^2 is +inf on every sample and pvalues[1] is 1.)
+ * Returns S.  threads: how many threads share the replicates, 0 for one per
+ * core; the results are the same bit for bit whatever the number.  An error
+ * inside one replicate makes it a failed replicate.  -1, nothing written,
+ * for a pair FitDist refuses, n > 5000 or below the pair's smallest sample,
+ * replicates < 1, threads < 0, unusable parameters or a NaN in the sample. */
+SIMINPUT_API int32_t GofBootstrap(const int32_t* family, const int32_t* method, const int32_t* n,
+                                  const double* sample, const double* params, const int32_t* replicates,
+                                  const int32_t* seed, const int32_t* threads, double* pvalues, double* se,
+                                  double* lower, double* upper);
 
 /* ==== Sequencing and facility location ==================================== */
 
