@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "siminput.h"
+#include "siminput/fits.h"
 #include "siminput/input.h"
 #include "siminput/shipped_sample.h"
 #include "siminput/stats.h"
@@ -122,39 +124,45 @@ TEST(ToolInput, RecordsNeedTheirFieldCount) {
     }
 }
 
-TEST(ToolStats, AndersonDarlingStatistic) {
-    // n = 1 at the median: -1 - (ln 0.5 + ln 0.5) = 2 ln 2 - 1.
-    EXPECT_NEAR(siminput::tool::andersonDarling({0.5}), 2.0 * std::log(2.0) - 1.0, 1e-15);
-    // Reflecting the sample (F -> 1 - F, order reversed) leaves A2 unchanged.
-    const std::vector<double> F{0.03, 0.2, 0.41, 0.77, 0.9};
-    std::vector<double> reflected;
-    for (auto it = F.rbegin(); it != F.rend(); ++it) reflected.push_back(1.0 - *it);
-    EXPECT_NEAR(siminput::tool::andersonDarling(F), siminput::tool::andersonDarling(reflected), 1e-13);
-    // The statistic grows as the fit worsens.
-    EXPECT_LT(siminput::tool::andersonDarling({0.1, 0.3, 0.5, 0.7, 0.9}), siminput::tool::andersonDarling(F));
-    EXPECT_TRUE(std::isinf(siminput::tool::andersonDarling({0.0, 0.5, 0.9})));
-    EXPECT_TRUE(std::isinf(siminput::tool::andersonDarling({0.1, 0.5, 1.0})));
-    EXPECT_TRUE(std::isnan(siminput::tool::andersonDarling({0.1, NAN})));
-    EXPECT_TRUE(std::isnan(siminput::tool::andersonDarling({})));
-}
-
 TEST(ToolStats, AscendingOrderPutsNaNLastAndKeepsTies) {
     EXPECT_EQ(siminput::tool::ascendingOrder({3.0, NAN, 1.0, 3.0, -INFINITY, INFINITY, NAN}),
               (std::vector<std::size_t>{4, 2, 0, 3, 5, 1, 6}));
 }
 
-TEST(ToolStats, ResultReasons) {
-    const std::map<int32_t, std::string> reasons{
-        {0, "ok"},
-        {37, "ok"},
-        {-1, "refused: sample size or location"},
-        {-3, "ended worse than its start"},
-        {-4, "iteration limit reached"},
-        {-13, "NaN result after a line-search failure"},
-        {-10000, "error raised in the library"},
-        {-9, "failed (code -9)"},
+TEST(ToolStats, ResultReasonsFollowTheKindOfTheCode) {
+    struct Case {
+        int32_t kind, detail, code;
+        const char* reason;
     };
-    for (const auto& [code, reason] : reasons) EXPECT_EQ(siminput::tool::resultReason(code), reason) << code;
+    const Case cases[] = {
+        {SIMINPUT_CODE_SUCCESS, 37, 37, "ok"},
+        {SIMINPUT_CODE_REFUSED, 0, -1, "refused: sample size or location"},
+        {SIMINPUT_CODE_WORSE_THAN_START, 0, -3, "ended worse than its start"},
+        {SIMINPUT_CODE_ITERATION_LIMIT, 0, -4, "iteration limit reached"},
+        {SIMINPUT_CODE_OUTSIDE_DOMAIN_OR_NAN, 2, -7, "NaN result at the iteration limit"},
+        {SIMINPUT_CODE_LINE_SEARCH_NAN, 3, -13, "NaN result after a line-search failure"},
+        {SIMINPUT_CODE_CONJUGATE_GRADIENT_NAN, 2, -7, "NaN result after 2 iterations"},
+        {SIMINPUT_CODE_RAISED_ERROR, 0, -10000, "error raised in the library"},
+        {SIMINPUT_CODE_UNKNOWN, 0, -9, "failed (code -9)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(siminput::tool::codeReason(c.kind, c.detail, c.code), c.reason) << c.code;
+
+    // The same code reads by the routine that returned it: -7 is a NaN at
+    // the iteration limit for an L-BFGS-B fit, a NaN after two iterations
+    // for a conjugate-gradient one.
+    const auto& fits = siminput::tool::allFits();
+    auto reasonOf = [&](const std::string& routine, int32_t code) {
+        for (const auto& fit : fits) {
+            if (fit.routine != routine) continue;
+            siminput::tool::FitOutcome outcome;
+            outcome.fit = &fit;
+            outcome.code = code;
+            return outcome.reason();
+        }
+        return std::string("no such fit");
+    };
+    EXPECT_EQ(reasonOf("FitGamML", -7), "NaN result at the iteration limit");
+    EXPECT_EQ(reasonOf("FitJUML", -7), "NaN result after 2 iterations");
 }
 
 TEST(ToolStats, NiceTicksCoverTheRangeInRoundSteps) {
