@@ -4,17 +4,21 @@
 #include "arrivals/empirical.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/streams.h"
 
 namespace siminput {
 
 double empiricalCdf(double x, int32_t n, const double* sorted) {
+    if (std::isnan(x)) return x;
     if (x < sorted[0]) return 0.0;
     if (x >= sorted[n - 1]) return 1.0;
     // The last order statistic at or below x: sorted[i] <= x < sorted[i + 1],
-    // so the segment has positive length even among tied values.
-    const int32_t i = static_cast<int32_t>(std::upper_bound(sorted, sorted + n, x) - sorted) - 1;
+    // so the segment has positive length even among tied values.  A NaN in
+    // the sample can defeat the search: the index stays on a segment.
+    const int32_t found = static_cast<int32_t>(std::upper_bound(sorted, sorted + n, x) - sorted) - 1;
+    const int32_t i = std::min(std::max(found, 0), n - 2);
     return (i + (x - sorted[i]) / (sorted[i + 1] - sorted[i])) / (n - 1);
 }
 
