@@ -2060,6 +2060,112 @@ void addFamilyCases(Table& table) {
              {0, 1}, {11, 1}, {kIntMax, 2}, {2, 1}, {3, 3}, {4, 5}, {9, 0}, {9, -1}, {10, kIntMax}}) {
         addFitDistCase({family, method, 0, 0}, 20, {"sorted", sortedSample(20), true});
     }
+
+    // DrawDist: count values written (finite for the valid parameters) or -1
+    // with nothing written, for streams that are not live, unknown families,
+    // parameters that are not finite and negative counts.  INT32_MAX values
+    // are a legitimate write, so the largest count sent is 5001.
+    auto* drawDist = SIMINPUT_SYMBOL(DrawDist);
+    const auto addDrawCase = [&](int32_t stream, int32_t family, const std::vector<double>& p, int32_t n) {
+        table.push_back({"DrawDist", "stream " + std::to_string(stream) + " family " + std::to_string(family) + " " +
+                                         show(p) + ", count = " + std::to_string(n),
+                         [=] {
+                             Cells<int32_t> streamCell({stream}), code({family}), count({n});
+                             Cells<double> params(p), out(n >= 1 ? static_cast<std::size_t>(n) : 0, kUntouched);
+                             const int32_t r = drawDist(streamCell.data(), code.data(), params.data(), count.data(),
+                                                        out.data());
+                             const bool known = family >= 1 && family <= 10;
+                             if (stream != 0 || !known || !allFinite(p) || n < 0) {
+                                 EXPECT_EQ(r, -1);
+                             } else if (p == kFamilyParameters[family - 1].p) {
+                                 EXPECT_EQ(r, n);
+                                 EXPECT_TRUE(allFinite(out.current())) << "valid law, values not finite";
+                             }
+                             if (r == -1) {
+                                 EXPECT_TRUE(untouched(out.current()));
+                             } else {
+                                 EXPECT_EQ(r, n);
+                             }
+                             EXPECT_TRUE(params.unchanged()) << "a parameter cell was written";
+                             for (Cells<double>* c : {&params, &out}) expectIntact(*c, "DrawDist array");
+                         }});
+    };
+    for (const FamilyParameters& fp : kFamilyParameters) {
+        for (int32_t n : {0, -1, 1, 5000, 5001, std::numeric_limits<int32_t>::min()}) addDrawCase(0, fp.family, fp.p, n);
+        for (const std::vector<double>& p : sweptParameters(fp.p)) addDrawCase(0, fp.family, p, 20);
+        for (int32_t stream : {-1, 1000000, kIntMax}) addDrawCase(stream, fp.family, fp.p, 3);
+    }
+    for (int32_t family : kBadFamilies) addDrawCase(0, family, {0.0, 1.0, 2.0, 3.0}, 3);
+
+    // GofBootstrap: a few replicates of cheap pairs on every count (refused
+    // ones, INT32_MAX included, write nothing), every kind of sample, every
+    // bad parameter, bad replicate and thread counts; a result counts the
+    // replicates that refitted, with p-values in (0, 1] and nothing written
+    // beyond the family's parameters.
+    auto* gofBootstrap = SIMINPUT_SYMBOL(GofBootstrap);
+    const auto addBootstrapCase = [&](const Pair& pair, const std::vector<double>& p, int32_t n, const SampleKind& kind,
+                                      int32_t replicates, int32_t threads, int32_t seed) {
+        table.push_back(
+            {"GofBootstrap",
+             "family " + std::to_string(pair.family) + " method " + std::to_string(pair.method) + " " + show(p) + " " +
+                 kind.label + ", n = " + std::to_string(n) + ", replicates " + std::to_string(replicates) +
+                 ", threads " + std::to_string(threads) + ", seed " + std::to_string(seed),
+             [=] {
+                 Cells<int32_t> family({pair.family}), method({pair.method}), count({n}), reps({replicates}),
+                     threadCell({threads}), seedCell({seed});
+                 Cells<double> x(kind.values), params(p), pvalues(3, kUntouched), se(4, kUntouched),
+                     lower(4, kUntouched), upper(4, kUntouched);
+                 const int32_t r = gofBootstrap(family.data(), method.data(), count.data(), x.data(), params.data(),
+                                                reps.data(), seedCell.data(), threadCell.data(), pvalues.data(),
+                                                se.data(), lower.data(), upper.data());
+                 const bool refused = n > 5000 || n < pair.smallest || replicates < 1 || threads < 0 ||
+                                      !allFinite(p) || anyNaN(kind.values);
+                 if (refused) {
+                     EXPECT_EQ(r, -1);
+                 }
+                 if (r < 0) {
+                     for (Cells<double>* c : {&pvalues, &se, &lower, &upper}) {
+                         EXPECT_TRUE(untouched(c->current())) << "written on refusal";
+                     }
+                 } else {
+                     EXPECT_LE(r, replicates);
+                     for (double v : pvalues.current()) EXPECT_TRUE(v > 0.0 && v <= 1.0) << v;
+                     for (Cells<double>* c : {&se, &lower, &upper}) {
+                         const std::vector<double> v = c->current();
+                         for (int j = pair.parameters; j < 4; ++j) EXPECT_TRUE(sameBits(v[j], kUntouched)) << j;
+                     }
+                 }
+                 EXPECT_TRUE(x.unchanged() && params.unchanged()) << "an input was written";
+                 for (Cells<double>* c : {&x, &params, &pvalues, &se, &lower, &upper}) {
+                     expectIntact(*c, "GofBootstrap array");
+                 }
+             }});
+    };
+    const std::vector<std::pair<Pair, std::vector<double>>> bootstrapPairs = {
+        {pairs[3], {3.0, 4.0}}, {pairs[1], {1.0, 0.5}}, {pairs[5], {0.5, 2.0, 1.5}}, {pairs[9], {0.0, 12.0, 3.0}}};
+    for (const auto& [pair, p] : bootstrapPairs) {
+        for (int32_t n : {0, -1, 1, 5000, 5001, kIntMax, pair.smallest - 1, pair.smallest}) {
+            const int32_t reps = n == 5000 ? 2 : 5;
+            addBootstrapCase(pair, p, n, {"count", countSample(n, sortedSample), true}, reps, 1, 7);
+        }
+        for (const SampleKind& kind : sampleKinds(sortedSample(20))) addBootstrapCase(pair, p, 20, kind, 5, 2, 7);
+        for (const std::vector<double>& q : sweptParameters(p)) {
+            addBootstrapCase(pair, q, 20, {"sorted", sortedSample(20), true}, 5, 1, 7);
+        }
+        for (int32_t replicates : {0, -1, std::numeric_limits<int32_t>::min()}) {
+            addBootstrapCase(pair, p, 20, {"sorted", sortedSample(20), true}, replicates, 1, 7);
+        }
+        for (int32_t threads : {0, -1, 1000, std::numeric_limits<int32_t>::min()}) {
+            addBootstrapCase(pair, p, 20, {"sorted", sortedSample(20), true}, 5, threads, 7);
+        }
+        for (int32_t seed : {0, -1, kIntMax, std::numeric_limits<int32_t>::min()}) {
+            addBootstrapCase(pair, p, 20, {"sorted", sortedSample(20), true}, 5, 1, seed);
+        }
+    }
+    for (const auto& [family, method] : std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {11, 1}, {2, 1}, {3, 3}}) {
+        addBootstrapCase({family, method, 0, kIntMax}, {0.0, 1.0, 2.0, 3.0}, 20, {"sorted", sortedSample(20), true}, 5,
+                         1, 7);
+    }
 }
 
 // Every export of the public header.
@@ -2082,7 +2188,7 @@ const char* const kExportNames[] = {
     "LogNMTFill",  "LogLMTFill",    "TriaMTFill", "PareMTFill", "PeVIMTFill",  "PeaVMTFill", "JohBMTFill",
     "JohUMTFill",  "HiexMTFill",    "BernMTFill", "BinoMTFill", "BineMTFill",  "PoiAMTFill", "AliaMTFill",
     // The family interface.
-    "FitDist", "CdfDist", "SurvivalDist", "PdfDist", "QuantileDist", "GofStats"};
+    "FitDist", "CdfDist", "SurvivalDist", "PdfDist", "QuantileDist", "GofStats", "DrawDist", "GofBootstrap"};
 
 // The fences themselves: a cell written past either end is seen, and under
 // the sanitizer the cells just outside are poisoned while the array is not.

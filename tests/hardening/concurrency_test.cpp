@@ -523,6 +523,37 @@ std::vector<Case> cases() {
              return answer;
          },
          kCheap / 10},
+        // Each thread on a stream of its own.
+        {"DrawDist",
+         [](const Inputs& in) {
+             const int32_t seed = static_cast<int32_t>(1000 * in.x), substream = 2, count = 50;
+             int32_t stream = StreamNew(&seed, &substream);
+             Answer answer;
+             for (const FamilyParameters& law : familyParameters(in)) {
+                 std::vector<double> out(count);
+                 answer.push_back(DrawDist(&stream, &law.family, law.p.data(), &count, out.data()));
+                 answer.insert(answer.end(), out.begin(), out.end());
+             }
+             StreamFree(&stream);
+             return answer;
+         },
+         kCheap / 10},
+        {"GofBootstrap",
+         [](const Inputs& in) {
+             const int32_t family = SIMINPUT_FAMILY_GAMMA, method = SIMINPUT_METHOD_ML;
+             const int32_t n = static_cast<int32_t>(in.skewed.size()), replicates = 12, threads = 2;
+             const int32_t seed = static_cast<int32_t>(100 * in.a);
+             double p[4] = {0.0, 0.0, 0.0, 0.0};
+             FitDist(&family, &method, &n, in.skewed.data(), p);
+             double pvalues[3], se[4], lower[4], upper[4];
+             const int32_t code = GofBootstrap(&family, &method, &n, in.skewed.data(), p, &replicates, &seed, &threads,
+                                               pvalues, se, lower, upper);
+             Answer answer{double(code)};
+             answer.insert(answer.end(), pvalues, pvalues + 3);
+             for (const double* a : {se, lower, upper}) answer.insert(answer.end(), a, a + 3);
+             return answer;
+         },
+         kFit / 4},
     };
     return table;
 }
