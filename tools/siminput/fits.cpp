@@ -112,10 +112,12 @@ FitOutcome runFit(const Fit& fit, const std::vector<double>& sorted) {
 }
 
 int32_t bootstrapReplicates(const Fit& fit, std::size_t n, int32_t requested) {
-    if (fit.family->code != SIMINPUT_FAMILY_JOHNSON_SU || n <= 500) return requested;
-    // About the cost of `requested` refits at 500 values.
-    const double scale = (500.0 / double(n)) * (500.0 / double(n));
-    return std::max<int32_t>(std::min<int32_t>(requested, 99), int32_t(double(requested) * scale));
+    // The refits that cost tens of times a likelihood fit: the Johnson SU
+    // start search, quadratic in n, and the gamma CvM fit.
+    const bool slow = fit.family->code == SIMINPUT_FAMILY_JOHNSON_SU ||
+                      (fit.family->code == SIMINPUT_FAMILY_GAMMA && fit.methodCode == SIMINPUT_METHOD_CVM);
+    if (!slow) return requested;
+    return std::min<int32_t>(requested, n <= 500 ? 49 : 19);
 }
 
 void runBootstrap(FitOutcome& outcome, const std::vector<double>& sorted, int32_t requested, int32_t seed) {
