@@ -36,7 +36,7 @@ build-tool: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target $(TOOL_TARGETS)
 
 run: build-tool
-	$(BUILD)/siminput fit --plot $(BUILD)/fit.svg
+	$(BUILD)/siminput fit --boot 199 --plot $(BUILD)/fit.svg
 
 install: deps $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)

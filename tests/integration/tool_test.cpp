@@ -266,7 +266,7 @@ protected:
     }
 
     json fitJson(const std::string& arguments) {
-        ToolResult r = run("fit --json " + arguments);
+        ToolResult r = run("fit --json --boot 0 " + arguments);
         EXPECT_EQ(r.status, 0) << r.err;
         return json::parse(r.out);
     }
@@ -284,15 +284,62 @@ const json& fitNamed(const json& document, const std::string& family, const std:
 }
 
 TEST_F(ToolRun, DefaultRunFitsTheShippedSample) {
-    ToolResult r = run("fit");
+    ToolResult r = run("fit --boot 19");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("No FILE given: fitting the shipped sample"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("bootstrap ["), std::string::npos) << "a progress bar on a file";
     EXPECT_NE(r.out.find("Sample: 200 values from"), std::string::npos);
     EXPECT_NE(r.out.find("shipped sample"), std::string::npos);
     EXPECT_NE(r.out.find("rank  fit"), std::string::npos);
     EXPECT_NE(r.out.find("\n   1  "), std::string::npos) << "no first-ranked row";
     EXPECT_NE(r.out.find("\nRecommendation: the "), std::string::npos);
-    EXPECT_NE(r.out.find("p-values are approximate"), std::string::npos);
+    EXPECT_NE(r.out.find("parametric bootstrap (19 replicates, seed 1)"), std::string::npos);
+    EXPECT_EQ(r.out.find("p-values are approximate"), std::string::npos);
+    // The table (from its header to the recommendation) fits 100 columns.
+    const std::size_t header = r.out.find("rank  fit");
+    std::istringstream lines(r.out.substr(header, r.out.find("\nRecommendation") - header));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::size_t width = 0;
+        for (unsigned char c : line) width += (c & 0xC0) != 0x80;
+        EXPECT_LE(width, 100u) << line;
+    }
+    // The same seed gives the same report; --boot 0 gives the approximate
+    // p-values and says so.
+    EXPECT_EQ(run("fit --boot 19 --seed 1").out, r.out);
+    ToolResult approximate = run("fit --boot 0");
+    EXPECT_NE(approximate.out.find("p-values are approximate (--boot 0)"), std::string::npos);
+}
+
+TEST_F(ToolRun, JsonCarriesTheBootstrapOfEveryRankedFit) {
+    ToolResult r = run("fit --json --boot 9 --seed 4");
+    ASSERT_EQ(r.status, 0) << r.err;
+    json document = json::parse(r.out);
+    EXPECT_EQ(document["bootstrap"]["replicates"], 9);
+    EXPECT_EQ(document["bootstrap"]["seed"], 4);
+    for (const json& fit : document["fits"]) {
+        const json& b = fit["bootstrap"];
+        if (!fit["ok"].get<bool>()) {
+            EXPECT_EQ(b["replicates"], 0) << fit["routine"];
+            continue;
+        }
+        EXPECT_GT(b["replicates"].get<int>(), 0) << fit["routine"];
+        EXPECT_LE(b["replicates"].get<int>(), 9) << fit["routine"];
+        // p = (1 + k) / (1 + S) lies in [1/10, 1].
+        for (const char* key : {"ks_p_value", "cramer_von_mises_p_value"}) {
+            ASSERT_TRUE(b[key].is_number()) << fit["routine"] << " " << key;
+            EXPECT_GE(b[key].get<double>(), 0.1 - 1e-12);
+            EXPECT_LE(b[key].get<double>(), 1.0);
+        }
+        for (const auto& [name, value] : fit["parameters"].items()) {
+            const json& u = b["parameters"][name];
+            if (!u["lower"].is_number()) continue;
+            EXPECT_LE(u["lower"].get<double>(), u["upper"].get<double>()) << fit["routine"] << " " << name;
+        }
+    }
+    // The exponential ML location is the sample minimum: A² is infinite
+    // there and on every replicate, so it has no bootstrap p-value.
+    EXPECT_TRUE(fitNamed(document, "exponential", "ML")["bootstrap"]["anderson_darling_p_value"].is_null());
 }
 
 TEST_F(ToolRun, HeaderCommentsAndCommasAreRead) {
@@ -334,7 +381,7 @@ TEST_F(ToolRun, RefusalsNameTheProblemAndExitWithStatus2) {
 TEST_F(ToolRun, StandardInputIsReadWithADash) {
     std::string values;
     for (int i = 1; i <= 60; ++i) values += std::to_string(1.0 + (i * 37 % 60) / 10.0) + "\n";
-    ToolResult r = run("fit --csv - < '" + file("stdin.txt", values) + "'");
+    ToolResult r = run("fit --csv --boot 0 - < '" + file("stdin.txt", values) + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("rank,family,method,routine,code,ok,reason", 0), 0u);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 21);
@@ -424,7 +471,7 @@ TEST_F(ToolRun, BetaLikelihoodCountsTheRange) {
 }
 
 TEST_F(ToolRun, CsvHasOneRowPerFitWithEqualColumns) {
-    ToolResult r = run("fit --csv");
+    ToolResult r = run("fit --csv --boot 3");
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream lines(r.out);
     std::string line;
@@ -439,7 +486,7 @@ TEST_F(ToolRun, CsvHasOneRowPerFitWithEqualColumns) {
         columns.push_back(count);
     }
     ASSERT_EQ(columns.size(), 21u);
-    for (std::size_t c : columns) EXPECT_EQ(c, 22u);
+    for (std::size_t c : columns) EXPECT_EQ(c, 38u);
     EXPECT_EQ(r.out.find("\n1,"), r.out.find('\n')) << "the first data row is rank 1";
 }
 
@@ -496,7 +543,7 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
 }
 
 TEST_F(ToolRun, PlotIsWellFormedSvgWithHistogramCurvesAndLegend) {
-    ToolResult r = run("fit --plot fit.svg");
+    ToolResult r = run("fit --boot 0 --plot fit.svg");
     ASSERT_EQ(r.status, 0) << r.err;
     std::string svg = slurp(dir_ + "/fit.svg");
     std::string problem;
@@ -508,15 +555,16 @@ TEST_F(ToolRun, PlotIsWellFormedSvgWithHistogramCurvesAndLegend) {
     EXPECT_GE(occurrences(svg.substr(histogram, svg.find("</g>", histogram) - histogram), "<rect"), 5u);
     EXPECT_GE(occurrences(svg, "class=\"density\""), 3u);
     EXPECT_GE(occurrences(svg, "class=\"pp\""), 3u);
+    EXPECT_GE(occurrences(svg, "class=\"qq\""), 3u);
     EXPECT_NE(svg.find("class=\"diagonal\""), std::string::npos);
     EXPECT_NE(svg.find("class=\"legend\""), std::string::npos);
     EXPECT_NE(svg.find(">1. "), std::string::npos);
     EXPECT_NE(svg.find(">3. "), std::string::npos);
     EXPECT_EQ(svg.find("nan"), std::string::npos);
 
-    EXPECT_EQ(run("fit --plot /no/such/dir/fit.svg").status, 1);
+    EXPECT_EQ(run("fit --boot 0 --plot /no/such/dir/fit.svg").status, 1);
     // A range beyond the largest double is reported, not drawn with NaN.
-    ToolResult wide = run("fit --plot wide.svg '" + file("wide.txt", "1.7e308 -1.7e308 0 1 2\n") + "'");
+    ToolResult wide = run("fit --boot 0 --plot wide.svg '" + file("wide.txt", "1.7e308 -1.7e308 0 1 2\n") + "'");
     EXPECT_EQ(wide.status, 1);
     EXPECT_NE(wide.err.find("cannot plot: the range of the sample exceeds the largest double"), std::string::npos)
         << wide.err;

@@ -52,14 +52,33 @@ int runFitCommand(const FitOptions& options) {
         if (progress) std::fprintf(stderr, "\r\033[K");
     }
 
-    SampleSummary summary = summarise(source, values);
     Ranking ranking = rankFits(outcomes, key);
+    if (options.boot > 0) {
+        LibraryOutputToStderr redirect;
+        for (std::size_t r = 0; r < ranking.ranked; ++r) {
+            FitOutcome& outcome = outcomes[std::size_t(ranking.order[r] - outcomes.data())];
+            if (progress) {
+                const int width = 30;
+                const int filled = int(double(width) * double(r) / double(ranking.ranked));
+                std::fprintf(stderr, "\r\033[Kbootstrap [%s%s] %zu/%zu: %s %s", std::string(std::size_t(filled), '#').c_str(),
+                             std::string(std::size_t(width - filled), '.').c_str(), r + 1, ranking.ranked,
+                             outcome.fit->family->name.c_str(), outcome.fit->method.c_str());
+                std::fflush(stderr);
+            }
+            runBootstrap(outcome, values, options.boot, options.seed);
+        }
+        if (progress) std::fprintf(stderr, "\r\033[K");
+    }
+
+    SampleSummary summary = summarise(source, values);
+    summary.bootstrap = options.boot;
+    summary.seed = options.seed;
     if (options.json) {
         writeJson(std::cout, summary, ranking, key);
     } else if (options.csv) {
         writeCsv(std::cout, ranking);
     } else {
-        writeTable(std::cout, summary, ranking, key);
+        writeTable(std::cout, summary, ranking, key, options.wide);
     }
 
     if (!options.plot.empty()) {

@@ -13,6 +13,9 @@ struct FitOptions {
     bool json = false;
     bool csv = false;
     std::string plot;  // the SVG file to write, empty for none
+    int boot = 999;    // bootstrap replicates; 0: the approximate p-values
+    int seed = 1;
+    bool wide = false;
 };
 
 // Returns the exit status: kExitFailure when the plot cannot be written.

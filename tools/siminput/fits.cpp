@@ -111,6 +111,43 @@ FitOutcome runFit(const Fit& fit, const std::vector<double>& sorted) {
     return outcome;
 }
 
+int32_t bootstrapReplicates(const Fit& fit, std::size_t n, int32_t requested) {
+    // The refits that cost tens of times a likelihood fit: the Johnson SU
+    // start search, quadratic in n, and the gamma CvM fit.
+    const bool slow = fit.family->code == SIMINPUT_FAMILY_JOHNSON_SU ||
+                      (fit.family->code == SIMINPUT_FAMILY_GAMMA && fit.methodCode == SIMINPUT_METHOD_CVM);
+    if (!slow) return requested;
+    return std::min<int32_t>(requested, n <= 500 ? 49 : 19);
+}
+
+void runBootstrap(FitOutcome& outcome, const std::vector<double>& sorted, int32_t requested, int32_t seed) {
+    Bootstrap& b = outcome.bootstrap;
+    const std::size_t count = outcome.parameters.size();
+    b.pValues.fill(kNaN);
+    b.se.assign(count, kNaN);
+    b.lower.assign(count, kNaN);
+    b.upper.assign(count, kNaN);
+    b.requested = bootstrapReplicates(*outcome.fit, sorted.size(), requested);
+    double pValues[3], se[SIMINPUT_MAX_PARAMS], lower[SIMINPUT_MAX_PARAMS], upper[SIMINPUT_MAX_PARAMS];
+    const int32_t n = int32_t(sorted.size());
+    const int32_t threads = 0;
+    const int32_t done = GofBootstrap(&outcome.fit->family->code, &outcome.fit->methodCode, &n, sorted.data(),
+                                      outcome.parameters.data(), &b.requested, &seed, &threads, pValues, se, lower,
+                                      upper);
+    b.replicates = std::max(done, 0);
+    if (done <= 0) return;
+    std::copy(pValues, pValues + 3, b.pValues.begin());
+    // A statistic that is infinite on the data (a fitted end point on a data
+    // value) is infinite on every replicate too: its p-value says nothing.
+    const double statistics[3] = {outcome.ks, outcome.ad, outcome.cvm};
+    for (int k = 0; k < 3; ++k) {
+        if (!std::isfinite(statistics[k])) b.pValues[std::size_t(k)] = kNaN;
+    }
+    std::copy(se, se + count, b.se.begin());
+    std::copy(lower, lower + count, b.lower.begin());
+    std::copy(upper, upper + count, b.upper.begin());
+}
+
 std::vector<FitOutcome> runAllFits(const std::vector<double>& sorted,
                                    const std::function<void(std::size_t, std::size_t, const Fit&)>& progress) {
     const std::vector<Fit>& fits = allFits();

@@ -65,6 +65,15 @@ struct FitOutcome {
 // Runs one fit on the ascending sample and measures it.
 FitOutcome runFit(const Fit& fit, const std::vector<double>& sorted);
 
+// The replicates the bootstrap takes for a fit of n values when `requested`
+// are asked for: all of them, except for the fits whose refits are slow
+// (Johnson SU, gamma CvM): at most 49, 19 above 500 values.
+int32_t bootstrapReplicates(const Fit& fit, std::size_t n, int32_t requested);
+
+// Runs the parametric bootstrap of a successful fit with its measures
+// (outcome.bootstrap), on every core, streams from `seed`.
+void runBootstrap(FitOutcome& outcome, const std::vector<double>& sorted, int32_t requested, int32_t seed);
+
 // Runs every fit; progress(i, count, fit) is called before fit i starts.
 std::vector<FitOutcome> runAllFits(const std::vector<double>& sorted,
                                    const std::function<void(std::size_t, std::size_t, const Fit&)>& progress);

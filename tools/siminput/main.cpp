@@ -34,18 +34,26 @@ int main(int argc, char** argv) {
     CLI::Option* json = fit->add_flag("--json", fitOptions.json, "Write one JSON document instead of the table");
     fit->add_flag("--csv", fitOptions.csv, "Write CSV rows instead of the table")->excludes(json);
     fit->add_option("--plot", fitOptions.plot,
-                    "Also write an SVG picture: histogram with the densities of the three best fits, and their "
-                    "P-P plot")
+                    "Also write an SVG picture: histogram with the densities of the three best fits, their "
+                    "P-P plot and their Q-Q plot")
         ->type_name("FILE.svg");
     DiscreteFitOptions discreteOptions;
     fit->add_flag("--discrete", discreteOptions.discrete,
                   "Fit the count laws (Poisson, geometric, negative binomial, binomial) to whole counts instead");
     fit->add_option("--trials", discreteOptions.trials,
                     "With --discrete: the binomial's N (default: the largest count)");
+    fit->add_option("--boot", fitOptions.boot,
+                    "Parametric bootstrap replicates for the p-values and the parameters' standard errors and "
+                    "intervals (default 999); 0 prints the approximate p-values of a fully specified law instead")
+        ->check(CLI::Range(0, 100000))
+        ->type_name("B");
+    fit->add_option("--seed", fitOptions.seed, "Seed of the bootstrap's streams (default 1)")->type_name("SEED");
+    fit->add_flag("--wide", fitOptions.wide, "Show every column in one row per fit (wider than 100 columns)");
     fit->footer(
         "Output: for each fit the parameters (in the library's parametrisation: the normal takes the variance, "
-        "the Weibull a rate), the result code, the log-likelihood, AIC, the Kolmogorov-Smirnov statistic with "
-        "its p-value, Anderson-Darling A2 with its p-value and the Cramer-von Mises W2.");
+        "the Weibull a rate) with their bootstrap standard errors and 95% intervals, the result code, the "
+        "log-likelihood, AIC, the Kolmogorov-Smirnov D, Anderson-Darling A2 and Cramer-von Mises W2 with their "
+        "bootstrap p-values (the parameters re-estimated on every replicate).");
 
     std::string countText = "10";
     bool list = false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "stats.h"
@@ -64,6 +65,57 @@ std::string pad(const std::string& text, std::size_t width, bool right) {
     if (w >= width) return text;
     std::string fill(width - w, ' ');
     return right ? fill + text : text + fill;
+}
+
+// Text broken at ", " into lines of at most `width` columns, each indented
+// by `indent` spaces (a piece longer than a line stands alone).
+std::string wrapped(const std::string& text, std::size_t indent, std::size_t width) {
+    std::string lines, line(indent, ' ');
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(", ", start);
+        std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+        start = end == std::string::npos ? text.size() : end + 2;
+        if (line.size() > indent && displayWidth(line) + 1 + displayWidth(piece) > width) {
+            lines += line + "\n";
+            line = std::string(indent + 2, ' ');
+        } else if (line.size() > indent) {
+            line += " ";
+        }
+        line += piece;
+    }
+    return lines + line + "\n";
+}
+
+bool bootstrapped(const FitOutcome& outcome) { return outcome.bootstrap.replicates > 0; }
+
+// The p-value the report shows for statistic k (KS, A^2, W^2): the
+// bootstrap's when it ran, else the approximate one (none for W^2).
+double shownPValue(const FitOutcome& outcome, int k) {
+    if (bootstrapped(outcome)) return outcome.bootstrap.pValues[std::size_t(k)];
+    if (k == 0) return outcome.ksPValue;
+    if (k == 1) return outcome.adPValue;
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+// The smallest p-value shown for a fit (NaN when none).
+double smallestPValue(const FitOutcome& outcome) {
+    double smallest = std::numeric_limits<double>::quiet_NaN();
+    for (int k = 0; k < 3; ++k) {
+        double p = shownPValue(outcome, k);
+        if (!std::isnan(p) && !(p >= smallest)) smallest = p;
+    }
+    return smallest;
+}
+
+// "value ± se" with three significant digits, the value alone without a
+// standard error.
+std::string valueWithError(const FitOutcome& outcome, std::size_t i) {
+    std::string text = formatNumber(outcome.parameters[i], 3);
+    if (i < outcome.bootstrap.se.size() && !std::isnan(outcome.bootstrap.se[i])) {
+        text += "±" + formatNumber(outcome.bootstrap.se[i], 2);
+    }
+    return text;
 }
 
 nlohmann::json number(double value) {
@@ -151,18 +203,52 @@ std::string recommendation(const Ranking& ranking, RankKey key) {
     std::string text = "Recommendation: the " + best->fit->family->name + " distribution (" +
                        best->fit->method + " fit) with " + parameterList(*best, ", ") + ": lowest " +
                        keyLabel(key) + " (" + formatNumber(keyOf(*best, key)) + ")";
-    if (!std::isnan(best->ksPValue)) text += ", KS p = " + formatNumber(best->ksPValue, 3);
+    const double smallest = smallestPValue(*best);
+    const std::string kind = bootstrapped(*best) ? "bootstrap" : "approximate";
+    if (!std::isnan(smallest)) text += ", smallest " + kind + " p = " + formatNumber(smallest, 3);
     text += ".";
-    if (best->ksPValue < 0.05 || best->adPValue < 0.05) {
-        text += " Caution: even this fit is rejected at the 5% level; consider an empirical distribution.";
+    if (smallest < 0.05) {
+        text += " Caution: the " + kind + " tests reject this fit at the 5% level";
+        const FitOutcome* kept = nullptr;
+        for (std::size_t r = 1; r < ranking.ranked && kept == nullptr; ++r) {
+            const FitOutcome* candidate = ranking.order[r];
+            if (std::isfinite(keyOf(*candidate, key)) && smallestPValue(*candidate) >= 0.05) kept = candidate;
+        }
+        if (kept != nullptr) {
+            text += "; the best-ranked fit they do not reject is the " + kept->fit->family->name + " " +
+                    kept->fit->method + " fit (" + parameterList(*kept, ", ") + ").";
+        } else {
+            text += ", and every other fit too; consider an empirical distribution.";
+        }
     }
     return text;
 }
 
 std::string footnote(const Ranking& ranking) {
-    std::string text =
-        "p-values are approximate: they come from the null distributions for a fully specified law, and "
-        "the parameters were estimated from the same data, which makes them too large.";
+    std::string text;
+    bool reduced = false;
+    int32_t replicates = 0;
+    for (std::size_t r = 0; r < ranking.ranked; ++r) {
+        const Bootstrap& b = ranking.order[r]->bootstrap;
+        replicates = std::max(replicates, b.requested);
+    }
+    if (replicates > 0) {
+        text = "p-values and standard errors from a parametric bootstrap of " + std::to_string(replicates) +
+               " replicates per fit: samples drawn from the fitted law, the parameters re-estimated by the same "
+               "method on each, the statistics recomputed with them.";
+        for (std::size_t r = 0; r < ranking.ranked; ++r) {
+            const FitOutcome& o = *ranking.order[r];
+            if (o.bootstrap.requested < replicates) {
+                text += std::string(reduced ? "," : " Fewer replicates where a refit is slow:") + " " +
+                        o.fit->family->name + " " + o.fit->method + " " + std::to_string(o.bootstrap.requested);
+                reduced = true;
+            }
+        }
+        if (reduced) text += ".";
+    } else {
+        text = "p-values are approximate (--boot 0): they come from the null distributions for a fully specified "
+               "law, and the parameters were estimated from the same data, which makes them too large.";
+    }
     for (const FitOutcome* outcome : ranking.order) {
         if (std::isinf(outcome->ad)) {
             text += " A² is inf where the fitted distribution function is exactly 0 or 1 at a data value (a fitted "
@@ -173,22 +259,54 @@ std::string footnote(const Ranking& ranking) {
     return text;
 }
 
-void writeTable(std::ostream& out, const SampleSummary& sample, const Ranking& ranking, RankKey key) {
+void writeTable(std::ostream& out, const SampleSummary& sample, const Ranking& ranking, RankKey key, bool wide) {
     out << "Sample: " << sample.count << " values from " << sample.source << "\n";
     out << "  mean " << formatNumber(sample.mean) << ", standard deviation " << formatNumber(sample.sd)
         << ", minimum " << formatNumber(sample.minimum) << ", maximum " << formatNumber(sample.maximum) << "\n";
-    out << "Ranked by " << keyLabel(key) << ", best first.\n\n";
+    out << "Ranked by " << keyLabel(key) << ", best first";
+    if (sample.bootstrap > 0) {
+        out << "; p-values by parametric bootstrap (" << sample.bootstrap << " replicates, seed " << sample.seed
+            << ")";
+    } else {
+        out << "; approximate p-values";
+    }
+    out << ".\n\n";
 
-    const std::vector<std::string> header{"rank", "fit", "parameters", "result", "log-lik", "AIC",
-                                          "KS",   "p",   "A²",         "p",      "W²"};
-    const std::vector<bool> right{true, false, false, false, true, true, true, true, true, true, true};
+    std::vector<std::string> header{"rank", "fit", "AIC", "KS", "p", "A²", "p", "W²", "p"};
+    std::vector<bool> right{true, false, true, true, true, true, true, true, true};
+    if (wide) {
+        header.insert(header.begin() + 2, {"parameters ± SE [95% interval]", "result", "log-lik"});
+        right.insert(right.begin() + 2, {false, false, true});
+    }
     std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> details;
     for (std::size_t r = 0; r < ranking.order.size(); ++r) {
         const FitOutcome& o = *ranking.order[r];
-        rows.push_back({r < ranking.ranked ? std::to_string(r + 1) : "-", fitLabel(o), parameterList(o, ", "),
-                        resultText(o), formatNumber(o.logLikelihood, 7), formatNumber(o.aic, 7),
-                        formatNumber(o.ks, 4), formatNumber(o.ksPValue, 3), formatNumber(o.ad, 4),
-                        formatNumber(o.adPValue, 3), formatNumber(o.cvm, 4)});
+        std::vector<std::string> row{r < ranking.ranked ? std::to_string(r + 1) : "-", fitLabel(o),
+                                     formatNumber(o.aic, 7),   formatNumber(o.ks, 3),
+                                     formatNumber(shownPValue(o, 0), 2), formatNumber(o.ad, 3),
+                                     formatNumber(shownPValue(o, 1), 2), formatNumber(o.cvm, 3),
+                                     formatNumber(shownPValue(o, 2), 2)};
+        std::string parameters;
+        const std::vector<std::string>& names = o.fit->family->parameters;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (i > 0) parameters += ", ";
+            parameters += (wide ? names[i] + " " : std::string()) + valueWithError(o, i);
+            if (wide && i < o.bootstrap.lower.size() && !std::isnan(o.bootstrap.lower[i])) {
+                parameters += " [" + formatNumber(o.bootstrap.lower[i], 3) + ", " +
+                              formatNumber(o.bootstrap.upper[i], 3) + "]";
+            }
+        }
+        if (wide) {
+            row.insert(row.begin() + 2, {parameters, resultText(o), formatNumber(o.logLikelihood, 7)});
+        } else {
+            std::string detail = "(" + o.fit->family->parameters.front();
+            for (std::size_t i = 1; i < names.size(); ++i) detail += ", " + names[i];
+            detail += ") = " + parameters;
+            if (!o.success()) detail += "; " + resultText(o);
+            details.push_back(detail);
+        }
+        rows.push_back(row);
     }
     std::vector<std::size_t> widths(header.size());
     for (std::size_t c = 0; c < header.size(); ++c) {
@@ -208,6 +326,7 @@ void writeTable(std::ostream& out, const SampleSummary& sample, const Ranking& r
     for (std::size_t r = 0; r < rows.size(); ++r) {
         if (r == ranking.ranked && r > 0) out << "  not ranked (failed or unavailable):\n";
         writeRow(rows[r]);
+        if (!wide) out << wrapped(details[r], 6, 100);
     }
     out << "\n" << recommendation(ranking, key) << "\n";
     out << "\nNote: " << footnote(ranking) << "\n";
@@ -220,6 +339,12 @@ void writeJson(std::ostream& out, const SampleSummary& sample, const Ranking& ra
         nlohmann::json parameters = nlohmann::json::object();
         const std::vector<std::string>& names = o.fit->family->parameters;
         for (std::size_t i = 0; i < names.size(); ++i) parameters[names[i]] = number(o.parameters[i]);
+        const Bootstrap& b = o.bootstrap;
+        nlohmann::json uncertainty = nlohmann::json::object();
+        for (std::size_t i = 0; i < names.size() && i < b.se.size(); ++i) {
+            uncertainty[names[i]] = {{"se", number(b.se[i])}, {"lower", number(b.lower[i])},
+                                     {"upper", number(b.upper[i])}};
+        }
         nlohmann::json entry{
             {"rank", r < ranking.ranked ? nlohmann::json(r + 1) : nlohmann::json(nullptr)},
             {"family", o.fit->family->name},
@@ -237,6 +362,13 @@ void writeJson(std::ostream& out, const SampleSummary& sample, const Ranking& ra
             {"ks", {{"statistic", number(o.ks)}, {"p_value", number(o.ksPValue)}}},
             {"anderson_darling", {{"statistic", number(o.ad)}, {"p_value", number(o.adPValue)}}},
             {"cramer_von_mises", {{"statistic", number(o.cvm)}}},
+            {"bootstrap",
+             {{"replicates_requested", b.requested},
+              {"replicates", b.replicates},
+              {"ks_p_value", number(b.replicates > 0 ? b.pValues[0] : NAN)},
+              {"anderson_darling_p_value", number(b.replicates > 0 ? b.pValues[1] : NAN)},
+              {"cramer_von_mises_p_value", number(b.replicates > 0 ? b.pValues[2] : NAN)},
+              {"parameters", uncertainty}}},
         };
         fits.push_back(entry);
     }
@@ -249,6 +381,7 @@ void writeJson(std::ostream& out, const SampleSummary& sample, const Ranking& ra
           {"min", number(sample.minimum)},
           {"max", number(sample.maximum)}}},
         {"rank_by", rankKeyName(key)},
+        {"bootstrap", {{"replicates", sample.bootstrap}, {"seed", sample.seed}}},
         {"fits", fits},
         {"recommendation", recommendation(ranking, key)},
         {"note", footnote(ranking)},
@@ -259,7 +392,9 @@ void writeJson(std::ostream& out, const SampleSummary& sample, const Ranking& ra
 void writeCsv(std::ostream& out, const Ranking& ranking) {
     out << "rank,family,method,routine,code,ok,reason";
     for (int i = 1; i <= 4; ++i) out << ",param" << i << ",value" << i;
-    out << ",log_likelihood,aic,ks,ks_p,ad,ad_p,cvm\n";
+    out << ",log_likelihood,aic,ks,ks_p,ad,ad_p,cvm,boot_replicates,ks_boot_p,ad_boot_p,cvm_boot_p";
+    for (int i = 1; i <= 4; ++i) out << ",se" << i << ",lower" << i << ",upper" << i;
+    out << "\n";
     auto cell = [](double value) { return std::isnan(value) ? std::string() : formatNumber(value, 17); };
     for (std::size_t r = 0; r < ranking.order.size(); ++r) {
         const FitOutcome& o = *ranking.order[r];
@@ -275,7 +410,18 @@ void writeCsv(std::ostream& out, const Ranking& ranking) {
             }
         }
         out << "," << cell(o.logLikelihood) << "," << cell(o.aic) << "," << cell(o.ks) << "," << cell(o.ksPValue)
-            << "," << cell(o.ad) << "," << cell(o.adPValue) << "," << cell(o.cvm) << "\n";
+            << "," << cell(o.ad) << "," << cell(o.adPValue) << "," << cell(o.cvm);
+        const Bootstrap& b = o.bootstrap;
+        out << "," << b.replicates;
+        for (int k = 0; k < 3; ++k) out << "," << (b.replicates > 0 ? cell(b.pValues[std::size_t(k)]) : "");
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (i < b.se.size()) {
+                out << "," << cell(b.se[i]) << "," << cell(b.lower[i]) << "," << cell(b.upper[i]);
+            } else {
+                out << ",,,";
+            }
+        }
+        out << "\n";
     }
 }
 

@@ -26,6 +26,8 @@ struct SampleSummary {
     double sd = 0.0;
     double minimum = 0.0;
     double maximum = 0.0;
+    int bootstrap = 0;  // replicates asked for; 0: approximate p-values
+    int seed = 1;
 };
 
 SampleSummary summarise(const std::string& source, const std::vector<double>& sorted);
@@ -39,13 +41,18 @@ struct Ranking {
 
 Ranking rankFits(const std::vector<FitOutcome>& outcomes, RankKey key);
 
-// The one-line recommendation for the best-ranked fit.
+// The one-line recommendation for the best-ranked fit; with the bootstrap,
+// a best fit that one of its tests rejects at 5 % is flagged and the
+// best-ranked fit no test rejects is named.
 std::string recommendation(const Ranking& ranking, RankKey key);
 
 // The footnote under every report.
 std::string footnote(const Ranking& ranking);
 
-void writeTable(std::ostream& out, const SampleSummary& sample, const Ranking& ranking, RankKey key);
+// The table: by default within 100 columns (the parameters with their
+// standard errors on a line under each fit); `wide` puts every column in
+// one row.
+void writeTable(std::ostream& out, const SampleSummary& sample, const Ranking& ranking, RankKey key, bool wide);
 void writeJson(std::ostream& out, const SampleSummary& sample, const Ranking& ranking, RankKey key);
 void writeCsv(std::ostream& out, const Ranking& ranking);
 
