@@ -25,6 +25,10 @@ from ._library import int_cell, lib, real_cell
 
 _INT32_MAX = 2**31 - 1
 
+# Cells of a saved stream state (SIMINPUT_STREAM_STATE_WORDS): the engine's
+# 624 words and the position of the next output in them.
+STATE_WORDS = 625
+
 # Largest Poisson mean for which the alias tables are built: beyond it the
 # table's first probability e^-mean is no longer a normal double, and the
 # library draws without tables.
@@ -199,17 +203,16 @@ class Stream:
 
     def save(self):
         """The whole engine state (int32 array) for load()."""
-        cells = np.zeros(_state_words(), np.int32)
-        written = lib().StreamSave(self._live(), cells)
-        if written < 0:
+        cells = np.zeros(STATE_WORDS, np.int32)
+        if lib().StreamSave(self._live(), cells) != STATE_WORDS:
             raise RuntimeError("the library could not save the stream")
-        return cells[:written]
+        return cells
 
     def load(self, state):
         """Puts the stream where save() found it."""
         cells = np.ascontiguousarray(state, dtype=np.int32)
-        if cells.ndim != 1 or cells.size != _state_words():
-            raise ValueError(f"a stream state has {_state_words()} int32 cells")
+        if cells.shape != (STATE_WORDS,):
+            raise ValueError(f"a stream state has {STATE_WORDS} int32 cells")
         if not lib().StreamLoad(self._live(), cells):
             raise ValueError("not a state that save() can write")
         return self
@@ -392,16 +395,3 @@ class Stream:
         built once for many calls."""
         table = values if isinstance(values, AliasTable) else AliasTable(values, p)
         return self._real_fill("AliaMTFill", size, table.values, table.alias, table.Q, int_cell(table.values.size))
-
-
-@functools.lru_cache(maxsize=1)
-def _state_words():
-    """Cells of a saved state: the library writes its count, so ask once
-    with room to spare."""
-    probe = Stream(123, 0)
-    cells = np.zeros(1 << 14, np.int32)
-    words = lib().StreamSave(int_cell(probe._handle), cells)
-    probe.close()
-    if words <= 0:
-        raise RuntimeError("the library could not save a stream")
-    return words
