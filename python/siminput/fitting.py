@@ -36,7 +36,12 @@ def sample(data):
         what = "a single number" if array.ndim == 0 else f"an array of shape {array.shape}"
         raise ValueError(f"data must be one-dimensional, got {what}")
     if array.dtype.kind in "USa":
-        raise ValueError(f"data holds strings ({array[0]!r} ...); convert them to numbers first")
+        for index, value in enumerate(array.tolist()):
+            try:
+                float(value)
+            except ValueError:
+                raise ValueError(f"data[{index}] is {value!r}, not a number") from None
+        raise ValueError(f"data holds strings ({array[0].item()!r}, ...); convert them to numbers first")
     if array.dtype.kind == "O":
         for index, value in enumerate(array):
             if isinstance(value, (str, bytes)) or not np.isscalar(value) or isinstance(value, complex):

@@ -1,0 +1,71 @@
+"""Finding the library: beside the package, then SIMINPUT_LIBRARY, then the
+source tree's build folder; and an installed tree that finds its own."""
+
+import os
+import subprocess
+from pathlib import Path
+
+import pytest
+
+import siminput
+from siminput import _library
+
+
+@pytest.fixture
+def places(tmp_path, monkeypatch):
+    """A package folder and a source build folder of our own, each with a
+    file named as the library."""
+    package, build = tmp_path / "siminput", tmp_path / "build"
+    package.mkdir()
+    build.mkdir()
+    monkeypatch.setattr(_library, "_PACKAGE_DIR", package)
+    monkeypatch.setattr(_library, "_SOURCE_BUILD", build)
+    monkeypatch.delenv("SIMINPUT_LIBRARY", raising=False)
+    return package, build, tmp_path
+
+
+def test_discovery_order(places, monkeypatch):
+    package, build, root = places
+    (build / "libsiminput.so").touch()
+    assert _library.locate() == str(build / "libsiminput.so")
+    configured = root / "elsewhere.so"
+    configured.touch()
+    monkeypatch.setenv("SIMINPUT_LIBRARY", str(configured))
+    assert _library.locate() == str(configured)
+    (package / "libsiminput.so.0").touch()
+    assert _library.locate() == str(package / "libsiminput.so.0")
+
+
+def test_a_configured_path_that_is_missing_is_an_error(places, monkeypatch):
+    package, build, root = places
+    (build / "libsiminput.so").touch()
+    monkeypatch.setenv("SIMINPUT_LIBRARY", str(root / "missing.so"))
+    with pytest.raises(_library.LibraryError, match="SIMINPUT_LIBRARY is set to .*missing.so"):
+        _library.locate()
+
+
+def test_a_missing_export_names_itself(tmp_path):
+    library = _library.Library(_library.locate())
+    library._dll = type("Empty", (), {})()  # a library that exports nothing
+    with pytest.raises(_library.LibraryError, match="no export StreamNew"):
+        library.StreamNew
+
+
+def test_an_installed_tree_finds_its_library(tmp_path):
+    """make install's layout: the package under lib/python3.X/dist-packages
+    loads the installed library through the link beside it."""
+    build = Path(_library.locate()).resolve().parent
+    if not (build / "cmake_install.cmake").is_file():
+        pytest.skip("the library under test is not in a CMake build folder")
+    prefix = tmp_path / "prefix"
+    subprocess.run(["cmake", "--install", str(build), "--prefix", str(prefix)], check=True, capture_output=True)
+    packages = next(prefix.glob("lib/python3*/dist-packages"))
+    environment = {k: v for k, v in os.environ.items() if k not in ("SIMINPUT_LIBRARY", "PYTHONPATH")}
+    environment["PYTHONPATH"] = str(packages)
+    script = "import siminput; print(siminput.library_path()); print(siminput.Stream(5).normal())"
+    out = subprocess.run(["/usr/bin/python3", "-c", script], env=environment, check=True, capture_output=True, text=True)
+    path, value = out.stdout.split()
+    assert Path(path) == packages / "siminput" / "libsiminput.so"
+    assert prefix.resolve() in Path(path).resolve().parents
+    with siminput.Stream(5) as stream:
+        assert float(value) == stream.normal()
