@@ -181,6 +181,109 @@ SIMINPUT_API int32_t PoiAMT(const double* lambda, const int32_t* alias, const do
  * own value; n < 1 returns NaN. */
 SIMINPUT_API double AliaMT(const double* values, const int32_t* alias, const double* Q, const int32_t* n);
 
+/* ==== Seeds, streams and fills =========================================== */
+/* Streams are MT19937 engines of the caller's own beside the shared engine,
+ * named by handles: 0 is the shared engine, and StreamNew gives out 1, 2, ...
+ * in turn, never the same handle twice in a process, so a freed handle stays
+ * invalid.  A stream is drawn from only by the fills.
+ *
+ * Substreams: a jump advances an engine by exactly J = 2^128 32-bit outputs
+ * (a RanMT takes two), so the substreams of one seed never overlap in
+ * practice, and substream k is made directly, in time that grows with the
+ * number of binary digits of k, not with k.
+ *
+ * Threads: StreamNew and StreamFree are safe from any thread.  Different
+ * streams may be used from different threads at once (fills, jumps, saves and
+ * loads), but one stream is used by one thread at a time, and a stream must
+ * not be freed while another thread uses it.  Stream 0 is the shared engine:
+ * its fills, jumps, saves and loads are serialised with every export that
+ * draws from it, like any draw. */
+
+/* Cells of a saved stream state: the engine's 624 words, then the position of
+ * the next output in them (0 ... 624). */
+#define SIMINPUT_STREAM_STATE_WORDS 625
+
+/* Re-seeds the shared engine with the 32-bit pattern of seed, by the same
+ * initialisation as at load time: SeedMT(123) is IniciaMT().  Always true. */
+SIMINPUT_API bool SeedMT(const int32_t* seed);
+
+/* A new stream: the engine seeded with seed (as SeedMT) and advanced by
+ * substream jumps of J; StreamNew(123, 0) is the shared engine's stream from
+ * load.  The handle (>= 1), or 0, with nothing made, for substream < 0 or
+ * when no stream can be made (memory, or 2^31 - 1 handles given out). */
+SIMINPUT_API int32_t StreamNew(const int32_t* seed, const int32_t* substream);
+
+/* Frees a stream.  False for a handle that is not live (never made, already
+ * freed, 0 or negative), so freeing twice is harmless. */
+SIMINPUT_API bool StreamFree(const int32_t* stream);
+
+/* Advances a live stream (or the shared engine, 0) by jumps * J outputs.
+ * False, with nothing changed, for a handle that is not live or jumps < 0. */
+SIMINPUT_API bool StreamJump(const int32_t* stream, const int32_t* jumps);
+
+/* Writes the whole state of a live stream (or the shared engine, 0) into
+ * state[0 ... SIMINPUT_STREAM_STATE_WORDS - 1]: StreamLoad of it resumes the
+ * stream bit for bit.  Returns SIMINPUT_STREAM_STATE_WORDS, or -1 with
+ * nothing written for a handle that is not live. */
+SIMINPUT_API int32_t StreamSave(const int32_t* stream, int32_t* state);
+
+/* Sets a live stream (or the shared engine, 0) to a state StreamSave wrote.
+ * False, with the stream unchanged, for a handle that is not live or a state
+ * no engine can hold: a position outside 0 ... 624, or words that are all
+ * zero (to the bit the recurrence reads). */
+SIMINPUT_API bool StreamLoad(const int32_t* stream, const int32_t* state);
+
+/* Fills: one for each export that draws, named after it with Fill appended.
+ * XxxMTFill(stream, count, out, <the export's parameters in its order>)
+ * writes out[0 ... count - 1] with exactly the values that count successive
+ * calls of the export would give, drawing the same uniforms, from the engine
+ * of stream (0: the shared engine), and returns count.  The parameters are
+ * read once.  out holds doubles, or int32_t where the export returns int32_t.
+ * A stream that is not live or count < 0: returns -1, writes nothing and
+ * draws nothing. */
+SIMINPUT_API int32_t RanMTFill(const int32_t* stream, const int32_t* count, double* out);
+SIMINPUT_API int32_t UnifMTFill(const int32_t* stream, const int32_t* count, double* out, const double* a,
+                                const double* b);
+SIMINPUT_API int32_t ExpoMTFill(const int32_t* stream, const int32_t* count, double* out, const double* m);
+SIMINPUT_API int32_t NormMTFill(const int32_t* stream, const int32_t* count, double* out, const double* mu,
+                                const double* sigma);
+SIMINPUT_API int32_t GammMTFill(const int32_t* stream, const int32_t* count, double* out, const double* alpha,
+                                const double* beta);
+SIMINPUT_API int32_t BetaMTFill(const int32_t* stream, const int32_t* count, double* out, const double* alpha1,
+                                const double* alpha2);
+SIMINPUT_API int32_t ErlaMTFill(const int32_t* stream, const int32_t* count, double* out, const double* m,
+                                const int32_t* k);
+SIMINPUT_API int32_t WeibMTFill(const int32_t* stream, const int32_t* count, double* out, const double* alpha,
+                                const double* rate);
+SIMINPUT_API int32_t LogNMTFill(const int32_t* stream, const int32_t* count, double* out, const double* mu,
+                                const double* sigma);
+SIMINPUT_API int32_t LogLMTFill(const int32_t* stream, const int32_t* count, double* out, const double* alpha,
+                                const double* beta);
+SIMINPUT_API int32_t TriaMTFill(const int32_t* stream, const int32_t* count, double* out, const double* a,
+                                const double* b, const double* c);
+SIMINPUT_API int32_t PareMTFill(const int32_t* stream, const int32_t* count, double* out, const double* s,
+                                const double* c);
+SIMINPUT_API int32_t PeVIMTFill(const int32_t* stream, const int32_t* count, double* out, const double* alpha1,
+                                const double* alpha2, const double* beta);
+SIMINPUT_API int32_t PeaVMTFill(const int32_t* stream, const int32_t* count, double* out, const double* alpha,
+                                const double* beta);
+SIMINPUT_API int32_t JohBMTFill(const int32_t* stream, const int32_t* count, double* out, const double* mu,
+                                const double* sigma, const double* xi, const double* lambda);
+SIMINPUT_API int32_t JohUMTFill(const int32_t* stream, const int32_t* count, double* out, const double* mu,
+                                const double* sigma, const double* xi, const double* lambda);
+SIMINPUT_API int32_t HiexMTFill(const int32_t* stream, const int32_t* count, double* out, const double* p,
+                                const double* m1, const double* m2);
+SIMINPUT_API int32_t BernMTFill(const int32_t* stream, const int32_t* count, int32_t* out, const double* p);
+SIMINPUT_API int32_t BinoMTFill(const int32_t* stream, const int32_t* count, int32_t* out, const double* p,
+                                const int32_t* n);
+SIMINPUT_API int32_t BineMTFill(const int32_t* stream, const int32_t* count, int32_t* out, const int32_t* k,
+                                const double* p);
+SIMINPUT_API int32_t PoiAMTFill(const int32_t* stream, const int32_t* count, int32_t* out, const double* lambda,
+                                const int32_t* alias, const double* Q, const int32_t* n, const double* total,
+                                const double* last);
+SIMINPUT_API int32_t AliaMTFill(const int32_t* stream, const int32_t* count, double* out, const double* values,
+                                const int32_t* alias, const double* Q, const int32_t* n);
+
 /* ==== Distribution and density functions ================================= */
 /* Distribution and density functions.  Every argument is read only; a NaN
  * argument gives NaN.  None of them reports an error. */

@@ -1,51 +1,52 @@
-// Continuous variates from the shared engine: inversion where the inverse is
-// closed, the four-part mixture of Marsaglia and Bray (1964) for the normal,
-// and a two-uniform rejection method for the gamma, on which the beta and
-// Pearson generators are built.
+// Continuous variates: inversion where the inverse is closed, the four-part
+// mixture of Marsaglia and Bray (1964) for the normal, and a two-uniform
+// rejection method for the gamma, on which the beta and Pearson generators
+// are built.  Each export draws one variate from the shared engine; its fill
+// draws `count` of them from a stream with the same generator.
 #include <cmath>
 
 #include "core/boundary.h"
 #include "engine/engine.h"
+#include "engine/streams.h"
 #include "engine/variates.h"
 #include "NumericLimits.h"
 #include "siminput.h"
 
 namespace siminput {
 
-double expoMT(double mean) { return (-mean) * std::log(ranMT()); }
+double Exponential::operator()(MersenneTwister& engine) const { return negativeMean * std::log(ranMT(engine)); }
 
-double erlaMT(double mean, int32_t stages) {
+double Erlang::operator()(MersenneTwister& engine) const {
     double product = 1;
-    for (int32_t i = 1; i <= stages; ++i) product = product * ranMT();
-    return (-mean) * std::log(product);
+    for (int32_t i = 1; i <= stages; ++i) product = product * ranMT(engine);
+    return negativeMean * std::log(product);
 }
 
-double weibMT(double alpha, double rate) {
-    double exponent = 1 / alpha;
-    return std::pow(-std::log(ranMT()), exponent) / rate;
+double Weibull::operator()(MersenneTwister& engine) const {
+    return std::pow(-std::log(ranMT(engine)), exponent) / rate;
 }
 
-double logLMT(double alpha, double beta) {
-    double u = ranMT();
-    return beta * std::pow(u / (1 - u), 1 / alpha);
+double LogLogistic::operator()(MersenneTwister& engine) const {
+    double u = ranMT(engine);
+    return beta * std::pow(u / (1 - u), exponent);
 }
 
-double triaMT(double a, double b, double modeFraction) {
-    double u = ranMT();
+double Triangular::operator()(MersenneTwister& engine) const {
+    double u = ranMT(engine);
     double y;
     if (u < modeFraction) {
         y = std::sqrt(u * modeFraction);
     } else {
         y = 1 - std::sqrt((1 - u) * (1 - modeFraction));
     }
-    return a + (b - a) * y;
+    return a + range * y;
 }
 
-double pareMT(double s, double c) { return s * std::pow(ranMT(), -c); }
+double Pareto::operator()(MersenneTwister& engine) const { return s * std::pow(ranMT(engine), negativeC); }
 
-double hiexMT(double p, double mean1, double mean2) {
-    if (ranMT() < p) return expoMT(mean1);
-    return expoMT(mean2);
+double Hyperexponential::operator()(MersenneTwister& engine) const {
+    if (ranMT(engine) < p) return first(engine);
+    return second(engine);
 }
 
 namespace {
@@ -53,22 +54,23 @@ namespace {
 // The standard normal of the four-part mixture.  The selector splits at the
 // cumulative weights of the parts: a sum of three uniforms, a triangular
 // part, a residual on (-3, 3) and the tail beyond 3.
-double standardNormal() {
-    double u1 = ranMT();
+double standardNormal(MersenneTwister& engine) {
+    double u1 = ranMT(engine);
     if (u1 <= 0.8638) {
-        double v1 = unifMT(-1, 1);
-        double v2 = unifMT(-1, 1);
+        const Uniform symmetric(-1, 1);
+        double v1 = symmetric(engine);
+        double v2 = symmetric(engine);
         return ((2.3153508 * u1 - 1) + v1) + v2;
     }
     if (u1 <= 0.9745) {
-        double u2 = ranMT();
+        double u2 = ranMT(engine);
         return 1.5 * ((u2 - 1) + 9.0334237 * (u1 - 0.8638));
     }
     if (u1 > 0.9973002) {
         double t;
         for (;;) {
-            double ua = ranMT();
-            double ub = ranMT();
+            double ua = ranMT(engine);
+            double ub = ranMT(engine);
             t = 4.5 - std::log(ub);
             if (ua * ua * t < 4.5) break;
         }
@@ -76,9 +78,10 @@ double standardNormal() {
         return u1 < 0.9986501 ? -z : z;
     }
     // The residual density on (-3, 3), scaled to a maximum of 1.
+    const Uniform residual(-3, 3);
     for (;;) {
-        double x = unifMT(-3, 3);
-        double e = ranMT();
+        double x = residual(engine);
+        double e = ranMT(engine);
         double a = std::fabs(x);
         double D = 6.6313339 * (3 - a) * (3 - a);
         double S = 0;
@@ -95,12 +98,6 @@ double standardNormal() {
 // logarithms of the uniforms start to vanish beside h and G, and from about
 // 1e16 on every attempt repeats the one before.
 constexpr int kGammaAttempts = 1000;
-
-// The constants of the gamma rejection method for one shape.
-struct GammaConstants {
-    double s, d, A, h, G;
-    bool finite;
-};
 
 GammaConstants gammaConstants(double alpha) {
     GammaConstants k{};
@@ -151,17 +148,21 @@ const GammaConstants& constantsFor(double alpha) {
 
 }  // namespace
 
-double normMT(double mu, double sigma) { return mu + sigma * standardNormal(); }
+double Normal::operator()(MersenneTwister& engine) const { return mu + sigma * standardNormal(engine); }
 
-double gammMT(double alpha, double beta) {
-    if (alpha <= 0) return beta;
-    const GammaConstants& k = constantsFor(alpha);
+Gamma::Gamma(double alpha, double beta) : constants{}, beta(beta), nonPositiveShape(alpha <= 0) {
+    if (!nonPositiveShape) constants = constantsFor(alpha);
+}
+
+double Gamma::operator()(MersenneTwister& engine) const {
+    if (nonPositiveShape) return beta;
+    const GammaConstants& k = constants;
     // A NaN or infinite shape, or one so near 0 or the largest double that a
     // constant overflows, leaves an acceptance test that can never hold.
     if (!k.finite) return kNaN;
     for (int attempt = 0; attempt < kGammaAttempts; ++attempt) {
-        double p = k.h + std::log(ranMT());
-        double q = k.G + std::log(ranMT());
+        double p = k.h + std::log(ranMT(engine));
+        double q = k.G + std::log(ranMT(engine));
         double T = k.s * (k.d * q - k.A * p);
         double w = std::exp(k.s * (q - p));
         if (T >= w) return w * beta;
@@ -169,101 +170,196 @@ double gammMT(double alpha, double beta) {
     return kNaN;
 }
 
-double betaMT(double alpha1, double alpha2) {
-    double x = gammMT(alpha1, 1);
-    double y = gammMT(alpha2, 1);
+double Beta::operator()(MersenneTwister& engine) const {
+    double u = x(engine);
+    double v = y(engine);
     // Shapes near 1e-3 and below can send both gamma variates below the
     // smallest double.  Near 0 each one's distribution function grows as
     // x^alpha, so the larger of the two is the first with probability
     // alpha1 / (alpha1 + alpha2), and the variate is then 1 within that
     // underflow, otherwise 0: one more uniform tells which.
-    if (x + y == 0.0) return ranMT() * (alpha1 + alpha2) < alpha1 ? 1.0 : 0.0;
-    return x / (x + y);
+    if (u + v == 0.0) return ranMT(engine) * (alpha1 + alpha2) < alpha1 ? 1.0 : 0.0;
+    return u / (u + v);
 }
 
-double peVIMT(double alpha1, double alpha2, double beta) {
-    double x = gammMT(alpha1, beta);
-    double y = gammMT(alpha2, 1);
-    return x / y;
+double PearsonVI::operator()(MersenneTwister& engine) const {
+    double u = x(engine);
+    double v = y(engine);
+    return u / v;
 }
 
-double peaVMT(double alpha, double beta) {
-    if (beta > 0) return 1 / gammMT(alpha, 1 / beta);
+double PearsonV::operator()(MersenneTwister& engine) const {
+    if (positiveScale) return 1 / inverse(engine);
     return 0;
 }
 
-double logNMT(double mu, double sigma) { return std::exp(normMT(mu, sigma)); }
+double Lognormal::operator()(MersenneTwister& engine) const { return std::exp(normal(engine)); }
 
-double johBMT(double mu, double sigma, double xi, double lambda) {
-    double z = normMT(mu, sigma);
+double JohnsonSB::operator()(MersenneTwister& engine) const {
+    double z = normal(engine);
     return xi + lambda * (1 / (1 + std::exp(-z)));
 }
 
-double johUMT(double mu, double sigma, double xi, double lambda) {
-    double w = std::exp(normMT(mu, sigma));
+double JohnsonSU::operator()(MersenneTwister& engine) const {
+    double w = std::exp(normal(engine));
     return xi + lambda * ((w - 1 / w) / 2);
 }
 
+double expoMT(double mean) { return Exponential(mean)(sharedEngine); }
+double normMT(double mu, double sigma) { return Normal(mu, sigma)(sharedEngine); }
+double gammMT(double alpha, double beta) { return Gamma(alpha, beta)(sharedEngine); }
+double betaMT(double alpha1, double alpha2) { return Beta(alpha1, alpha2)(sharedEngine); }
+double erlaMT(double mean, int32_t stages) { return Erlang(mean, stages)(sharedEngine); }
+double weibMT(double alpha, double rate) { return Weibull(alpha, rate)(sharedEngine); }
+double logNMT(double mu, double sigma) { return Lognormal(mu, sigma)(sharedEngine); }
+double logLMT(double alpha, double beta) { return LogLogistic(alpha, beta)(sharedEngine); }
+double triaMT(double a, double b, double modeFraction) { return Triangular(a, b, modeFraction)(sharedEngine); }
+double pareMT(double s, double c) { return Pareto(s, c)(sharedEngine); }
+double peVIMT(double alpha1, double alpha2, double beta) { return PearsonVI(alpha1, alpha2, beta)(sharedEngine); }
+double peaVMT(double alpha, double beta) { return PearsonV(alpha, beta)(sharedEngine); }
+double johBMT(double mu, double sigma, double xi, double lambda) {
+    return JohnsonSB(mu, sigma, xi, lambda)(sharedEngine);
+}
+double johUMT(double mu, double sigma, double xi, double lambda) {
+    return JohnsonSU(mu, sigma, xi, lambda)(sharedEngine);
+}
+double hiexMT(double p, double mean1, double mean2) { return Hyperexponential(p, mean1, mean2)(sharedEngine); }
+
 }  // namespace siminput
 
+using siminput::fillMT;
 using siminput::guarded;
 
 SIMINPUT_EXPORT double ExpoMT(const double* m) {
     return guarded([&] { return siminput::expoMT(*m); });
 }
 
+SIMINPUT_EXPORT int32_t ExpoMTFill(const int32_t* stream, const int32_t* count, double* out, const double* m) {
+    return guarded([&] { return fillMT(*stream, *count, out, siminput::Exponential(*m)); });
+}
+
 SIMINPUT_EXPORT double NormMT(const double* mu, const double* sigma) {
     return guarded([&] { return siminput::normMT(*mu, *sigma); });
+}
+
+SIMINPUT_EXPORT int32_t NormMTFill(const int32_t* stream, const int32_t* count, double* out, const double* mu,
+                                   const double* sigma) {
+    return guarded([&] { return fillMT(*stream, *count, out, siminput::Normal(*mu, *sigma)); });
 }
 
 SIMINPUT_EXPORT double GammMT(const double* alpha, const double* beta) {
     return guarded([&] { return siminput::gammMT(*alpha, *beta); });
 }
 
+SIMINPUT_EXPORT int32_t GammMTFill(const int32_t* stream, const int32_t* count, double* out, const double* alpha,
+                                   const double* beta) {
+    return guarded([&] { return fillMT(*stream, *count, out, siminput::Gamma(*alpha, *beta)); });
+}
+
 SIMINPUT_EXPORT double BetaMT(const double* alpha1, const double* alpha2) {
     return guarded([&] { return siminput::betaMT(*alpha1, *alpha2); });
+}
+
+SIMINPUT_EXPORT int32_t BetaMTFill(const int32_t* stream, const int32_t* count, double* out, const double* alpha1,
+                                   const double* alpha2) {
+    return guarded([&] { return fillMT(*stream, *count, out, siminput::Beta(*alpha1, *alpha2)); });
 }
 
 SIMINPUT_EXPORT double ErlaMT(const double* m, const int32_t* k) {
     return guarded([&] { return siminput::erlaMT(*m, *k); });
 }
 
+SIMINPUT_EXPORT int32_t ErlaMTFill(const int32_t* stream, const int32_t* count, double* out, const double* m,
+                                   const int32_t* k) {
+    return guarded([&] { return fillMT(*stream, *count, out, siminput::Erlang(*m, *k)); });
+}
+
 SIMINPUT_EXPORT double WeibMT(const double* alpha, const double* rate) {
     return guarded([&] { return siminput::weibMT(*alpha, *rate); });
+}
+
+SIMINPUT_EXPORT int32_t WeibMTFill(const int32_t* stream, const int32_t* count, double* out, const double* alpha,
+                                   const double* rate) {
+    return guarded([&] { return fillMT(*stream, *count, out, siminput::Weibull(*alpha, *rate)); });
 }
 
 SIMINPUT_EXPORT double LogNMT(const double* mu, const double* sigma) {
     return guarded([&] { return siminput::logNMT(*mu, *sigma); });
 }
 
+SIMINPUT_EXPORT int32_t LogNMTFill(const int32_t* stream, const int32_t* count, double* out, const double* mu,
+                                   const double* sigma) {
+    return guarded([&] { return fillMT(*stream, *count, out, siminput::Lognormal(*mu, *sigma)); });
+}
+
 SIMINPUT_EXPORT double LogLMT(const double* alpha, const double* beta) {
     return guarded([&] { return siminput::logLMT(*alpha, *beta); });
+}
+
+SIMINPUT_EXPORT int32_t LogLMTFill(const int32_t* stream, const int32_t* count, double* out, const double* alpha,
+                                   const double* beta) {
+    return guarded([&] { return fillMT(*stream, *count, out, siminput::LogLogistic(*alpha, *beta)); });
 }
 
 SIMINPUT_EXPORT double TriaMT(const double* a, const double* b, const double* c) {
     return guarded([&] { return siminput::triaMT(*a, *b, *c); });
 }
 
+SIMINPUT_EXPORT int32_t TriaMTFill(const int32_t* stream, const int32_t* count, double* out, const double* a,
+                                   const double* b, const double* c) {
+    return guarded([&] { return fillMT(*stream, *count, out, siminput::Triangular(*a, *b, *c)); });
+}
+
 SIMINPUT_EXPORT double PareMT(const double* s, const double* c) {
     return guarded([&] { return siminput::pareMT(*s, *c); });
+}
+
+SIMINPUT_EXPORT int32_t PareMTFill(const int32_t* stream, const int32_t* count, double* out, const double* s,
+                                   const double* c) {
+    return guarded([&] { return fillMT(*stream, *count, out, siminput::Pareto(*s, *c)); });
 }
 
 SIMINPUT_EXPORT double PeVIMT(const double* alpha1, const double* alpha2, const double* beta) {
     return guarded([&] { return siminput::peVIMT(*alpha1, *alpha2, *beta); });
 }
 
+SIMINPUT_EXPORT int32_t PeVIMTFill(const int32_t* stream, const int32_t* count, double* out, const double* alpha1,
+                                   const double* alpha2, const double* beta) {
+    return guarded([&] { return fillMT(*stream, *count, out, siminput::PearsonVI(*alpha1, *alpha2, *beta)); });
+}
+
 SIMINPUT_EXPORT double PeaVMT(const double* alpha, const double* beta) {
     return guarded([&] { return siminput::peaVMT(*alpha, *beta); });
+}
+
+SIMINPUT_EXPORT int32_t PeaVMTFill(const int32_t* stream, const int32_t* count, double* out, const double* alpha,
+                                   const double* beta) {
+    return guarded([&] { return fillMT(*stream, *count, out, siminput::PearsonV(*alpha, *beta)); });
 }
 
 SIMINPUT_EXPORT double JohBMT(const double* mu, const double* sigma, const double* xi, const double* lambda) {
     return guarded([&] { return siminput::johBMT(*mu, *sigma, *xi, *lambda); });
 }
 
+SIMINPUT_EXPORT int32_t JohBMTFill(const int32_t* stream, const int32_t* count, double* out, const double* mu,
+                                   const double* sigma, const double* xi, const double* lambda) {
+    return guarded([&] { return fillMT(*stream, *count, out, siminput::JohnsonSB(*mu, *sigma, *xi, *lambda)); });
+}
+
 SIMINPUT_EXPORT double JohUMT(const double* mu, const double* sigma, const double* xi, const double* lambda) {
     return guarded([&] { return siminput::johUMT(*mu, *sigma, *xi, *lambda); });
 }
 
+SIMINPUT_EXPORT int32_t JohUMTFill(const int32_t* stream, const int32_t* count, double* out, const double* mu,
+                                   const double* sigma, const double* xi, const double* lambda) {
+    return guarded([&] { return fillMT(*stream, *count, out, siminput::JohnsonSU(*mu, *sigma, *xi, *lambda)); });
+}
+
 SIMINPUT_EXPORT double HiexMT(const double* p, const double* m1, const double* m2) {
     return guarded([&] { return siminput::hiexMT(*p, *m1, *m2); });
+}
+
+SIMINPUT_EXPORT int32_t HiexMTFill(const int32_t* stream, const int32_t* count, double* out, const double* p,
+                                   const double* m1, const double* m2) {
+    return guarded([&] { return fillMT(*stream, *count, out, siminput::Hyperexponential(*p, *m1, *m2)); });
 }

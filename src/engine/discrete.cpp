@@ -1,25 +1,28 @@
-// Discrete variates from the shared engine: Bernoulli and binomial by direct
-// comparison, the negative binomial as a gamma mixture of Poisson variates,
-// and Walker alias tables (Walker 1977) for the Poisson and for any table a
-// caller builds.  Poisson means too large for sequential search are drawn by
-// Hoermann's transformed rejection with squeeze, PTRS (Hoermann 1993).
+// Discrete variates: Bernoulli and binomial by direct comparison, the
+// negative binomial as a gamma mixture of Poisson variates, and Walker alias
+// tables (Walker 1977) for the Poisson and for any table a caller builds.
+// Poisson means too large for sequential search are drawn by Hoermann's
+// transformed rejection with squeeze, PTRS (Hoermann 1993).  Each export
+// draws one variate from the shared engine; its fill draws `count` of them
+// from a stream with the same generator.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 
 #include "core/boundary.h"
 #include "engine/engine.h"
+#include "engine/streams.h"
 #include "engine/variates.h"
 #include "NumericLimits.h"
 #include "siminput.h"
 
 namespace siminput {
 
-int32_t bernMT(double p) { return ranMT() < p ? 1 : 0; }
+int32_t Bernoulli::operator()(MersenneTwister& engine) const { return ranMT(engine) < p ? 1 : 0; }
 
-int32_t binoMT(double p, int32_t n) {
+int32_t Binomial::operator()(MersenneTwister& engine) const {
     int32_t successes = 0;
-    for (int32_t i = 0; i < n; ++i) successes += bernMT(p);
+    for (int32_t i = 0; i < n; ++i) successes += trial(engine);
     return successes;
 }
 
@@ -40,20 +43,20 @@ int32_t clampCount(double k) {
 
 // Multiplies uniforms until the product falls to e^-lambda; about lambda + 1
 // uniforms.
-int32_t poissonByMultiplication(double lambda) {
+int32_t poissonByMultiplication(MersenneTwister& engine, double lambda) {
     double limit = std::exp(-lambda);
     int32_t k = 0;
-    double product = ranMT();
+    double product = ranMT(engine);
     while (product > limit) {
         ++k;
-        product = product * ranMT();
+        product = product * ranMT(engine);
     }
     return k;
 }
 
 // PTRS: a transformed rejection from a hat over the inverse of the
 // distribution function, with a squeeze that accepts most draws at once.
-int32_t poissonByTransformedRejection(double lambda) {
+int32_t poissonByTransformedRejection(MersenneTwister& engine, double lambda) {
     double slam = std::sqrt(lambda);
     double loglam = std::log(lambda);
     double b = 0.931 + 2.53 * slam;
@@ -61,8 +64,8 @@ int32_t poissonByTransformedRejection(double lambda) {
     double invalpha = 1.1239 + 1.1328 / (b - 3.4);
     double vr = 0.9277 - 3.6224 / (b - 2);
     for (;;) {
-        double u = ranMT() - 0.5;
-        double v = ranMT();
+        double u = ranMT(engine) - 0.5;
+        double v = ranMT(engine);
         double us = 0.5 - std::fabs(u);
         double k = std::floor((2 * a / us + b) * u + lambda + 0.43);
         if (us >= 0.07 && v <= vr) return clampCount(k);
@@ -79,13 +82,13 @@ int32_t poissonByTransformedRejection(double lambda) {
 // term is 0, or negative as in tables not built for this mean) the sum can
 // never reach u: the draw is finished as a fresh Poisson variate with the
 // same mean.
-int32_t poissonSearch(double lambda, double u, int64_t k, double t, double c) {
+int32_t poissonSearch(MersenneTwister& engine, double lambda, double u, int64_t k, double t, double c) {
     while (u > c) {
         if (k >= INT32_MAX) return INT32_MAX;
         ++k;
         t = (t * lambda) / static_cast<double>(k);
         double grown = c + t;
-        if (grown == c && (t <= 0 || static_cast<double>(k) >= lambda)) return poissonVariate(lambda);
+        if (grown == c && (t <= 0 || static_cast<double>(k) >= lambda)) return poissonVariate(engine, lambda);
         c = grown;
     }
     return static_cast<int32_t>(k);
@@ -93,20 +96,20 @@ int32_t poissonSearch(double lambda, double u, int64_t k, double t, double c) {
 
 }  // namespace
 
-int32_t poissonVariate(double lambda) {
+int32_t poissonVariate(MersenneTwister& engine, double lambda) {
     if (lambda >= kSaturatingMean) return INT32_MAX;
-    if (lambda >= kTransformedRejectionMean) return poissonByTransformedRejection(lambda);
-    return poissonByMultiplication(lambda);
+    if (lambda >= kTransformedRejectionMean) return poissonByTransformedRejection(engine, lambda);
+    return poissonByMultiplication(engine, lambda);
 }
 
-int32_t bineMT(int32_t k, double p) {
-    double lambda = gammMT(static_cast<double>(k), (1 - p) / p);
+int32_t NegativeBinomial::operator()(MersenneTwister& engine) const {
+    double lambda = mean(engine);
     double e = std::exp(-lambda);
     // Once e^-lambda is no longer a normal double the inversion would need
     // about lambda steps, or never reach the uniform.
-    if (e < DBL_MIN) return poissonVariate(lambda);
-    double u = ranMT();
-    return poissonSearch(lambda, u, 0, e, e);
+    if (e < DBL_MIN) return poissonVariate(engine, lambda);
+    double u = ranMT(engine);
+    return poissonSearch(engine, lambda, u, 0, e, e);
 }
 
 void setPois(double lambda, int32_t n, double* Q, int32_t* alias, double& total, double& last, double* prob,
@@ -159,14 +162,14 @@ void setPois(double lambda, int32_t n, double* Q, int32_t* alias, double& total,
     }
 }
 
-int32_t poiAMT(double lambda, const int32_t* alias, const double* Q, int32_t n, double total, double last) {
-    double u = ranMT();
-    if (n < 1) return poissonVariate(lambda);
+int32_t PoissonAlias::operator()(MersenneTwister& engine) const {
+    double u = ranMT(engine);
+    if (n < 1) return poissonVariate(engine, lambda);
     if (u >= total) {
         int32_t k = n;
         double t = (last * lambda) / k;
         double c = total + t;
-        return poissonSearch(lambda, u, k, t, c);
+        return poissonSearch(engine, lambda, u, k, t, c);
     }
     double x = (n * u) / total;
     double i = std::floor(x);
@@ -185,8 +188,8 @@ int32_t poiAMT(double lambda, const int32_t* alias, const double* Q, int32_t n, 
     return other - 1;
 }
 
-double aliaMT(const double* values, const int32_t* alias, const double* Q, int32_t n) {
-    double u = ranMT();
+double AliasTable::operator()(MersenneTwister& engine) const {
+    double u = ranMT(engine);
     if (n < 1) return kNaN;
     double x = n * u;
     double i = std::floor(x);
@@ -203,20 +206,45 @@ double aliaMT(const double* values, const int32_t* alias, const double* Q, int32
     return values[other];
 }
 
+int32_t bernMT(double p) { return Bernoulli(p)(sharedEngine); }
+int32_t binoMT(double p, int32_t n) { return Binomial(p, n)(sharedEngine); }
+int32_t bineMT(int32_t k, double p) { return NegativeBinomial(k, p)(sharedEngine); }
+int32_t poiAMT(double lambda, const int32_t* alias, const double* Q, int32_t n, double total, double last) {
+    return PoissonAlias(lambda, alias, Q, n, total, last)(sharedEngine);
+}
+double aliaMT(const double* values, const int32_t* alias, const double* Q, int32_t n) {
+    return AliasTable(values, alias, Q, n)(sharedEngine);
+}
+
 }  // namespace siminput
 
+using siminput::fillMT;
 using siminput::guarded;
 
 SIMINPUT_EXPORT int32_t BernMT(const double* p) {
     return guarded([&] { return siminput::bernMT(*p); });
 }
 
+SIMINPUT_EXPORT int32_t BernMTFill(const int32_t* stream, const int32_t* count, int32_t* out, const double* p) {
+    return guarded([&] { return fillMT(*stream, *count, out, siminput::Bernoulli(*p)); });
+}
+
 SIMINPUT_EXPORT int32_t BinoMT(const double* p, const int32_t* n) {
     return guarded([&] { return siminput::binoMT(*p, *n); });
 }
 
+SIMINPUT_EXPORT int32_t BinoMTFill(const int32_t* stream, const int32_t* count, int32_t* out, const double* p,
+                                   const int32_t* n) {
+    return guarded([&] { return fillMT(*stream, *count, out, siminput::Binomial(*p, *n)); });
+}
+
 SIMINPUT_EXPORT int32_t BineMT(const int32_t* k, const double* p) {
     return guarded([&] { return siminput::bineMT(*k, *p); });
+}
+
+SIMINPUT_EXPORT int32_t BineMTFill(const int32_t* stream, const int32_t* count, int32_t* out, const int32_t* k,
+                                   const double* p) {
+    return guarded([&] { return fillMT(*stream, *count, out, siminput::NegativeBinomial(*k, *p)); });
 }
 
 SIMINPUT_EXPORT bool SetPois(const double* lambda, const int32_t* n, double* Q, int32_t* alias, double* total,
@@ -232,6 +260,19 @@ SIMINPUT_EXPORT int32_t PoiAMT(const double* lambda, const int32_t* alias, const
     return guarded([&] { return siminput::poiAMT(*lambda, alias, Q, *n, *total, *last); });
 }
 
+SIMINPUT_EXPORT int32_t PoiAMTFill(const int32_t* stream, const int32_t* count, int32_t* out, const double* lambda,
+                                   const int32_t* alias, const double* Q, const int32_t* n, const double* total,
+                                   const double* last) {
+    return guarded([&] {
+        return fillMT(*stream, *count, out, siminput::PoissonAlias(*lambda, alias, Q, *n, *total, *last));
+    });
+}
+
 SIMINPUT_EXPORT double AliaMT(const double* values, const int32_t* alias, const double* Q, const int32_t* n) {
     return guarded([&] { return siminput::aliaMT(values, alias, Q, *n); });
+}
+
+SIMINPUT_EXPORT int32_t AliaMTFill(const int32_t* stream, const int32_t* count, double* out, const double* values,
+                                   const int32_t* alias, const double* Q, const int32_t* n) {
+    return guarded([&] { return fillMT(*stream, *count, out, siminput::AliasTable(values, alias, Q, *n)); });
 }

@@ -1,12 +1,18 @@
-// The shared MT19937 engine and the exports that touch it directly.  The block
-// regeneration runs without branches, four words at a time where the
-// recurrence allows it, and tempers the whole block at once, so that an output
-// is a single load; the outputs are those of the reference generator.
+// The MT19937 engine, the shared engine and the exports that draw uniforms
+// from it or from a stream.  The block regeneration runs without branches,
+// four words at a time where the recurrence allows it, and tempers the whole
+// block at once, so that an output is a single load; the outputs are those of
+// the reference generator.  A jump applies t^J modulo the characteristic
+// polynomial of the recurrence to the state by Horner's rule (Haramoto,
+// Matsumoto, Nishimura, Panneton and L'Ecuyer 2008).
 #include "engine/engine.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/boundary.h"
+#include "engine/jump_table.h"
+#include "engine/streams.h"
 #include "siminput.h"
 
 namespace siminput {
@@ -47,6 +53,45 @@ inline Lanes loadLanes(const uint32_t* p) {
 
 inline void storeLanes(uint32_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 
+void temperBlock(const uint32_t* words, uint32_t* outputs) {
+    static_assert(MersenneTwister::kWords % 4 == 0, "the outputs are tempered four at a time");
+    for (int j = 0; j < MersenneTwister::kWords; j += 4) storeLanes(outputs + j, temper(loadLanes(words + j)));
+}
+
+// The recurrence in its incremental form: 624 consecutive words
+// x[n] ... x[n + 623] in a ring, `start` holding x[n].  A step appends
+// x[n + 624], which replaces x[n]: the window moves on by one output.  It
+// reads the upper bit of x[n] but not its lower 31, which only the output
+// x[n] itself shows.
+struct Window {
+    static constexpr int kWords = MersenneTwister::kWords;
+    uint32_t words[kWords];
+    int start;
+
+    void step() {
+        const int following = start + 1 == kWords ? 0 : start + 1;
+        const int ahead = start + kShift < kWords ? start + kShift : start + kShift - kWords;
+        words[start] = twist(words[start], words[following], words[ahead]);
+        start = following;
+    }
+
+    // Adds (over GF(2)) a window held in order from its first word.
+    void add(const uint32_t* other) {
+        const int tail = kWords - start;
+        for (int i = 0; i < tail; ++i) words[start + i] ^= other[i];
+        for (int i = 0; i < start; ++i) words[i] ^= other[tail + i];
+    }
+};
+
+// q / t modulo the characteristic polynomial P (which has P(0) = 1).
+void divideByT(uint64_t* q) {
+    if (q[0] & 1) {
+        for (int k = 0; k < jump_table::kWords; ++k) q[k] ^= jump_table::kCharacteristic[k];
+    }
+    for (int k = 0; k + 1 < jump_table::kWords; ++k) q[k] = (q[k] >> 1) | (q[k + 1] << 63);
+    q[jump_table::kWords - 1] >>= 1;
+}
+
 }  // namespace
 
 void MersenneTwister::regenerate() {
@@ -65,9 +110,83 @@ void MersenneTwister::regenerate() {
     }
     for (; i < kWords - 1; ++i) w[i] = twist(w[i], w[i + 1], w[i - kLower]);
     w[kWords - 1] = twist(w[kWords - 1], w[0], w[kShift - 1]);
-    static_assert(kWords % 4 == 0, "the outputs are tempered four at a time");
-    for (int j = 0; j < kWords; j += 4) storeLanes(outputs_ + j, temper(loadLanes(w + j)));
+    temperBlock(w, outputs_);
     next_ = 0;
+}
+
+void MersenneTwister::uniforms(double* out, int64_t count) {
+    while (count > 0) {
+        if (next_ > kWords - 2) {
+            // A pair across the end of the block (after a jump or a load to
+            // an odd position), or the block used up.
+            *out++ = ranMT(*this);
+            --count;
+            continue;
+        }
+        const int64_t pairs = std::min<int64_t>(count, (kWords - next_) / 2);
+        const uint32_t* pair = outputs_ + next_;
+        for (int64_t i = 0; i < pairs; ++i) out[i] = uniformFromPair(pair[2 * i], pair[2 * i + 1]);
+        out += pairs;
+        count -= pairs;
+        next_ += static_cast<int>(2 * pairs);
+    }
+}
+
+bool MersenneTwister::setState(const uint32_t* words, int position) {
+    if (position < 0 || position > kWords) return false;
+    // The recurrence reads the upper bit of the first word and all the others:
+    // if they are all zero, so is every later word.
+    bool live = (words[0] & 0x80000000u) != 0;
+    for (int i = 1; i < kWords && !live; ++i) live = words[i] != 0;
+    if (!live) return false;
+    std::memcpy(words_, words, sizeof words_);
+    temperBlock(words_, outputs_);
+    next_ = position;
+    return true;
+}
+
+// Drawing J outputs from block start m and position p ends at the block that
+// holds output m + p + J - 1, with that output last read: the landing
+// position is 1 ... 624, and the block starts at m + p + J - landing.  The
+// jump computes that block directly, as the window of words from there.
+//
+// The polynomial acts on windows of the incremental recurrence, and gives
+// t^D(W) = W advanced by D only for a window W that the recurrence itself
+// produced: on the lower 31 bits of a window's first word, which no step
+// reads, P(t) need not vanish.  A step of any window gives such a window, so
+// the jump starts from the window one past the next output, x[m + p + 1]
+// onwards, which the block extends to, and applies t^(J - landing - 1).
+void MersenneTwister::jump(const Jump& jump) {
+    if (jump.outputs == 0) return;
+    if (next_ == kWords) regenerate();
+    if (jump.outputs <= static_cast<uint64_t>(kWords - next_)) {
+        next_ += static_cast<int>(jump.outputs);
+        return;
+    }
+    const int landing = (next_ + jump.remainder + kWords - 1) % kWords + 1;
+
+    // The block and the next next_ + 1 words of the recurrence.
+    uint32_t extended[2 * kWords];
+    std::memcpy(extended, words_, sizeof words_);
+    for (int k = 0; k <= next_; ++k) extended[k + kWords] = twist(extended[k], extended[k + 1], extended[k + kShift]);
+    const uint32_t* from = extended + next_ + 1;
+
+    uint64_t q[jump_table::kWords];
+    std::memcpy(q, jump.polynomial, sizeof q);
+    for (int i = 0; i < landing + 1; ++i) divideByT(q);
+
+    // Horner's rule: for each coefficient from the top, a step and, where it
+    // is 1, the starting window added.
+    Window sum{};
+    int top = jump_table::kWords * 64 - 1;
+    while (top >= 0 && (q[top >> 6] >> (top & 63) & 1) == 0) --top;
+    for (int i = top; i >= 0; --i) {
+        sum.step();
+        if (q[i >> 6] >> (i & 63) & 1) sum.add(from);
+    }
+    for (int i = 0; i < kWords; ++i) words_[i] = sum.words[(sum.start + i) % kWords];
+    temperBlock(words_, outputs_);
+    next_ = landing;
 }
 
 void iniciaMT() { sharedEngine.reseed(kEngineSeed); }
@@ -87,4 +206,13 @@ SIMINPUT_EXPORT double RanMT() {
 
 SIMINPUT_EXPORT double UnifMT(const double* a, const double* b) {
     return siminput::guarded([&] { return siminput::unifMT(*a, *b); });
+}
+
+SIMINPUT_EXPORT int32_t RanMTFill(const int32_t* stream, const int32_t* count, double* out) {
+    return siminput::guarded([&] { return siminput::ranMTFill(*stream, *count, out); });
+}
+
+SIMINPUT_EXPORT int32_t UnifMTFill(const int32_t* stream, const int32_t* count, double* out, const double* a,
+                                   const double* b) {
+    return siminput::guarded([&] { return siminput::fillMT(*stream, *count, out, siminput::Uniform(*a, *b)); });
 }

@@ -1,7 +1,8 @@
-// The shared random engine: one 32-bit Mersenne Twister (Matsumoto and
-// Nishimura 1998, MT19937 with its standard parameters and single-seed
-// initialisation) for the whole process, and the uniform variates formed from
-// it.  Every generator of the library draws its uniforms through `ranMT`.
+// The random engine: the 32-bit Mersenne Twister (Matsumoto and Nishimura
+// 1998, MT19937 with its standard parameters and single-seed initialisation),
+// the shared engine of the process, and the uniform variates formed from an
+// engine.  Every generator of the library draws its uniforms through `ranMT`
+// from the engine it is handed: the shared one or a caller's stream.
 #ifndef SIMINPUT_ENGINE_ENGINE_H
 #define SIMINPUT_ENGINE_ENGINE_H
 
@@ -9,8 +10,18 @@
 
 namespace siminput {
 
-// The seed the engine receives at load time and from IniciaMT.
+// The seed the shared engine receives at load time and from IniciaMT.
 constexpr uint32_t kEngineSeed = 123;
+
+// A jump of J outputs: t^J modulo the characteristic polynomial of the
+// recurrence (bit i % 64 of word i / 64 holds the coefficient of t^i), with J
+// itself (any value from 2^64 on stands for itself as UINT64_MAX) and
+// J mod 624, which fixes where in its block the jump lands.
+struct Jump {
+    const uint64_t* polynomial;
+    uint64_t outputs;
+    int32_t remainder;
+};
 
 class MersenneTwister {
 public:
@@ -46,6 +57,22 @@ public:
         next_ += 2;
     }
 
+    // `count` uniforms of `ranMT` into out[0 ... count - 1], a block at a time.
+    void uniforms(double* out, int64_t count);
+
+    // Advances the engine as if `jump.outputs` outputs were drawn one by one:
+    // the block of words and the read position end as drawing leaves them.
+    void jump(const Jump& jump);
+
+    // The state: the block of words the outputs come from (or, before the
+    // first output, the seeded words) and the read position 0 ... 624.
+    const uint32_t* block() const { return words_; }
+    int position() const { return next_; }
+
+    // Sets the state; false, changing nothing, for a position outside
+    // 0 ... 624 or words from which the recurrence only produces zeros.
+    bool setState(const uint32_t* words, int position);
+
 private:
     // Renews the 624 state words and tempers them all into the outputs.
     void regenerate();
@@ -66,19 +93,27 @@ void iniciaMT();
 // A uniform on [0, 1) from two engine outputs: the 21 high bits of the first
 // and all 32 bits of the second (the high part) make a 53-bit integer k, and
 // the result is k * 2^-53, exact.
-inline double ranMT() {
-    uint64_t u1, u2;
-    sharedEngine.nextPair(u1, u2);
-    uint64_t k = (u1 >> 11) + (u2 << 21);
+inline double uniformFromPair(uint64_t first, uint64_t second) {
+    uint64_t k = (first >> 11) + (second << 21);
     return static_cast<double>(k) * 0x1p-53;
 }
 
-// a + (b - a) * U, one uniform whatever the order of the bounds.
-inline double unifMT(double a, double b) {
-    double d = b - a;
-    double u = ranMT();
-    return a + d * u;
+inline double ranMT(MersenneTwister& engine) {
+    uint64_t u1, u2;
+    engine.nextPair(u1, u2);
+    return uniformFromPair(u1, u2);
 }
+
+inline double ranMT() { return ranMT(sharedEngine); }
+
+// a + (b - a) * U, one uniform whatever the order of the bounds.
+struct Uniform {
+    Uniform(double a, double b) : a(a), d(b - a) {}
+    double operator()(MersenneTwister& engine) const { return a + d * ranMT(engine); }
+    double a, d;
+};
+
+inline double unifMT(double a, double b) { return Uniform(a, b)(sharedEngine); }
 
 }  // namespace siminput
 

@@ -316,12 +316,12 @@ TEST(DiscreteMomentsTest, LargeSamples) {
         {"BineMT(1000, 0.001)", [] { return bineMT(1000, 0.001); }, 999000, 999000 / 0.001},
         {"PoiAMT(2, 5)", [&] { return t.draw(); }, 2, 2},
         {"PoiAMT(30, 40)", [&] { return t30.draw(); }, 30, 30},
-        {"poissonVariate(0.5)", [] { return poissonVariate(0.5); }, 0.5, 0.5},
-        {"poissonVariate(9.9)", [] { return poissonVariate(9.9); }, 9.9, 9.9},
-        {"poissonVariate(10)", [] { return poissonVariate(10); }, 10, 10},
-        {"poissonVariate(37.5)", [] { return poissonVariate(37.5); }, 37.5, 37.5},
-        {"poissonVariate(1e6)", [] { return poissonVariate(1e6); }, 1e6, 1e6},
-        {"poissonVariate(2e9)", [] { return poissonVariate(2e9); }, 2e9, 2e9},
+        {"poissonVariate(0.5)", [] { return poissonVariate(sharedEngine, 0.5); }, 0.5, 0.5},
+        {"poissonVariate(9.9)", [] { return poissonVariate(sharedEngine, 9.9); }, 9.9, 9.9},
+        {"poissonVariate(10)", [] { return poissonVariate(sharedEngine, 10); }, 10, 10},
+        {"poissonVariate(37.5)", [] { return poissonVariate(sharedEngine, 37.5); }, 37.5, 37.5},
+        {"poissonVariate(1e6)", [] { return poissonVariate(sharedEngine, 1e6); }, 1e6, 1e6},
+        {"poissonVariate(2e9)", [] { return poissonVariate(sharedEngine, 2e9); }, 2e9, 2e9},
     };
     for (const DiscreteMoments& c : cases) {
         iniciaMT();
@@ -340,7 +340,7 @@ TEST(PoissonVariate, DistributionFunction) {
         const int n = 200000;
         int top = static_cast<int>(lambda + 12 * std::sqrt(lambda) + 20);
         std::vector<int> counts(top + 1, 0);
-        for (int i = 0; i < n; ++i) ++counts[std::min(poissonVariate(lambda), top)];
+        for (int i = 0; i < n; ++i) ++counts[std::min(poissonVariate(sharedEngine, lambda), top)];
         double cdf = 0, empirical = 0, worst = 0;
         for (int k = 0; k < top; ++k) {
             cdf += std::exp(-lambda + k * std::log(lambda) - std::lgamma(k + 1.0));
@@ -353,12 +353,12 @@ TEST(PoissonVariate, DistributionFunction) {
 
 TEST(PoissonVariate, CountsBeyondTheIntegerRange) {
     iniciaMT();
-    EXPECT_EQ(poissonVariate(1e12), INT32_MAX);
-    EXPECT_EQ(poissonVariate(std::numeric_limits<double>::infinity()), INT32_MAX);
+    EXPECT_EQ(poissonVariate(sharedEngine, 1e12), INT32_MAX);
+    EXPECT_EQ(poissonVariate(sharedEngine, std::numeric_limits<double>::infinity()), INT32_MAX);
     EXPECT_EQ(ranMT(), reference()[0]);  // decided without drawing
-    for (int i = 0; i < 100; ++i) ASSERT_EQ(poissonVariate(3e9), INT32_MAX);
-    EXPECT_EQ(poissonVariate(0), 0);
-    EXPECT_EQ(poissonVariate(-5), 0);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(poissonVariate(sharedEngine, 3e9), INT32_MAX);
+    EXPECT_EQ(poissonVariate(sharedEngine, 0), 0);
+    EXPECT_EQ(poissonVariate(sharedEngine, -5), 0);
     // A negative binomial whose Poisson mean is near 10^12, and p = 0.
     iniciaMT();
     for (int i = 0; i < 100; ++i) {

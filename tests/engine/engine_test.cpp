@@ -101,7 +101,8 @@ TEST(EngineExports, CalledByReference) {
 }
 
 // The export table: every name the shared library makes visible is one the
-// table lists, and the engine's and generators' names are all there.
+// table lists, and the names of the engine, the generators, the streams and
+// the fills are all there.
 std::set<std::string> exportTableNames() {
     std::ifstream map(std::string(SIMINPUT_SOURCE_DIR) + "/src/engine/exports.map");
     std::stringstream text;
@@ -123,7 +124,7 @@ std::set<std::string> exportTableNames() {
 
 TEST(ExportTable, OnlyTheListedNamesAreVisible) {
     std::set<std::string> listed = exportTableNames();
-    ASSERT_EQ(listed.size(), 86u);
+    ASSERT_EQ(listed.size(), 114u);
     std::string command = std::string("nm -D --defined-only '") + SIMINPUT_LIBRARY_PATH + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) GTEST_SKIP() << "nm cannot be run";
@@ -140,7 +141,12 @@ TEST(ExportTable, OnlyTheListedNamesAreVisible) {
     for (const std::string& name : visible) EXPECT_TRUE(listed.count(name)) << name << " is visible but not listed";
     for (const char* name : {"IniciaMT", "RanMT", "UnifMT", "ExpoMT", "NormMT", "GammMT", "BetaMT", "ErlaMT",
                              "WeibMT", "LogNMT", "LogLMT", "TriaMT", "PareMT", "PeVIMT", "PeaVMT", "JohBMT",
-                             "JohUMT", "HiexMT", "BernMT", "BinoMT", "BineMT", "PoiAMT", "SetPois", "AliaMT"}) {
+                             "JohUMT", "HiexMT", "BernMT", "BinoMT", "BineMT", "PoiAMT", "SetPois", "AliaMT",
+                             "SeedMT", "StreamNew", "StreamFree", "StreamJump", "StreamSave", "StreamLoad",
+                             "RanMTFill", "UnifMTFill", "ExpoMTFill", "NormMTFill", "GammMTFill", "BetaMTFill",
+                             "ErlaMTFill", "WeibMTFill", "LogNMTFill", "LogLMTFill", "TriaMTFill", "PareMTFill",
+                             "PeVIMTFill", "PeaVMTFill", "JohBMTFill", "JohUMTFill", "HiexMTFill", "BernMTFill",
+                             "BinoMTFill", "BineMTFill", "PoiAMTFill", "AliaMTFill"}) {
         EXPECT_TRUE(visible.count(name)) << name << " is not exported";
     }
 }

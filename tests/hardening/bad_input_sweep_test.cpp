@@ -465,6 +465,252 @@ void addDiscreteCases(Table& table) {
     }
 }
 
+// ---- Seeds, streams and fills ---------------------------------------------------
+
+// A stream of the case's own, freed when the case ends.
+class OwnStream {
+public:
+    explicit OwnStream(int32_t seed) {
+        const int32_t zero = 0;
+        handle_ = SIMINPUT_SYMBOL(StreamNew)(&seed, &zero);
+        EXPECT_GE(handle_, 1);
+    }
+    ~OwnStream() { SIMINPUT_SYMBOL(StreamFree)(&handle_); }
+    OwnStream(const OwnStream&) = delete;
+    OwnStream& operator=(const OwnStream&) = delete;
+    const int32_t* handle() const { return &handle_; }
+
+private:
+    int32_t handle_ = 0;
+};
+
+template <class T, class... A, std::size_t... I>
+int32_t callFill(int32_t (*fill)(const int32_t*, const int32_t*, T*, A...), const int32_t* stream,
+                 const int32_t* count, T* out, std::vector<double*>& p, std::index_sequence<I...>) {
+    return fill(stream, count, out, p[I]...);
+}
+
+// A fill whose parameters are all doubles, on a stream of its own: the valid
+// parameters for counts 0, 1 and 5000, then every position given each bad
+// value.  It writes exactly `count` cells and leaves its parameters alone.
+template <class T, class... A>
+void sweepFill(Table& table, const char* name, int32_t (*fill)(const int32_t*, const int32_t*, T*, A...),
+               const std::vector<double>& valid) {
+    std::vector<std::pair<std::vector<double>, int32_t>> calls = {{valid, 0}, {valid, 1}, {valid, 5000}};
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        for (double v : kBadValues) {
+            std::vector<double> p = valid;
+            p[i] = v;
+            calls.push_back({p, 7});
+        }
+    }
+    for (const auto& [p, n] : calls) {
+        table.push_back({name, show(p) + ", count " + std::to_string(n), [=] {
+                             OwnStream stream(4357);
+                             CellList cells = cellsOf(p);
+                             std::vector<double*> args = pointers(cells);
+                             Cells<T> out(static_cast<std::size_t>(n), T(-7));
+                             Cells<int32_t> count({n});
+                             EXPECT_EQ(callFill(fill, stream.handle(), count.data(), out.data(), args,
+                                                std::index_sequence_for<A...>{}),
+                                       n);
+                             expectIntact(out, "out");
+                             expectIntact(cells, "parameter");
+                             for (auto& cell : cells) EXPECT_TRUE(cell->unchanged()) << "a parameter cell was written";
+                         }});
+    }
+}
+
+void addStreamCases(Table& table) {
+    auto* seedMT = SIMINPUT_SYMBOL(SeedMT);
+    auto* ranMT = SIMINPUT_SYMBOL(RanMT);
+    for (int32_t seed : {123, 0, -1, std::numeric_limits<int32_t>::min(), kIntMax}) {
+        table.push_back({"SeedMT", std::to_string(seed), [=] {
+                             Cells<int32_t> cell({seed});
+                             EXPECT_TRUE(seedMT(cell.data()));
+                             const double u = ranMT();
+                             EXPECT_TRUE(u >= 0.0 && u < 1.0) << u;
+                             expectIntact(cell, "seed");
+                         }});
+    }
+
+    // Substreams: negative ones make nothing; the largest count still makes
+    // its stream directly.
+    auto* streamNew = SIMINPUT_SYMBOL(StreamNew);
+    auto* streamFree = SIMINPUT_SYMBOL(StreamFree);
+    for (int32_t substream : {0, 1, -1, std::numeric_limits<int32_t>::min(), kIntMax}) {
+        table.push_back({"StreamNew", "substream " + std::to_string(substream), [=] {
+                             Cells<int32_t> seed({-5}), sub({substream});
+                             int32_t handle = streamNew(seed.data(), sub.data());
+                             if (substream < 0) {
+                                 EXPECT_EQ(handle, 0);
+                             } else {
+                                 EXPECT_GE(handle, 1);
+                             }
+                             EXPECT_EQ(streamFree(&handle), handle >= 1);
+                             expectIntact(seed, "seed");
+                             expectIntact(sub, "substream");
+                         }});
+    }
+
+    // Handles that are not live: nothing made, freed, jumped, saved or loaded.
+    auto* streamJump = SIMINPUT_SYMBOL(StreamJump);
+    auto* streamSave = SIMINPUT_SYMBOL(StreamSave);
+    auto* streamLoad = SIMINPUT_SYMBOL(StreamLoad);
+    table.push_back({"StreamFree", "handles not live", [=] {
+                         int32_t stale = OwnStream(1).handle()[0];
+                         for (int32_t h : {0, -1, std::numeric_limits<int32_t>::min(), kIntMax, stale}) {
+                             Cells<int32_t> handle({h});
+                             EXPECT_FALSE(streamFree(handle.data())) << h;
+                             expectIntact(handle, "handle");
+                         }
+                     }});
+    table.push_back({"StreamJump", "handles not live, negative jumps", [=] {
+                         const int32_t stale = OwnStream(1).handle()[0];
+                         const int32_t one = 1;
+                         for (int32_t h : {-1, std::numeric_limits<int32_t>::min(), kIntMax, stale}) {
+                             EXPECT_FALSE(streamJump(&h, &one)) << h;
+                         }
+                         OwnStream live(2);
+                         for (int32_t jumps : {-1, std::numeric_limits<int32_t>::min()}) {
+                             EXPECT_FALSE(streamJump(live.handle(), &jumps)) << jumps;
+                         }
+                     }});
+    table.push_back({"StreamSave", "live and not live", [=] {
+                         const int32_t stale = OwnStream(1).handle()[0];
+                         for (int32_t h : {-1, kIntMax, stale}) {
+                             Cells<int32_t> state(SIMINPUT_STREAM_STATE_WORDS, -7);
+                             EXPECT_EQ(streamSave(&h, state.data()), -1) << h;
+                             EXPECT_TRUE(state.unchanged()) << h;
+                             expectIntact(state, "state");
+                         }
+                         OwnStream live(2);
+                         Cells<int32_t> state(SIMINPUT_STREAM_STATE_WORDS, -7);
+                         EXPECT_EQ(streamSave(live.handle(), state.data()), SIMINPUT_STREAM_STATE_WORDS);
+                         expectIntact(state, "state");
+                     }});
+    // States of rubbish: refused unless the position is in range and the
+    // words not all zero; any such state is loaded and drawn from.
+    table.push_back({"StreamLoad", "rubbish states", [=] {
+                         OwnStream live(3);
+                         const int32_t stale = OwnStream(1).handle()[0];
+                         const int32_t count = 2000;
+                         std::vector<double> out(count);
+                         auto* fill = SIMINPUT_SYMBOL(RanMTFill);
+                         for (int32_t position : {0, 623, 624, 625, -1, kIntMax}) {
+                             for (int32_t word : {0, -1, 0x7fffffff, 12345}) {
+                                 Cells<int32_t> state(SIMINPUT_STREAM_STATE_WORDS, word);
+                                 state[SIMINPUT_STREAM_STATE_WORDS - 1] = position;
+                                 const bool loadable = position >= 0 && position <= 624 && word != 0;
+                                 EXPECT_EQ(streamLoad(live.handle(), state.data()), loadable)
+                                     << position << " " << word;
+                                 EXPECT_FALSE(streamLoad(&stale, state.data()));
+                                 EXPECT_EQ(fill(live.handle(), &count, out.data()), count);
+                                 for (double u : out) ASSERT_TRUE(u >= 0.0 && u < 1.0) << u;
+                                 expectIntact(state, "state");
+                             }
+                         }
+                     }});
+
+    sweepFill(table, "RanMTFill", SIMINPUT_SYMBOL(RanMTFill), {});
+    sweepFill(table, "UnifMTFill", SIMINPUT_SYMBOL(UnifMTFill), {1.0, 3.0});
+    sweepFill(table, "ExpoMTFill", SIMINPUT_SYMBOL(ExpoMTFill), {2.0});
+    sweepFill(table, "NormMTFill", SIMINPUT_SYMBOL(NormMTFill), {0.0, 1.0});
+    sweepFill(table, "GammMTFill", SIMINPUT_SYMBOL(GammMTFill), {2.0, 3.0});
+    sweepFill(table, "BetaMTFill", SIMINPUT_SYMBOL(BetaMTFill), {2.0, 3.0});
+    sweepFill(table, "WeibMTFill", SIMINPUT_SYMBOL(WeibMTFill), {2.0, 0.5});
+    sweepFill(table, "LogNMTFill", SIMINPUT_SYMBOL(LogNMTFill), {0.0, 1.0});
+    sweepFill(table, "LogLMTFill", SIMINPUT_SYMBOL(LogLMTFill), {2.0, 3.0});
+    sweepFill(table, "TriaMTFill", SIMINPUT_SYMBOL(TriaMTFill), {1.0, 4.0, 0.3});
+    sweepFill(table, "PareMTFill", SIMINPUT_SYMBOL(PareMTFill), {1.0, 0.5});
+    sweepFill(table, "PeVIMTFill", SIMINPUT_SYMBOL(PeVIMTFill), {2.0, 3.0, 1.5});
+    sweepFill(table, "PeaVMTFill", SIMINPUT_SYMBOL(PeaVMTFill), {2.0, 3.0});
+    sweepFill(table, "JohBMTFill", SIMINPUT_SYMBOL(JohBMTFill), {0.0, 1.0, 2.0, 5.0});
+    sweepFill(table, "JohUMTFill", SIMINPUT_SYMBOL(JohUMTFill), {0.0, 1.0, 2.0, 5.0});
+    sweepFill(table, "HiexMTFill", SIMINPUT_SYMBOL(HiexMTFill), {0.3, 1.0, 5.0});
+    sweepFill(table, "BernMTFill", SIMINPUT_SYMBOL(BernMTFill), {0.3});
+
+    // The fills with integer parameters, and the table readers on tables of
+    // rubbish: every value as the per-value export documents it.
+    auto* erlaFill = SIMINPUT_SYMBOL(ErlaMTFill);
+    auto* binoFill = SIMINPUT_SYMBOL(BinoMTFill);
+    auto* bineFill = SIMINPUT_SYMBOL(BineMTFill);
+    for (int32_t k : {3, 0, -1, std::numeric_limits<int32_t>::min()}) {
+        table.push_back({"ErlaMTFill", "k = " + std::to_string(k), [=] {
+                             OwnStream stream(5);
+                             const int32_t count = 20;
+                             const double m = 2.0;
+                             Cells<double> out(count, -7.0);
+                             EXPECT_EQ(erlaFill(stream.handle(), &count, out.data(), &m, &k), count);
+                             for (double v : out.current()) EXPECT_TRUE(k <= 0 ? v == 0.0 : v >= 0.0) << v;
+                             expectIntact(out, "out");
+                         }});
+        table.push_back({"BinoMTFill", "n = " + std::to_string(k) + ", p = NaN, 0.3", [=] {
+                             OwnStream stream(6);
+                             const int32_t count = 20;
+                             for (double p : {kNaN, 0.3}) {
+                                 Cells<int32_t> out(count, -7);
+                                 EXPECT_EQ(binoFill(stream.handle(), &count, out.data(), &p, &k), count);
+                                 for (int32_t v : out.current()) EXPECT_TRUE(v >= 0 && v <= std::max(k, 0)) << v;
+                                 expectIntact(out, "out");
+                             }
+                         }});
+    }
+    for (int32_t k : {3, 0, -1, kIntMax}) {
+        table.push_back({"BineMTFill", "k = " + std::to_string(k) + ", p = 1, 0.4, 1e-300, NaN", [=] {
+                             OwnStream stream(7);
+                             const int32_t count = 5;
+                             for (double p : {1.0, 0.4, 1e-300, kNaN}) {
+                                 Cells<int32_t> out(count, -7);
+                                 EXPECT_EQ(bineFill(stream.handle(), &count, out.data(), &k, &p), count);
+                                 for (int32_t v : out.current()) {
+                                     EXPECT_TRUE(p == 1.0 ? v == 0 : std::isnan(p) || v >= 0) << v;
+                                 }
+                                 expectIntact(out, "out");
+                             }
+                         }});
+    }
+    auto* poiFill = SIMINPUT_SYMBOL(PoiAMTFill);
+    auto* aliaFill = SIMINPUT_SYMBOL(AliaMTFill);
+    table.push_back({"PoiAMTFill", "rubbish tables", [=] {
+                         OwnStream stream(8);
+                         Cells<int32_t> alias(
+                             std::vector<int32_t>{0, -1, 9, kIntMax, std::numeric_limits<int32_t>::min(), 3, 8, 1});
+                         Cells<double> Q(std::vector<double>{kNaN, kInf, -kInf, -1.0, 2.0, 0.5, 1e308, 0.0});
+                         const int32_t n = 8, count = 100;
+                         for (double lambda : {3.0, 800.0, kNaN}) {
+                             for (double tail : {0.5, kNaN, -1.0, 2.0}) {
+                                 Cells<int32_t> out(count, -7);
+                                 EXPECT_EQ(poiFill(stream.handle(), &count, out.data(), &lambda, alias.oneBased(),
+                                                   Q.oneBased(), &n, &tail, &tail),
+                                           count);
+                                 expectIntact(out, "out");
+                             }
+                         }
+                         expectIntact(alias, "alias");
+                         expectIntact(Q, "Q");
+                     }});
+    table.push_back({"AliaMTFill", "aliases out of range, n = 4, 0, -1", [=] {
+                         OwnStream stream(9);
+                         Cells<double> values(std::vector<double>{10.0, 20.0, 30.0, 40.0});
+                         Cells<int32_t> alias(
+                             std::vector<int32_t>{-1, 4, kIntMax, std::numeric_limits<int32_t>::min()});
+                         Cells<double> Q(std::vector<double>{kNaN, 0.2, -kInf, 0.0});
+                         const int32_t count = 50;
+                         for (int32_t n : {4, 0, -1}) {
+                             Cells<double> out(count, -7.0);
+                             EXPECT_EQ(aliaFill(stream.handle(), &count, out.data(), values.data(), alias.data(),
+                                                Q.data(), &n),
+                                       count);
+                             for (double v : out.current()) EXPECT_TRUE(n < 1 ? std::isnan(v) : v >= 10.0 && v <= 40.0);
+                             expectIntact(out, "out");
+                         }
+                         expectIntact(values, "values");
+                         expectIntact(alias, "alias");
+                         expectIntact(Q, "Q");
+                     }});
+}
+
 // ---- Distribution and density functions ------------------------------------
 
 // A distribution function: in [0, 1] or NaN always, NaN for a NaN argument,
@@ -1570,7 +1816,11 @@ const char* const kExportNames[] = {
     "FitWeiML",    "FitWeiCvM",     "FitTriCML",  "FitTriML",   "FitTriCvM",   "FitParBeta", "FitBetCML",
     "FitBetML",    "FitBetCvM",     "FitJBML",    "FitJBCvM",   "FitLNCvM1",   "FitLNCvM",   "FitLNML",
     "FitJUCvM",    "FitJUML",       "sortdll",    "CoCr",       "CoSoHo",      "atrad",      "EstSec",
-    "costoloc",    "Weisfeld"};
+    "costoloc",    "Weisfeld",
+    "SeedMT",      "StreamNew",     "StreamFree", "StreamJump", "StreamSave",  "StreamLoad", "RanMTFill",
+    "UnifMTFill",  "ExpoMTFill",    "NormMTFill", "GammMTFill", "BetaMTFill",  "ErlaMTFill", "WeibMTFill",
+    "LogNMTFill",  "LogLMTFill",    "TriaMTFill", "PareMTFill", "PeVIMTFill",  "PeaVMTFill", "JohBMTFill",
+    "JohUMTFill",  "HiexMTFill",    "BernMTFill", "BinoMTFill", "BineMTFill",  "PoiAMTFill", "AliaMTFill"};
 
 // The fences themselves: a cell written past either end is seen, and under
 // the sanitizer the cells just outside are poisoned while the array is not.
@@ -1604,6 +1854,7 @@ TEST(BadInputSweep, EveryExportSurvivesWhatCarelessHostsSend) {
     addEngineCases(table);
     addContinuousCases(table);
     addDiscreteCases(table);
+    addStreamCases(table);
     addDistributionCases(table);
     addGoodnessCases(table);
     addLikelihoodCases(table);

@@ -496,5 +496,70 @@ TEST(ConcurrencyMixed, DifferentExportsOverlap) {
     EXPECT_TRUE(wrong[1].empty()) << ::testing::PrintToString(wrong[1]);
 }
 
+// ---- Streams -------------------------------------------------------------------
+// Each thread makes its own stream, fills from it (the gamma and beta fills
+// with shapes of their own, which the per-thread gamma constants must keep
+// apart), jumps it, saves its state and frees it, over and over: every round
+// must give the answer of a lone caller.  Handles made and freed on both
+// threads at once never collide.
+
+Answer streamRound(int variant) {
+    const int32_t seed = variant == 0 ? 17 : 29, substream = variant, count = 2000, one = 1;
+    const double shape = variant == 0 ? 2.5 : 0.3, scale = 1.5, a = 0.7 + variant, b = 3, mu = variant, sigma = 2;
+    const int32_t stream = StreamNew(&seed, &substream);
+    Answer answer{double(stream >= 1)};
+    std::vector<double> out(count);
+    auto keep = [&](int32_t written) {
+        answer.push_back(written);
+        answer.insert(answer.end(), out.begin(), out.end());
+    };
+    keep(GammMTFill(&stream, &count, out.data(), &shape, &scale));
+    keep(BetaMTFill(&stream, &count, out.data(), &a, &b));
+    keep(NormMTFill(&stream, &count, out.data(), &mu, &sigma));
+    answer.push_back(StreamJump(&stream, &one));
+    keep(RanMTFill(&stream, &count, out.data()));
+    std::vector<int32_t> state(SIMINPUT_STREAM_STATE_WORDS);
+    answer.push_back(StreamSave(&stream, state.data()));
+    answer.insert(answer.end(), state.begin(), state.end());
+    answer.push_back(StreamFree(&stream));
+    return answer;
+}
+
+TEST(ConcurrencyStreams, TwoThreadsOnTwoStreamsGetTheirSerialAnswers) {
+    const Answer serial[2] = {streamRound(0), streamRound(1)};
+    ASSERT_FALSE(sameBits(serial[0], serial[1]));
+    std::atomic<int> mismatches[2] = {0, 0};
+    onTwoThreads([&](int thread) {
+        for (int round = 0; round < 8; ++round) {
+            if (!sameBits(streamRound(thread), serial[thread])) mismatches[thread].fetch_add(1);
+        }
+    });
+    EXPECT_EQ(mismatches[0].load(), 0);
+    EXPECT_EQ(mismatches[1].load(), 0);
+}
+
+TEST(ConcurrencyStreams, HandlesMadeAndFreedOnTwoThreadsNeverCollide) {
+    std::vector<int32_t> made[2];
+    std::atomic<int> wrong{0};
+    onTwoThreads([&](int thread) {
+        const int32_t seed = 123 + thread, zero = 0, one = 1;
+        for (int i = 0; i < 300; ++i) {
+            const int32_t stream = StreamNew(&seed, &zero);
+            double u = 0;
+            if (stream < 1 || RanMTFill(&stream, &one, &u) != 1) wrong.fetch_add(1);
+            made[thread].push_back(stream);
+            if (i % 2 == 0 && !StreamFree(&stream)) wrong.fetch_add(1);
+        }
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    std::vector<int32_t> all = made[0];
+    all.insert(all.end(), made[1].begin(), made[1].end());
+    std::sort(all.begin(), all.end());
+    EXPECT_TRUE(std::adjacent_find(all.begin(), all.end()) == all.end()) << "a handle was given out twice";
+    for (int thread = 0; thread < 2; ++thread) {
+        for (std::size_t i = 1; i < made[thread].size(); i += 2) EXPECT_TRUE(StreamFree(&made[thread][i]));
+    }
+}
+
 }  // namespace
 }  // namespace siminput::hardening
