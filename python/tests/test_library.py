@@ -69,3 +69,37 @@ def test_an_installed_tree_finds_its_library(tmp_path):
     assert prefix.resolve() in Path(path).resolve().parents
     with siminput.Stream(5) as stream:
         assert float(value) == stream.normal()
+
+
+def header_prototypes():
+    """name: (result type, [argument types]) of every export in siminput.h."""
+    import re
+
+    text = (Path(__file__).resolve().parents[2] / "include" / "siminput.h").read_text()
+    text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
+    prototypes = {}
+    for result, name, arguments in re.findall(r"SIMINPUT_API\s+(\w+)\s+(\w+)\s*\(([^)]*)\)", text):
+        kinds = []
+        for argument in filter(None, (a.strip() for a in arguments.split(","))):
+            if argument == "void":
+                continue
+            base = re.sub(r"\bconst\b", "", argument).replace("*", " * ").split()
+            kinds.append(base[0] + "*")
+        prototypes[name] = (result, kinds)
+    return prototypes
+
+
+def test_declarations_match_the_header():
+    """Every export the package declares has the header's result and
+    argument types, in order (a wrong one would corrupt memory)."""
+    prototypes = header_prototypes()
+    results = {"d": "double", "i": "int32_t", "b": "bool", "-": "void"}
+    arguments = {"i": "int32_t*", "I": "int32_t*", "d": "double*", "D": "double*", "v": "void*"}
+    for name, (result, kinds) in _library._EXPORTS.items():
+        if name not in prototypes:
+            continue  # not in this version of the header; the package says so when it is used
+        assert prototypes[name] == (results[result], [arguments[k] for k in kinds]), name
+    assert set(_library._EXPORTS) - set(prototypes) <= {
+        "FitDist", "CdfDist", "SurvivalDist", "PdfDist", "QuantileDist", "DrawDist", "GofStats", "GofBootstrap",
+        "FitCodeKind",
+    }
