@@ -3,16 +3,19 @@
 //   RanMT through its export against the same double formed, in a function
 //   that is not inlined, from two outputs of Boost's mt19937;
 //   ExpoMT, NormMT, GammMT and BetaMT through their exports against GSL's
-//   exponential, Gaussian, gamma and beta generators on its MT19937.
+//   exponential, Gaussian, gamma and beta generators on its MT19937;
+//   RanMTFill on a stream against as many calls of that Boost function, and
+//   ExpoMTFill and GammMTFill against what their logarithms and exponentials
+//   alone cost.
 // bench/ratios.py runs this program and prints the ratios.
 #include <benchmark/benchmark.h>
 #include <gsl/gsl_randist.h>
 #include <gsl/gsl_rng.h>
 
 #include <boost/random/mersenne_twister.hpp>
-#include <cstdint>
-
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "engine/engine.h"
 #include "siminput.h"
@@ -114,6 +117,85 @@ void Beta_gsl(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(gsl_ran_beta(rng.get(), 2.0, 3.0));
 }
 BENCHMARK(Beta_gsl);
+
+// ---- Fills ------------------------------------------------------------------
+// Each iteration makes kBatch values, so that times compare per value.
+constexpr int32_t kBatch = 4096;
+
+// A stream of the benchmark's own.
+class Stream {
+public:
+    Stream() {
+        const int32_t seed = 123, substream = 0;
+        handle_ = StreamNew(&seed, &substream);
+    }
+    ~Stream() { StreamFree(&handle_); }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+    const int32_t* handle() const { return &handle_; }
+
+private:
+    int32_t handle_;
+};
+
+void RanMTFill_stream(benchmark::State& state) {
+    Stream stream;
+    std::vector<double> out(kBatch);
+    for (auto _ : state) {
+        RanMTFill(stream.handle(), &kBatch, out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(RanMTFill_stream);
+
+void RanMT_boost_batch(benchmark::State& state) {
+    boost::random::mt19937 engine(123);
+    std::vector<double> out(kBatch);
+    for (auto _ : state) {
+        for (double& u : out) u = referenceUniform(engine);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(RanMT_boost_batch);
+
+void ExpoMTFill_stream(benchmark::State& state) {
+    Stream stream;
+    const double mean = 1;
+    std::vector<double> out(kBatch);
+    for (auto _ : state) {
+        ExpoMTFill(stream.handle(), &kBatch, out.data(), &mean);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(ExpoMTFill_stream);
+
+// The logarithms of kBatch uniforms alone.
+void ExpoLog_floor(benchmark::State& state) {
+    Stream stream;
+    std::vector<double> u(kBatch), out(kBatch);
+    RanMTFill(stream.handle(), &kBatch, u.data());
+    for (auto _ : state) {
+        for (int32_t i = 0; i < kBatch; ++i) out[i] = std::log(u[i]);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(ExpoLog_floor);
+
+void GammMTFill_stream(benchmark::State& state) {
+    Stream stream;
+    const double shape = 2.5, scale = 1;
+    std::vector<double> out(kBatch);
+    for (auto _ : state) {
+        GammMTFill(stream.handle(), &kBatch, out.data(), &shape, &scale);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(GammMTFill_stream);
 
 }  // namespace
 

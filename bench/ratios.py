@@ -14,7 +14,10 @@ PAIRS = [
     ("NormMT_export", "Norm_gsl", 0.5),
     ("GammMT_export", "Gamm_gsl", 1.25),
     ("BetaMT_export", "Beta_gsl", 1.25),
+    # Per value: both make a batch of values per iteration.
+    ("RanMTFill_stream", "RanMT_boost_batch", 0.7),
 ]
+BATCH = 4096  # values per iteration of the fill benchmarks
 
 
 def main():
@@ -24,13 +27,19 @@ def main():
                "--benchmark_report_aggregates_only=true"] + sys.argv[2:]
     report = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)
     median = {b["run_name"]: b["cpu_time"] for b in report["benchmarks"] if b.get("aggregate_name") == "median"}
-    print(f"{'ours':16} {'reference':24} {'ns ours':>8} {'ns ref':>8} {'ratio':>6} {'target':>6}")
+    print(f"{'ours':18} {'reference':24} {'ns ours':>8} {'ns ref':>8} {'ratio':>6} {'target':>6}")
     for ours, reference, target in PAIRS:
         if ours not in median or reference not in median:
             continue
         ratio = median[ours] / median[reference]
         verdict = "" if ratio <= target else "  above target"
-        print(f"{ours:16} {reference:24} {median[ours]:8.2f} {median[reference]:8.2f} {ratio:6.2f} {target:6.2f}{verdict}")
+        print(f"{ours:18} {reference:24} {median[ours]:8.2f} {median[reference]:8.2f} {ratio:6.2f} {target:6.2f}{verdict}")
+    if "ExpoMTFill_stream" in median and "ExpoLog_floor" in median:
+        print(f"ExpoMTFill: {median['ExpoMTFill_stream'] / BATCH:.2f} ns a value, of which the logarithm alone "
+              f"{median['ExpoLog_floor'] / BATCH:.2f} ns")
+    if "GammMTFill_stream" in median and "GammaAttempt_floor" in median:
+        print(f"GammMTFill(2.5): {median['GammMTFill_stream'] / BATCH:.2f} ns a value, of which 1.32 attempts' "
+              f"uniforms, logs and exp alone {1.32 * median['GammaAttempt_floor']:.2f} ns")
     if "GammaAttempt_floor" in median and "Gamm_gsl" in median:
         floor = 1.32 * median["GammaAttempt_floor"]
         print(f"gamma floor: 1.32 attempts x {median['GammaAttempt_floor']:.2f} ns (uniforms, logs, exp) = "

@@ -3,6 +3,7 @@
 // rejection method for the gamma, on which the beta and Pearson generators
 // are built.  Each export draws one variate from the shared engine; its fill
 // draws `count` of them from a stream with the same generator.
+#include <algorithm>
 #include <cmath>
 
 #include "core/boundary.h"
@@ -14,7 +15,7 @@
 
 namespace siminput {
 
-double Exponential::operator()(MersenneTwister& engine) const { return negativeMean * std::log(ranMT(engine)); }
+double Exponential::value(double u) const { return negativeMean * std::log(u); }
 
 double Erlang::operator()(MersenneTwister& engine) const {
     double product = 1;
@@ -22,17 +23,11 @@ double Erlang::operator()(MersenneTwister& engine) const {
     return negativeMean * std::log(product);
 }
 
-double Weibull::operator()(MersenneTwister& engine) const {
-    return std::pow(-std::log(ranMT(engine)), exponent) / rate;
-}
+double Weibull::value(double u) const { return std::pow(-std::log(u), exponent) / rate; }
 
-double LogLogistic::operator()(MersenneTwister& engine) const {
-    double u = ranMT(engine);
-    return beta * std::pow(u / (1 - u), exponent);
-}
+double LogLogistic::value(double u) const { return beta * std::pow(u / (1 - u), exponent); }
 
-double Triangular::operator()(MersenneTwister& engine) const {
-    double u = ranMT(engine);
+double Triangular::value(double u) const {
     double y;
     if (u < modeFraction) {
         y = std::sqrt(u * modeFraction);
@@ -42,7 +37,7 @@ double Triangular::operator()(MersenneTwister& engine) const {
     return a + range * y;
 }
 
-double Pareto::operator()(MersenneTwister& engine) const { return s * std::pow(ranMT(engine), negativeC); }
+double Pareto::value(double u) const { return s * std::pow(u, negativeC); }
 
 double Hyperexponential::operator()(MersenneTwister& engine) const {
     if (ranMT(engine) < p) return first(engine);
@@ -154,20 +149,84 @@ Gamma::Gamma(double alpha, double beta) : constants{}, beta(beta), nonPositiveSh
     if (!nonPositiveShape) constants = constantsFor(alpha);
 }
 
+bool Gamma::attempt(double logU1, double logU2, double& w) const {
+    const GammaConstants& k = constants;
+    double p = k.h + logU1;
+    double q = k.G + logU2;
+    double T = k.s * (k.d * q - k.A * p);
+    w = std::exp(k.s * (q - p));
+    return T >= w;
+}
+
 double Gamma::operator()(MersenneTwister& engine) const {
     if (nonPositiveShape) return beta;
-    const GammaConstants& k = constants;
     // A NaN or infinite shape, or one so near 0 or the largest double that a
     // constant overflows, leaves an acceptance test that can never hold.
-    if (!k.finite) return kNaN;
-    for (int attempt = 0; attempt < kGammaAttempts; ++attempt) {
-        double p = k.h + std::log(ranMT(engine));
-        double q = k.G + std::log(ranMT(engine));
-        double T = k.s * (k.d * q - k.A * p);
-        double w = std::exp(k.s * (q - p));
-        if (T >= w) return w * beta;
+    if (!constants.finite) return kNaN;
+    for (int tries = 0; tries < kGammaAttempts; ++tries) {
+        double logU1 = std::log(ranMT(engine));
+        double logU2 = std::log(ranMT(engine));
+        double w;
+        if (attempt(logU1, logU2, w)) return w * beta;
     }
     return kNaN;
+}
+
+namespace {
+
+// The attempts a batch evaluates at most: the uniforms of half a block.
+constexpr int kBatchAttempts = MersenneTwister::kWords / 4;
+
+// The fill of a rejection method with two uniforms an attempt.  Every
+// variate takes the attempts from where the one before it ended to the one
+// that finishes it; the attempts on the uniforms left in the block (about
+// `perVariate` for each variate still to fill) are evaluated first, without
+// a branch between them, by `finish(u, attempts, variates, ends)`, which
+// returns how many variates they finish, each with the attempt it ends
+// after.  Only the uniforms up to the last variate taken are drawn; a
+// variate they do not finish is left to the generator, `draw()`, which
+// draws on into the next block.
+template <class Finish, class Draw>
+void fillByAttempts(MersenneTwister& engine, double* out, int32_t count, int perVariate, const Finish& finish,
+                    const Draw& draw) {
+    double u[2 * kBatchAttempts], variates[kBatchAttempts];
+    int ends[kBatchAttempts];
+    int32_t written = 0;
+    while (written < count) {
+        const int most = static_cast<int>(std::min<int64_t>(kBatchAttempts, int64_t(count - written) * perVariate + 4));
+        const int attempts = engine.pendingUniforms(u, 2 * most) / 2;
+        const int finished = finish(u, attempts, variates, ends);
+        const int taken = static_cast<int>(std::min<int64_t>(finished, count - written));
+        if (taken == 0) {
+            out[written++] = draw();
+            continue;
+        }
+        std::copy(variates, variates + taken, out + written);
+        written += taken;
+        engine.skipUniforms(2 * ends[taken - 1]);
+    }
+}
+
+}  // namespace
+
+void Gamma::fill(MersenneTwister& engine, double* out, int32_t count) const {
+    auto draw = [&] { return (*this)(engine); };
+    if (nonPositiveShape || !constants.finite) {
+        for (int32_t i = 0; i < count; ++i) out[i] = draw();
+        return;
+    }
+    auto finish = [this](const double* u, int attempts, double* variates, int* ends) {
+        int finished = 0;
+        for (int j = 0; j < attempts; ++j) {
+            double w;
+            const bool accepted = attempt(std::log(u[2 * j]), std::log(u[2 * j + 1]), w);
+            variates[finished] = w * beta;
+            ends[finished] = j + 1;
+            finished += accepted;
+        }
+        return finished;
+    };
+    fillByAttempts(engine, out, count, 2, finish, draw);
 }
 
 double Beta::operator()(MersenneTwister& engine) const {
@@ -179,7 +238,43 @@ double Beta::operator()(MersenneTwister& engine) const {
     // alpha1 / (alpha1 + alpha2), and the variate is then 1 within that
     // underflow, otherwise 0: one more uniform tells which.
     if (u + v == 0.0) return ranMT(engine) * (alpha1 + alpha2) < alpha1 ? 1.0 : 0.0;
-    return u / (u + v);
+    return fromGammas(u, v);
+}
+
+// The logarithms of the uniforms are taken together; the first gamma variate
+// then takes attempts until one accepts for its shape, and the second for
+// its own.  A pair of variates that both underflow, which draws one more
+// uniform, is left to the generator.
+void Beta::fill(MersenneTwister& engine, double* out, int32_t count) const {
+    auto draw = [&] { return (*this)(engine); };
+    if (x.nonPositiveShape || y.nonPositiveShape || !x.constants.finite || !y.constants.finite) {
+        for (int32_t i = 0; i < count; ++i) out[i] = draw();
+        return;
+    }
+    auto finish = [this](const double* u, int attempts, double* variates, int* ends) {
+        double logs[2 * kBatchAttempts];
+        for (int i = 0; i < 2 * attempts; ++i) logs[i] = std::log(u[i]);
+        int finished = 0;
+        bool haveFirst = false;
+        double first = 0;
+        for (int j = 0; j < attempts; ++j) {
+            double w;
+            if (!(haveFirst ? y : x).attempt(logs[2 * j], logs[2 * j + 1], w)) continue;
+            if (!haveFirst) {
+                first = w * x.beta;
+                haveFirst = true;
+                continue;
+            }
+            const double second = w * y.beta;
+            if (first + second == 0.0) break;
+            variates[finished] = fromGammas(first, second);
+            ends[finished] = j + 1;
+            ++finished;
+            haveFirst = false;
+        }
+        return finished;
+    };
+    fillByAttempts(engine, out, count, 3, finish, draw);
 }
 
 double PearsonVI::operator()(MersenneTwister& engine) const {

@@ -59,27 +59,29 @@ void temperBlock(const uint32_t* words, uint32_t* outputs) {
 }
 
 // The recurrence in its incremental form: 624 consecutive words
-// x[n] ... x[n + 623] in a ring, `start` holding x[n].  A step appends
-// x[n + 624], which replaces x[n]: the window moves on by one output.  It
-// reads the upper bit of x[n] but not its lower 31, which only the output
-// x[n] itself shows.
+// x[n] ... x[n + 623], from words[start].  A step appends x[n + 624] and
+// moves on by one, so the window moves on by one output; the words move back
+// to the front when they reach the end of the room.  A step reads the upper
+// bit of x[n] but not its lower 31, which only the output x[n] itself shows.
 struct Window {
     static constexpr int kWords = MersenneTwister::kWords;
-    uint32_t words[kWords];
+    static constexpr int kRoom = 8 * kWords;
+    uint32_t words[kRoom];
     int start;
 
     void step() {
-        const int following = start + 1 == kWords ? 0 : start + 1;
-        const int ahead = start + kShift < kWords ? start + kShift : start + kShift - kWords;
-        words[start] = twist(words[start], words[following], words[ahead]);
-        start = following;
+        if (start + kWords == kRoom) {
+            std::memmove(words, words + start, kWords * sizeof(uint32_t));
+            start = 0;
+        }
+        words[start + kWords] = twist(words[start], words[start + 1], words[start + kShift]);
+        ++start;
     }
 
     // Adds (over GF(2)) a window held in order from its first word.
     void add(const uint32_t* other) {
-        const int tail = kWords - start;
-        for (int i = 0; i < tail; ++i) words[start + i] ^= other[i];
-        for (int i = 0; i < start; ++i) words[i] ^= other[tail + i];
+        uint32_t* w = words + start;
+        for (int i = 0; i < kWords; i += 4) storeLanes(w + i, loadLanes(w + i) ^ loadLanes(other + i));
     }
 };
 
@@ -114,21 +116,26 @@ void MersenneTwister::regenerate() {
     next_ = 0;
 }
 
+int MersenneTwister::pendingUniforms(double* out, int most) const {
+    const int count = std::min(most, (kWords - next_) / 2);
+    const uint32_t* pair = outputs_ + next_;
+    for (int i = 0; i < count; ++i) out[i] = uniformFromPair(pair[2 * i], pair[2 * i + 1]);
+    return count;
+}
+
 void MersenneTwister::uniforms(double* out, int64_t count) {
     while (count > 0) {
-        if (next_ > kWords - 2) {
+        const int read = pendingUniforms(out, static_cast<int>(std::min<int64_t>(count, kWords)));
+        if (read == 0) {
             // A pair across the end of the block (after a jump or a load to
             // an odd position), or the block used up.
             *out++ = ranMT(*this);
             --count;
             continue;
         }
-        const int64_t pairs = std::min<int64_t>(count, (kWords - next_) / 2);
-        const uint32_t* pair = outputs_ + next_;
-        for (int64_t i = 0; i < pairs; ++i) out[i] = uniformFromPair(pair[2 * i], pair[2 * i + 1]);
-        out += pairs;
-        count -= pairs;
-        next_ += static_cast<int>(2 * pairs);
+        skipUniforms(read);
+        out += read;
+        count -= read;
     }
 }
 
@@ -184,7 +191,7 @@ void MersenneTwister::jump(const Jump& jump) {
         sum.step();
         if (q[i >> 6] >> (i & 63) & 1) sum.add(from);
     }
-    for (int i = 0; i < kWords; ++i) words_[i] = sum.words[(sum.start + i) % kWords];
+    std::memcpy(words_, sum.words + sum.start, sizeof words_);
     temperBlock(words_, outputs_);
     next_ = landing;
 }

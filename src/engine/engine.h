@@ -60,6 +60,13 @@ public:
     // `count` uniforms of `ranMT` into out[0 ... count - 1], a block at a time.
     void uniforms(double* out, int64_t count);
 
+    // The uniforms that the outputs left in the block make, at most `most`,
+    // read without drawing them, and how many; then `skipUniforms` draws
+    // those a fill has used.  A generator that cannot finish a variate on
+    // them draws on across the end of the block as usual.
+    int pendingUniforms(double* out, int most) const;
+    void skipUniforms(int count) { next_ += 2 * count; }
+
     // Advances the engine as if `jump.outputs` outputs were drawn one by one:
     // the block of words and the read position end as drawing leaves them.
     void jump(const Jump& jump);
@@ -109,7 +116,8 @@ inline double ranMT() { return ranMT(sharedEngine); }
 // a + (b - a) * U, one uniform whatever the order of the bounds.
 struct Uniform {
     Uniform(double a, double b) : a(a), d(b - a) {}
-    double operator()(MersenneTwister& engine) const { return a + d * ranMT(engine); }
+    double value(double u) const { return a + d * u; }
+    double operator()(MersenneTwister& engine) const { return value(ranMT(engine)); }
     double a, d;
 };
 

@@ -7,6 +7,8 @@
 #define SIMINPUT_ENGINE_STREAMS_H
 
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "engine/engine.h"
 
@@ -47,6 +49,23 @@ int32_t streamSave(int32_t handle, int32_t* state);
 // stream unchanged, for a handle that is not live or cells no engine holds.
 bool streamLoad(int32_t handle, const int32_t* state);
 
+// A generator may offer a fill of its own that gives the values of its
+// successive draws by a faster road (a batch of attempts at once), and a
+// generator of one uniform its transform of that uniform, `value(u)`.
+template <class Generator, class T, class = void>
+struct HasFill : std::false_type {};
+template <class Generator, class T>
+struct HasFill<Generator, T,
+               std::void_t<decltype(std::declval<const Generator&>().fill(std::declval<MersenneTwister&>(),
+                                                                         std::declval<T*>(), int32_t()))>>
+    : std::true_type {};
+
+template <class Generator, class = void>
+struct OfOneUniform : std::false_type {};
+template <class Generator>
+struct OfOneUniform<Generator, std::void_t<decltype(std::declval<const Generator&>().value(0.5))>>
+    : std::true_type {};
+
 // out[0 ... count - 1] from `count` successive draws of `generator` on the
 // engine of `stream`; count, or -1 with nothing drawn or written for a
 // stream that is not live or a negative count.
@@ -55,7 +74,14 @@ int32_t fillMT(int32_t stream, int32_t count, T* out, const Generator& generator
     MersenneTwister* engine = findStream(stream);
     if (engine == nullptr || count < 0) return -1;
     MersenneTwister& drawFrom = *engine;
-    for (int32_t i = 0; i < count; ++i) out[i] = generator(drawFrom);
+    if constexpr (HasFill<Generator, T>::value) {
+        generator.fill(drawFrom, out, count);
+    } else if constexpr (OfOneUniform<Generator>::value && std::is_same_v<T, double>) {
+        drawFrom.uniforms(out, count);
+        for (int32_t i = 0; i < count; ++i) out[i] = generator.value(out[i]);
+    } else {
+        for (int32_t i = 0; i < count; ++i) out[i] = generator(drawFrom);
+    }
     return count;
 }
 

@@ -18,7 +18,8 @@ namespace siminput {
 // (-m) ln U: exponential with mean m.
 struct Exponential {
     explicit Exponential(double mean) : negativeMean(-mean) {}
-    double operator()(MersenneTwister& engine) const;
+    double value(double u) const;
+    double operator()(MersenneTwister& engine) const { return value(ranMT(engine)); }
     double negativeMean;
 };
 
@@ -34,28 +35,32 @@ struct Erlang {
 // (-ln U)^(1/alpha) / rate.
 struct Weibull {
     Weibull(double alpha, double rate) : exponent(1 / alpha), rate(rate) {}
-    double operator()(MersenneTwister& engine) const;
+    double value(double u) const;
+    double operator()(MersenneTwister& engine) const { return value(ranMT(engine)); }
     double exponent, rate;
 };
 
 // beta (U / (1 - U))^(1/alpha).
 struct LogLogistic {
     LogLogistic(double alpha, double beta) : beta(beta), exponent(1 / alpha) {}
-    double operator()(MersenneTwister& engine) const;
+    double value(double u) const;
+    double operator()(MersenneTwister& engine) const { return value(ranMT(engine)); }
     double beta, exponent;
 };
 
 // Inversion on (a, b) with the mode at the fraction c of the range.
 struct Triangular {
     Triangular(double a, double b, double modeFraction) : a(a), range(b - a), modeFraction(modeFraction) {}
-    double operator()(MersenneTwister& engine) const;
+    double value(double u) const;
+    double operator()(MersenneTwister& engine) const { return value(ranMT(engine)); }
     double a, range, modeFraction;
 };
 
 // s U^(-c).
 struct Pareto {
     Pareto(double s, double c) : s(s), negativeC(-c) {}
-    double operator()(MersenneTwister& engine) const;
+    double value(double u) const;
+    double operator()(MersenneTwister& engine) const { return value(ranMT(engine)); }
     double s, negativeC;
 };
 
@@ -105,6 +110,12 @@ struct GammaConstants {
 struct Gamma {
     Gamma(double alpha, double beta);
     double operator()(MersenneTwister& engine) const;
+    // One attempt on two uniforms, given their logarithms: whether it
+    // accepts, with its variate before scaling in w.
+    bool attempt(double logU1, double logU2, double& w) const;
+    // The attempts on the uniforms left in a block are evaluated together:
+    // whether one accepts depends on its own two uniforms alone.
+    void fill(MersenneTwister& engine, double* out, int32_t count) const;
     GammaConstants constants;
     double beta;
     bool nonPositiveShape;
@@ -113,6 +124,10 @@ struct Gamma {
 struct Beta {
     Beta(double alpha1, double alpha2) : x(alpha1, 1), y(alpha2, 1), alpha1(alpha1), alpha2(alpha2) {}
     double operator()(MersenneTwister& engine) const;
+    // Both gamma variates' attempts on the uniforms left in a block are
+    // evaluated together; the variates then take them in turn.
+    void fill(MersenneTwister& engine, double* out, int32_t count) const;
+    double fromGammas(double u, double v) const { return u / (u + v); }
     Gamma x, y;
     double alpha1, alpha2;
 };

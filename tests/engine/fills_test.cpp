@@ -67,6 +67,7 @@ std::vector<FillCase> fillCases() {
     const double m2 = -2, five = 5, two = 2, ten = 10, shape = 2.5, one = 1, small = 0.3, zero = 0, seven = 7;
     const double beta1 = 0.7, beta2 = 9, half = 0.5, quarter = 0.25, three = 3, mode = 0.3, pv1 = 1.7, six = 6;
     const double sb = 0.8, su = -0.5, suSigma = 1.2, p = 0.3, four = 4, failures = 0.4, lambda = 2;
+    const double tiny1 = 0.001, tiny2 = 0.002;
     const int32_t stages = 3, trials = 7, successes = 3, cells = 5, outcomes = 3;
     const Tables& t = tables();
     return {
@@ -86,6 +87,9 @@ std::vector<FillCase> fillCases() {
                          [=](Out s, Out c, double* out) { return GammMTFill(s, c, out, &zero, &seven); }),
         fillCase<double>("BetaMT(0.7, 9)", [=] { return BetaMT(&beta1, &beta2); },
                          [=](Out s, Out c, double* out) { return BetaMTFill(s, c, out, &beta1, &beta2); }),
+        // Both gamma variates underflow in about one draw in ten.
+        fillCase<double>("BetaMT(0.001, 0.002)", [=] { return BetaMT(&tiny1, &tiny2); },
+                         [=](Out s, Out c, double* out) { return BetaMTFill(s, c, out, &tiny1, &tiny2); }),
         fillCase<double>("ErlaMT(1, 3)", [=] { return ErlaMT(&one, &stages); },
                          [=](Out s, Out c, double* out) { return ErlaMTFill(s, c, out, &one, &stages); }),
         fillCase<double>("WeibMT(2, 0.5)", [=] { return WeibMT(&two, &half); },
