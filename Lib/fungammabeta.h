@@ -76,17 +76,18 @@ inline double floorLentz(double v) { return std::fabs(v) < kLentzFloor ? kLentzF
 // underflows to 0 and the result is 1.
 inline double upperTailOrLower(bool upward, double v) { return upward ? 1.0 - v : -v; }
 
-// The same from the rule over offsets: the density exp(lnConstant +
+// The rule over offsets: the integral of the density exp(lnConstant +
 // lnDensity(d)) at d = dx + h y_j, where x lies dx from the mode or mean and
-// h > 0 integrates upward.  Offsets resolve a spread far below the spacing of
-// doubles near the mode, which the points themselves could not.
+// h > 0 integrates upward (h < 0 gives minus the integral downward).  Offsets
+// resolve a spread far below the spacing of doubles near the mode, which the
+// points themselves could not.
 template <class LnDensity>
-double quadratureOverOffsets(double dx, double h, double lnConstant, LnDensity lnDensity) {
+double integralOverOffsets(double dx, double h, double lnConstant, LnDensity lnDensity) {
     double s = 0.0;
     for (int j = 0; j < GaussLegendre18::kPoints; ++j) {
         s = s + GaussLegendre18::weight[j] * std::exp(lnDensity(dx + h * GaussLegendre18::abscissa[j]));
     }
-    return upperTailOrLower(h > 0.0, s * h * std::exp(lnConstant));
+    return s * h * std::exp(lnConstant);
 }
 
 // ln Gamma(z) - ((z - 1/2) ln z - z + ln sqrt(2 pi)): the first two terms of
@@ -109,6 +110,79 @@ inline double log1pmx(const double& u) {
         term = term * w2;
     }
     return 2.0 * s - u * w;
+}
+
+// ln(1 + u) - u to a few units in the last place for every u > -1: the
+// series of log1pmx carried to convergence for |u| up to 1/2 (w up to 1/5,
+// at most a dozen terms), log1p(u) - u beyond, where the two no longer
+// cancel.
+inline double log1pmxPrecise(const double& u) {
+    if (!(std::fabs(u) <= 0.5)) return std::log1p(u) - u;
+    const double w = u / (2.0 + u);
+    const double w2 = w * w;
+    double term = w * w2;
+    double s = 0.0;
+    for (int k = 3; k < 64; k += 2) {
+        const double add = term / k;
+        s = s + add;
+        if (std::fabs(add) <= 0.25 * kGammaBetaEps * std::fabs(s)) break;
+        term = term * w2;
+    }
+    return 2.0 * s - u * w;
+}
+
+// ln(1 + u) - u for u = d/m, with v = m + d as the caller formed it: through
+// ln(v/m) where 1 + u would have lost the digits of a small v/m (u below
+// -1/2), through log1pmxPrecise elsewhere.
+inline double log1pmxOfRatio(const double& v, const double& m, const double& d) {
+    const double u = d / m;
+    return u < -0.5 ? std::log(v / m) - u : log1pmxPrecise(u);
+}
+
+// From this shape up the tails of the incomplete gamma and beta functions
+// form their prefactors from Stirling's series.
+constexpr double kStablePrefactorShape = 10.0;
+
+// ln Gamma(z) - ((z - 1/2) ln z - z + ln sqrt(2 pi)) to seven terms of
+// Stirling's series, for z from kStablePrefactorShape up (the first omitted
+// term is below 4e-17 there).
+inline double stirlingSeries(const double& z) {
+    const double r = 1.0 / z;
+    const double r2 = r * r;
+    return r * (1.0 / 12.0 -
+                r2 * (1.0 / 360.0 -
+                      r2 * (1.0 / 1260.0 -
+                            r2 * (1.0 / 1680.0 - r2 * (1.0 / 1188.0 - r2 * (691.0 / 360360.0 - r2 / 156.0))))));
+}
+
+// ln Gamma(1 + a) for 0 <= a <= 1/2 to a few units in the last place of
+// its own (small) size: -gamma a + sum_{k >= 2} (-1)^k zeta(k) a^k / k, with
+// zeta(k) from a table to k = 16 and from its first four terms beyond.
+inline double lnGamma1p(const double& a) {
+    static constexpr double kZeta[] = {
+        1.6449340668482264, 1.2020569031595943, 1.0823232337111382, 1.0369277551433699, 1.0173430619844491,
+        1.0083492773819228, 1.0040773561979443, 1.0020083928260822, 1.0009945751278181, 1.0004941886041195,
+        1.000246086553308,  1.0001227133475785, 1.0000612481350587, 1.000030588236307,  1.0000152822594087,
+    };  // zeta(2) ... zeta(16)
+    double s = -kEulerGamma * a;
+    double power = -a;  // (-a)^(k-1) before step k
+    for (int k = 2; k < 80; ++k) {
+        power = -power * a;
+        const double zeta = k <= 16 ? kZeta[k - 2] : 1.0 + std::pow(2.0, -k) + std::pow(3.0, -k) + std::pow(4.0, -k);
+        const double add = zeta * power / k;
+        s = s + add;
+        if (std::fabs(add) <= 0.25 * kGammaBetaEps * std::fabs(s)) break;
+    }
+    return s;
+}
+
+// A tail from the one computed on x's side (`own` times exp(lnPrefactor)):
+// that tail itself when `direct`, otherwise its complement; or the
+// logarithm of either.
+inline double chosenTail(double own, double lnPrefactor, bool direct, bool logarithm) {
+    if (direct) return logarithm ? std::log(own) + lnPrefactor : own * std::exp(lnPrefactor);
+    const double other = own * std::exp(lnPrefactor);
+    return logarithm ? std::log1p(-other) : 1.0 - other;
 }
 
 // c_0 x^n + c_1 x^(n-1) + ... + c_n by Horner's rule.
@@ -153,9 +227,124 @@ public:
         return 1.0 - gammp_fraction(a, x);
     }
 
+    // P(a, x) and Q(a, x) = 1 - P(a, x) each from its own tail, so that both
+    // keep their relative accuracy (near 1e-13) down to where the tail
+    // underflows, and their logarithms, finite beyond that.  Below shape 10
+    // the series and the fraction of gammp with their prefactor
+    // x^a e^-x / Gamma(a).  From 10 up that prefactor is formed without
+    // cancellation, from ln(x/a) - (x/a - 1) and Stirling's series, and the
+    // tail on x's side of the shape comes from the continued fraction that
+    // converges there (Q above a, P below, a few dozen passes a few standard
+    // deviations out).  From shape 1e6 up, within two standard deviations of
+    // the shape, the quadrature of gammp, accurate there.
+    double lowerTail(const double& a, const double& x) { return tail(a, x, false, false); }
+    double upperTail(const double& a, const double& x) { return tail(a, x, true, false); }
+    double lnLowerTail(const double& a, const double& x) { return tail(a, x, false, true); }
+    double lnUpperTail(const double& a, const double& x) { return tail(a, x, true, true); }
+
+    // One tail of P (the upper, Q, when `upper`), or its logarithm.
+    double tail(const double& a, const double& x, bool upper, bool logarithm) {
+        if (x < 0.0 || a <= 0.0) RAISE_ERROR("bad args in gammp");
+        if (std::isnan(a) || std::isnan(x)) return kNaN;
+        bool lowerSide;            // x below the bulk: `own` is P, otherwise Q
+        double own;                // that tail, without the factor exp(lnPrefactor)
+        double lnPrefactor = 0.0;
+        if (x == 0.0 || x == kInfinity) {
+            lowerSide = x == 0.0;
+            own = 0.0;
+        } else if (upper && a < 0.5 && x < 1.0) {
+            const double q = smallShapeUpperTail(a, x);
+            return logarithm ? std::log(q) : q;
+        } else if (a < kStablePrefactorShape) {
+            lowerSide = x < (upper && a < 1.0 ? 1.0 : a + 1.0);
+            own = lowerSide ? seriesSum(a, x) : fractionValue(a, x);
+            lnPrefactor = lnTailPrefactor(a, x);
+        } else if (a >= kStirlingShape && std::fabs(x - a) < 2.0 * std::sqrt(a)) {
+            bool upward = false;
+            const double v = quadratureIntegral(a, x, upward);
+            lowerSide = !upward;
+            own = upward ? v : -v;
+        } else {
+            lowerSide = x < a;
+            own = lowerSide ? lowerFractionValue(a, x) : fractionValue(a, x);
+            lnPrefactor = lnTailPrefactor(a, x);
+        }
+        return chosenTail(own, lnPrefactor, lowerSide != upper, logarithm);
+    }
+
+    // ln(x^a e^-x / Gamma(a)) for x > 0, which is ln x plus the log-density
+    // at x: as written below shape 10, from 10 up without the cancellation of
+    // its terms, a [ln(x/a) - (x/a - 1)] + ln sqrt(a / (2 pi)) - the
+    // remainder of Stirling's series.
+    static double lnTailPrefactor(const double& a, const double& x) {
+        if (a < kStablePrefactorShape) return a * std::log(x) - x - gammln(a);
+        return a * log1pmxOfRatio(x, a, x - a) + 0.5 * (std::log(a) - kLn2Pi) - stirlingSeries(a);
+    }
+
     // P(a, x) by its power series.
     double gammp_series(const double& a, const double& x) {
         lnGammaA = gammln(a);
+        const double s = seriesSum(a, x);
+        return s * std::exp(a * std::log(x) - x - lnGammaA);
+    }
+
+    // Q(a, x) = 1 - P(a, x) by the modified Lentz evaluation of its continued
+    // fraction.
+    double gammp_fraction(const double& a, const double& x) {
+        lnGammaA = gammln(a);
+        const double h = fractionValue(a, x);
+        return std::exp(a * std::log(x) - x - lnGammaA) * h;
+    }
+
+    // P(a, x) by integrating the density from x toward the bulk of the
+    // distribution; for x above the mode the integral is the upper tail.
+    double gammp_quadrature(const double& a, const double& x) {
+        bool upward = false;
+        const double v = quadratureIntegral(a, x, upward);
+        return upperTailOrLower(upward, v);
+    }
+
+private:
+    // Q(a, x) for a shape below 1/2 and x below 1, where 1 - P would lose the
+    // digits of a small Q: with e = a ln x - ln Gamma(1 + a),
+    // Q = -expm1(e) - e^e a sum_{n >= 1} (-x)^n / (n! (n + a)).
+    static double smallShapeUpperTail(const double& a, const double& x) {
+        const double e = a * std::log(x) - lnGamma1p(a);
+        double term = 1.0;
+        double sum = 0.0;
+        for (int k = 1; k < 64; ++k) {
+            term = -term * x / k;
+            const double add = term / (k + a);
+            sum = sum + add;
+            if (std::fabs(add) <= 0.25 * kGammaBetaEps * std::fabs(sum)) break;
+        }
+        return -std::expm1(e) - std::exp(e) * a * sum;
+    }
+
+    // The continued fraction of P(a, x) without its prefactor (the series
+    // sum below, as a fraction that converges fast for x below a):
+    // 1 / (a - a x / (a+1 + x / (a+2 - (a+1) x / (a+3 + 2x / (a+4 - ...))))).
+    static double lowerFractionValue(const double& a, const double& x) {
+        double f = a;
+        double c = a;
+        double d = 0.0;
+        for (int m = 1; m <= kGammaPassCap; ++m) {
+            const int k = (m + 1) / 2;
+            const double an = m % 2 == 1 ? -(a + (k - 1)) * x : k * x;
+            const double bn = a + m;
+            d = floorLentz(bn + an * d);
+            c = floorLentz(bn + an / c);
+            d = 1.0 / d;
+            const double del = c * d;
+            f = f * del;
+            if (std::fabs(del - 1.0) <= kGammaBetaEps) break;
+        }
+        return 1.0 / f;
+    }
+
+    // The series sum(x^k / (a (a+1) ... (a+k))) of P(a, x) without its
+    // prefactor.
+    static double seriesSum(const double& a, const double& x) {
         double ap = a;
         double del = 1.0 / a;
         double s = del;
@@ -165,13 +354,11 @@ public:
             s = s + del;
             if (std::fabs(del) < std::fabs(s) * kGammaBetaEps) break;
         }
-        return s * std::exp(a * std::log(x) - x - lnGammaA);
+        return s;
     }
 
-    // Q(a, x) = 1 - P(a, x) by the modified Lentz evaluation of its continued
-    // fraction.
-    double gammp_fraction(const double& a, const double& x) {
-        lnGammaA = gammln(a);
+    // The continued fraction of Q(a, x) without its prefactor.
+    static double fractionValue(const double& a, const double& x) {
         double b = x + 1.0 - a;
         double c = kLentzStart;
         double d = 1.0 / b;
@@ -186,13 +373,13 @@ public:
             h = h * del;
             if (std::fabs(del - 1.0) <= kGammaBetaEps) break;
         }
-        return std::exp(a * std::log(x) - x - lnGammaA) * h;
+        return h;
     }
 
-    // P(a, x) by integrating the density from x toward the bulk of the
-    // distribution; for x above the mode the integral is the upper tail.
-    double gammp_quadrature(const double& a, const double& x) {
-        if (a >= kStirlingShape) return gammp_quadrature_large(a, x);
+    // The quadrature's integral from x toward the bulk: the upper tail when
+    // `upward` comes back true, minus the lower tail otherwise.
+    double quadratureIntegral(const double& a, const double& x, bool& upward) {
+        if (a >= kStirlingShape) return quadratureIntegralLarge(a, x, upward);
         const double a1 = a - 1.0;
         const double lna1 = std::log(a1);
         const double r = std::sqrt(a1);
@@ -209,7 +396,8 @@ public:
             s = s + GaussLegendre18::weight[j] * std::exp(-(t - a1) + a1 * (std::log(t) - lna1));
         }
         double v = s * (xu - x) * std::exp(a1 * (lna1 - 1.0) - lnGammaA);
-        return upperTailOrLower(xu > x, v);
+        upward = xu > x;
+        return v;
     }
 
     // The same integral for a shape so large that ln t - ln(a - 1) and the
@@ -217,16 +405,16 @@ public:
     // to the mode through log1p, its constant from Stirling's series, and the
     // nodes as offsets from the mode, so that a spread far below the spacing
     // of doubles near the mode still integrates (P(1e300, 1e300) is 1/2).
-    double gammp_quadrature_large(const double& a, const double& x) {
+    static double quadratureIntegralLarge(const double& a, const double& x, bool& upward) {
         const double a1 = a - 1.0;
         const double r = std::sqrt(a1);
         const double dx = (x - a) + 1.0;  // a - 1 itself rounds from 2^53 up
         const double h = dx > 0.0 ? Max(11.5 * r - dx, 6.0 * r) : Max(-x, Min(-7.5 * r - dx, -5.0 * r));
         const double lnConstant = -0.5 * (kLn2Pi + std::log(a1)) - stirlingRemainder(a1);
-        return quadratureOverOffsets(dx, h, lnConstant, [&](double d) { return a1 * log1pmx(d / a1); });
+        upward = h > 0.0;
+        return integralOverOffsets(dx, h, lnConstant, [&](double d) { return a1 * log1pmx(d / a1); });
     }
 
-private:
     double lnGammaA = 0.0;
 };
 
@@ -249,20 +437,76 @@ public:
         return 1.0 - bt * betai_fraction(b, a, 1.0 - x) / b;
     }
 
+    // I_x(a, b) and 1 - I_x(a, b) each from its own tail, so that both keep
+    // their relative accuracy (near 1e-13) down to where the tail underflows,
+    // and their logarithms, finite beyond that.  xc is 1 - x as the caller
+    // formed it from the upper end (1 - x itself would have lost its digits
+    // near x = 1).  The continued fraction on x's side of the mean, with the
+    // prefactor x^a (1 - x)^b / B(a, b) formed without cancellation once a
+    // shape reaches 10 (Stirling's series, and about the mean the excess of
+    // ln(x/mu) over x/mu - 1); the gamma limit of betai beside a shape from
+    // 1e10 up; within two standard deviations of the mean, with both shapes
+    // above 1e6, the quadrature of betai.
+    double lowerTail(const double& a, const double& b, const double& x, const double& xc) const {
+        return tail(a, b, x, xc, false, false);
+    }
+    double upperTail(const double& a, const double& b, const double& x, const double& xc) const {
+        return tail(a, b, x, xc, true, false);
+    }
+    double lnLowerTail(const double& a, const double& b, const double& x, const double& xc) const {
+        return tail(a, b, x, xc, false, true);
+    }
+    double lnUpperTail(const double& a, const double& b, const double& x, const double& xc) const {
+        return tail(a, b, x, xc, true, true);
+    }
+
+    // ln(x^a (1 - x)^b / B(a, b)) without the cancellation of ln Gamma terms
+    // that lnBetaPrefactor suffers once a shape is large.  With both shapes
+    // from 10 up it is taken about the mean mu = a/(a + b):
+    // ln sqrt(a b / (2 pi (a + b))) + Stirling remainders
+    // + a [ln(x/mu) - (x/mu - 1)] + b [ln(xc/muc) - (xc/muc - 1)]
+    // (the linear terms of the two cancel exactly); with one shape from 10 up
+    // ln Gamma(big + small) - ln Gamma(big) comes from Stirling's series.
+    static double lnTailPrefactor(const double& a, const double& b, const double& x, const double& xc) {
+        const double small = Min(a, b);
+        const double big = Max(a, b);
+        if (small >= kStablePrefactorShape) {
+            const double n = a + b;
+            const double mu = a / n;
+            const double muc = b / n;
+            const double d = x <= 0.5 ? x - mu : muc - xc;  // from the end x is nearer to
+            return 0.5 * (std::log(a) + std::log(b) - std::log(n) - kLn2Pi) +
+                   (stirlingSeries(n) - stirlingSeries(a) - stirlingSeries(b)) + a * log1pmxOfRatio(x, mu, d) +
+                   b * log1pmxOfRatio(xc, muc, -d);
+        }
+        if (big >= kStablePrefactorShape) {
+            const double growth = (big - 0.5) * std::log1p(small / big) + small * (std::log(big + small) - 1.0) +
+                                  (stirlingSeries(big + small) - stirlingSeries(big));
+            return growth - gammln(small) + a * std::log(x) + b * std::log(xc);
+        }
+        return lnBetaPrefactor(a, b, std::log(x), std::log(xc));
+    }
+
     // ln(x^a (1 - x)^b / B(a, b)).  Once one shape is large, ln Gamma of it
     // absorbs much of ln Gamma of the smaller in the written sum (with shapes
     // 1e-300 and 131072 the result passed 1 by 7e-11), so there
     // ln Gamma(a + b) - ln Gamma(big) comes from Stirling's series (first
     // omitted term below 1e-20 from 3000 up).
     static double lnBetaPrefactor(const double& a, const double& b, const double& x) {
+        if (Max(a, b) <= kBetaQuadratureShape) return lnBetaPrefactor(a, b, std::log(x), std::log(1.0 - x));
+        return lnBetaPrefactor(a, b, std::log(x), std::log1p(-x));
+    }
+
+    // The same from ln x and ln(1 - x).
+    static double lnBetaPrefactor(const double& a, const double& b, const double& lnx, const double& lnxc) {
         if (Max(a, b) <= kBetaQuadratureShape) {
-            return gammln(a + b) - gammln(a) - gammln(b) + a * std::log(x) + b * std::log(1.0 - x);
+            return gammln(a + b) - gammln(a) - gammln(b) + a * lnx + b * lnxc;
         }
         const double big = Max(a, b);
         const double small = Min(a, b);
         const double growth = (big - 0.5) * std::log1p(small / big) + small * (std::log(big + small) - 1.0) +
                               (stirlingRemainder(big + small) - stirlingRemainder(big));
-        return growth - gammln(small) + a * std::log(x) + b * std::log1p(-x);
+        return growth - gammln(small) + a * lnx + b * lnxc;
     }
 
     // The continued fraction of I_x(a, b), modified Lentz with an even and an
@@ -294,7 +538,52 @@ public:
 
     // I_x(a, b) by integrating the density from x toward the mean.
     double betai_quadrature(const double& a, const double& b, const double& x) const {
-        if (Max(a, b) >= kStirlingShape) return betai_quadrature_large(a, b, x);
+        bool upward = false;
+        const double v = quadratureIntegral(a, b, x, upward);
+        return upperTailOrLower(upward, v);
+    }
+
+private:
+    // One tail of I_x (the upper when `upper`), or its logarithm.
+    double tail(const double& a, const double& b, const double& x, const double& xc, bool upper,
+                bool logarithm) const {
+        if (a <= 0.0 || b <= 0.0) RAISE_ERROR("Bad a or b in routine betai");
+        if (x < 0.0 || x > 1.0 || xc < 0.0 || xc > 1.0) RAISE_ERROR("Bad x in routine betai");
+        if (std::isnan(a) || std::isnan(b) || std::isnan(x) || std::isnan(xc)) return kNaN;
+        const double small = Min(a, b);
+        if (b >= kBetaGammaLimitShape && a <= kBetaQuadratureShape && x > 0.0 && xc > 0.0) {
+            const double y = -(b + 0.5 * (a - 1.0)) * std::log(xc);
+            return IncompleteGamma().tail(a, y, upper, logarithm);
+        }
+        if (a >= kBetaGammaLimitShape && b <= kBetaQuadratureShape && x > 0.0 && xc > 0.0) {
+            const double y = -(a + 0.5 * (b - 1.0)) * std::log(x);
+            return IncompleteGamma().tail(b, y, !upper, logarithm);
+        }
+        bool lowerSide;  // x below the mean: `own` is I_x, otherwise 1 - I_x
+        double own;
+        double lnPrefactor = 0.0;
+        const double n = a + b;
+        const double mu = a / n;
+        if (x == 0.0 || xc == 0.0) {
+            lowerSide = x == 0.0;
+            own = 0.0;
+        } else if (small > kStirlingShape && std::fabs(x - mu) < 2.0 * std::sqrt(mu * (b / n) / (n + 1.0))) {
+            bool upward = false;
+            const double v = quadratureIntegral(a, b, x, upward);
+            lowerSide = !upward;
+            own = upward ? v : -v;
+        } else {
+            lowerSide = x < (a + 1.0) / (a + b + 2.0);
+            own = lowerSide ? betai_fraction(a, b, x) / a : betai_fraction(b, a, xc) / b;
+            lnPrefactor = lnTailPrefactor(a, b, x, xc);
+        }
+        return chosenTail(own, lnPrefactor, lowerSide != upper, logarithm);
+    }
+
+    // The quadrature's integral from x toward the mean: the upper tail when
+    // `upward` comes back true, minus the lower tail otherwise.
+    static double quadratureIntegral(const double& a, const double& b, const double& x, bool& upward) {
+        if (Max(a, b) >= kStirlingShape) return quadratureIntegralLarge(a, b, x, upward);
         const double a1 = a - 1.0;
         const double b1 = b - 1.0;
         const double mu = a / (a + b);
@@ -315,7 +604,8 @@ public:
         }
         double v = s * (xu - x) *
                    std::exp(a1 * lnmu - gammln(a) + b1 * lnmuc - gammln(b) + gammln(a + b));
-        return upperTailOrLower(xu > x, v);
+        upward = xu > x;
+        return v;
     }
 
     // The same integral for shapes so large that the written form cancels
@@ -324,7 +614,7 @@ public:
     // ln(Gamma(a + b) / (Gamma(a) Gamma(b)) mu^(a-1) (1 - mu)^(b-1)), which by
     // Stirling's series is ln sqrt((a + b) / (2 pi mu (1 - mu))) plus the
     // series' remainders.
-    double betai_quadrature_large(const double& a, const double& b, const double& x) const {
+    static double quadratureIntegralLarge(const double& a, const double& b, const double& x, bool& upward) {
         const double a1 = a - 1.0;
         const double b1 = b - 1.0;
         const double n = a + b;
@@ -337,7 +627,8 @@ public:
         const double drift = 1.0 / muc - 1.0 / mu;
         const double lnConstant = 0.5 * (std::log(n) - kLn2Pi - std::log(mu) - std::log(muc)) +
                                   (stirlingRemainder(n) - stirlingRemainder(a) - stirlingRemainder(b));
-        return quadratureOverOffsets(dx, h, lnConstant, [&](double d) {
+        upward = h > 0.0;
+        return integralOverOffsets(dx, h, lnConstant, [&](double d) {
             return a1 * log1pmx(d / mu) + b1 * log1pmx(-d / muc) + d * drift;
         });
     }

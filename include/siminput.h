@@ -672,6 +672,68 @@ SIMINPUT_API int32_t FitJUML(const int32_t* n, const double* sample, double* mu,
 
 #define SIMINPUT_MAX_PARAMS 4
 
+/* ==== Family interface ==================================================== */
+/* One interface over the ten families.  A parameter vector is the pair's fit
+ * outputs in their order, the same for every method of a family:
+ *   1 exponential  (location, rate)               FitExpML, FitExpCvM
+ *   2 uniform      (lower, upper)                 FitUniCvM
+ *   3 normal       (mean, VARIANCE)               ML: the mean and the variance
+ *                                                 with divisor n; FitNorCvM
+ *   4 gamma        (location, shape, scale)       FitGamML, FitGamCvM
+ *   5 Weibull      (location, shape, RATE)        FitWeiML, FitWeiCvM
+ *   6 triangular   (minimum, maximum, mode)       FitTriML, FitTriCvM
+ *   7 beta         (minimum, range, alpha, beta)  FitBetML, FitBetCvM
+ *   8 Johnson SB   (mu, sigma, shift, range)      FitJBML, FitJBCvM
+ *   9 lognormal    (mu, sigma, shift)             FitLNML, FitLNCvM, and
+ *                                                 FitLNCvM1 as SIMINPUT_METHOD_CVM_COOKE
+ *  10 Johnson SU   (mu, sigma, shift, scale)      FitJUML, FitJUCvM
+ * These twenty (family, method) pairs are the ones FitDist accepts.
+ * Parameters are usable when all are finite and the rate, variance, shapes,
+ * scale, range and sigma are positive, the uniform's lower end lies below its
+ * upper end, and the triangular mode lies within minimum < maximum.
+ * Every export here may run from several threads at once. */
+
+/* FitDist(family, method, n, sample, params): the pair's fit exactly as its
+ * named export runs it (same code and bits, same size checks: -1 for n > 5000
+ * or below the fit's smallest sample, 2, or 4 for Johnson SB and lognormal, 5
+ * for Johnson SU), its outputs written to params[0 ...] in the order above
+ * (at most SIMINPUT_MAX_PARAMS cells); the sample ascending, as the fits take
+ * it.  The normal ML fit returns 1, or -5 with the values written when one
+ * is NaN.  -1, nothing written, for any other (family, method). */
+SIMINPUT_API int32_t FitDist(const int32_t* family, const int32_t* method, const int32_t* n, const double* sample,
+                             double* params);
+
+/* CdfDist(family, params, x) = F(x); SurvivalDist = 1 - F(x) computed from
+ * the upper tail itself, so that it keeps its relative accuracy where F
+ * rounds to 1; PdfDist = the density.  Outside the support F is 0 or 1 and
+ * the density 0.  Both tails keep a relative accuracy of about 1e-13 (1e-12
+ * for gamma and beta shapes beyond 1e5) down to where they underflow.  NaN
+ * for an unknown family, unusable parameters or a NaN x. */
+SIMINPUT_API double CdfDist(const int32_t* family, const double* params, const double* x);
+SIMINPUT_API double SurvivalDist(const int32_t* family, const double* params, const double* x);
+SIMINPUT_API double PdfDist(const int32_t* family, const double* params, const double* x);
+
+/* QuantileDist(family, params, u): the exact inverse of CdfDist, the smallest
+ * double x with CdfDist(x) >= u for u <= 1/2, and above 1/2 the smallest x
+ * with SurvivalDist(x) <= 1 - u (so that upper quantiles keep their
+ * accuracy).  u = 0 gives the lower end of the support, u = 1 the upper end
+ * (-inf or +inf where the support is unbounded).  NaN as for CdfDist and for
+ * u outside [0, 1]. */
+SIMINPUT_API double QuantileDist(const int32_t* family, const double* params, const double* u);
+
+/* GofStats(family, params, n, sample, stats): the statistics of the n values
+ * (in any order) under the law: stats[0] the Kolmogorov-Smirnov D, stats[1]
+ * the Anderson-Darling A^2, stats[2] the Cramer-von Mises W^2 with its
+ * 1/(12 n) term.  D and W^2 are KolSmir and CM over CdfDist at the sorted
+ * values, to the bit.  A^2 comes from the logarithms of both tails: finite
+ * whenever every value lies strictly inside the support, +inf when one lies
+ * at an end of the support or beyond it (the exponential ML fit puts its
+ * location at the sample minimum, so its A^2 is +inf).  False, nothing
+ * written, for an unknown family, unusable parameters, n < 1 or a NaN
+ * value. */
+SIMINPUT_API bool GofStats(const int32_t* family, const double* params, const int32_t* n, const double* sample,
+                           double* stats);
+
 /* ==== Sequencing and facility location ==================================== */
 
 /* Sorts values[lo ... hi] (inclusive; indices as they stand, so 0-based and

@@ -167,8 +167,6 @@ double FunNorCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     return value;
 }
 
-namespace {
-
 // The closed forms have no solver to report a NaN outcome, so a NaN estimate
 // (from a NaN in the sample or a NaN location) would come back as success.
 // The exports classify it as the fit frame classifies a NaN output at solver
@@ -177,8 +175,6 @@ int32_t closedFormResult(int32_t result, double first, double second) {
     const double written[2] = {first, second};
     return result == 1 && HasNaN(2, written) ? -5 : result;
 }
-
-}  // namespace
 
 }  // namespace siminput
 

@@ -24,6 +24,10 @@ int32_t FitExpML(int32_t n, OwnedArray<double> Val, double& location, double& ra
 // written).
 int32_t FitExpCML(int32_t n, OwnedArray<double> Val, double m, double& rate);
 
+// The result of a closed-form fit as its export reports it: a success (1)
+// with a NaN among the two estimates becomes -5, the estimates left written.
+int32_t closedFormResult(int32_t result, double first, double second);
+
 // Minimum Cramer-von Mises fits; the frame's result codes.
 int32_t FitExpCvM(int32_t n, OwnedArray<double> Val, double& location, double& rate, FitStats* stats = nullptr);
 int32_t FitUniCvM(int32_t n, OwnedArray<double> Val, double& lower, double& upper, FitStats* stats = nullptr);

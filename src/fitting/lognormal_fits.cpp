@@ -253,15 +253,11 @@ int32_t FitLNML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma,
     return runFit(fit, n, sample, stats);
 }
 
-namespace {
-
 // The export wrapper shared by the three fits: the procedure runs with the
 // locals Mu and StDev for outputs 3 and 4 and the caller's cell for output 5.
 // Mu and StDev are copied out only when the procedure got past its size
 // check, so a refused call (the only -1 after the size limit) leaves every
 // cell as it was.
-using LogNormalProcedure = int32_t (*)(int32_t, OwnedArray<double>, double&, double&, double&, FitStats*);
-
 int32_t runLogNormalFit(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift,
                         LogNormalProcedure procedure) {
     return fitExport(n, sample, [&](int32_t N2, OwnedArray<double>& Val) {
@@ -275,8 +271,6 @@ int32_t runLogNormalFit(const int32_t* n, const double* sample, double* mu, doub
         return result;
     });
 }
-
-}  // namespace
 
 }  // namespace siminput
 

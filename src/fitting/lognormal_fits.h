@@ -86,6 +86,13 @@ int32_t FitLNCvM(int32_t n, OwnedArray<double> sample, double& mu, double& sigma
 int32_t FitLNML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift,
                 FitStats* stats = nullptr);
 
+// An export of the three: the sample-size limit and copy, then `procedure`
+// with locals for mu and sigma, copied to the caller's cells once the
+// procedure is past its size check, and the caller's cell for the shift.
+using LogNormalProcedure = int32_t (*)(int32_t, OwnedArray<double>, double&, double&, double&, FitStats*);
+int32_t runLogNormalFit(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift,
+                        LogNormalProcedure procedure);
+
 }  // namespace siminput
 
 #endif

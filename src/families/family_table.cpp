@@ -1,0 +1,164 @@
+// The twenty (family, method) pairs and their fits, and the family codes'
+// laws.
+#include "families/family_table.h"
+
+#include "fitting/beta_fits.h"
+#include "fitting/exp_uni_nor_fits.h"
+#include "fitting/fit_frame.h"
+#include "fitting/gamma_fits.h"
+#include "fitting/johnson_sb_fits.h"
+#include "fitting/johnson_su_fits.h"
+#include "fitting/lognormal_fits.h"
+#include "fitting/triangular_fits.h"
+#include "fitting/weibull_fits.h"
+#include "siminput.h"
+
+namespace siminput {
+
+int32_t FitNorML(int32_t n, const OwnedArray<double>& Val, double& mean, double& variance) {
+    if (n < 2) return -1;
+    double sum = 0.0;
+    for (int32_t i = 0; i < n; ++i) sum += Val[i];
+    const double m = sum / n;
+    double squares = 0.0;
+    for (int32_t i = 0; i < n; ++i) squares += (Val[i] - m) * (Val[i] - m);
+    mean = m;
+    variance = squares / n;
+    return 1;
+}
+
+namespace {
+
+// Each fit runs as its export runs it (fitExport: the limit, the copy, the
+// boundary; the closed forms' NaN rule); the lognormal fits through their
+// exports' own wrapper.
+int32_t exponentialML(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x, [&](int32_t N, const OwnedArray<double>& Val) {
+        const int32_t result = FitExpML(N, Val, p[0], p[1]);
+        return closedFormResult(result, p[0], p[1]);
+    });
+}
+int32_t exponentialCvM(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x, [&](int32_t N, const OwnedArray<double>& Val) { return FitExpCvM(N, Val, p[0], p[1]); });
+}
+int32_t uniformCvM(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x, [&](int32_t N, const OwnedArray<double>& Val) { return FitUniCvM(N, Val, p[0], p[1]); });
+}
+int32_t normalML(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x, [&](int32_t N, const OwnedArray<double>& Val) {
+        const int32_t result = FitNorML(N, Val, p[0], p[1]);
+        return closedFormResult(result, p[0], p[1]);
+    });
+}
+int32_t normalCvM(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x, [&](int32_t N, const OwnedArray<double>& Val) { return FitNorCvM(N, Val, p[0], p[1]); });
+}
+int32_t gammaML(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x,
+                    [&](int32_t N, const OwnedArray<double>& Val) { return FitGamML(N, Val, p[0], p[1], p[2]); });
+}
+int32_t gammaCvM(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x,
+                    [&](int32_t N, const OwnedArray<double>& Val) { return FitGamCvM(N, Val, p[0], p[1], p[2]); });
+}
+int32_t weibullML(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x,
+                    [&](int32_t N, const OwnedArray<double>& Val) { return FitWeiML(N, Val, p[0], p[1], p[2]); });
+}
+int32_t weibullCvM(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x,
+                    [&](int32_t N, const OwnedArray<double>& Val) { return FitWeiCvM(N, Val, p[0], p[1], p[2]); });
+}
+int32_t triangularML(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x,
+                    [&](int32_t N, const OwnedArray<double>& Val) { return FitTriML(N, Val, p[0], p[1], p[2]); });
+}
+int32_t triangularCvM(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x,
+                    [&](int32_t N, const OwnedArray<double>& Val) { return FitTriCvM(N, Val, p[0], p[1], p[2]); });
+}
+int32_t betaML(const int32_t* n, const double* x, double* p) {
+    return fitExport(
+        n, x, [&](int32_t N, const OwnedArray<double>& Val) { return FitBetML(N, Val, p[0], p[1], p[2], p[3]); });
+}
+int32_t betaCvM(const int32_t* n, const double* x, double* p) {
+    return fitExport(
+        n, x, [&](int32_t N, const OwnedArray<double>& Val) { return FitBetCvM(N, Val, p[0], p[1], p[2], p[3]); });
+}
+int32_t johnsonSBML(const int32_t* n, const double* x, double* p) {
+    return fitExport(
+        n, x, [&](int32_t N, const OwnedArray<double>& Val) { return FitJBML(N, Val, p[0], p[1], p[2], p[3]); });
+}
+int32_t johnsonSBCvM(const int32_t* n, const double* x, double* p) {
+    return fitExport(
+        n, x, [&](int32_t N, const OwnedArray<double>& Val) { return FitJBCvM(N, Val, p[0], p[1], p[2], p[3]); });
+}
+int32_t lognormalML(const int32_t* n, const double* x, double* p) {
+    return runLogNormalFit(n, x, &p[0], &p[1], &p[2], FitLNML);
+}
+int32_t lognormalCvM(const int32_t* n, const double* x, double* p) {
+    return runLogNormalFit(n, x, &p[0], &p[1], &p[2], FitLNCvM);
+}
+int32_t lognormalCvMCooke(const int32_t* n, const double* x, double* p) {
+    return runLogNormalFit(n, x, &p[0], &p[1], &p[2], FitLNCvM1);
+}
+int32_t johnsonSUML(const int32_t* n, const double* x, double* p) {
+    return fitExport(
+        n, x, [&](int32_t N, const OwnedArray<double>& Val) { return FitJUML(N, Val, p[0], p[1], p[2], p[3]); });
+}
+int32_t johnsonSUCvM(const int32_t* n, const double* x, double* p) {
+    return fitExport(
+        n, x, [&](int32_t N, const OwnedArray<double>& Val) { return FitJUCvM(N, Val, p[0], p[1], p[2], p[3]); });
+}
+
+}  // namespace
+
+const FitPair kFitPairs[kFitPairCount] = {
+    {SIMINPUT_FAMILY_EXPONENTIAL, SIMINPUT_METHOD_ML, "FitExpML", 2, exponentialML},
+    {SIMINPUT_FAMILY_EXPONENTIAL, SIMINPUT_METHOD_CVM, "FitExpCvM", 2, exponentialCvM},
+    {SIMINPUT_FAMILY_UNIFORM, SIMINPUT_METHOD_CVM, "FitUniCvM", 2, uniformCvM},
+    {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_ML, nullptr, 2, normalML},
+    {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_CVM, "FitNorCvM", 2, normalCvM},
+    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_ML, "FitGamML", 2, gammaML},
+    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CVM, "FitGamCvM", 2, gammaCvM},
+    {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_ML, "FitWeiML", 2, weibullML},
+    {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_CVM, "FitWeiCvM", 2, weibullCvM},
+    {SIMINPUT_FAMILY_TRIANGULAR, SIMINPUT_METHOD_ML, "FitTriML", 2, triangularML},
+    {SIMINPUT_FAMILY_TRIANGULAR, SIMINPUT_METHOD_CVM, "FitTriCvM", 2, triangularCvM},
+    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_ML, "FitBetML", 2, betaML},
+    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_CVM, "FitBetCvM", 2, betaCvM},
+    {SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_ML, "FitJBML", 4, johnsonSBML},
+    {SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_CVM, "FitJBCvM", 4, johnsonSBCvM},
+    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_ML, "FitLNML", 4, lognormalML},
+    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM, "FitLNCvM", 4, lognormalCvM},
+    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM_COOKE, "FitLNCvM1", 4, lognormalCvMCooke},
+    {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_ML, "FitJUML", 5, johnsonSUML},
+    {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_CVM, "FitJUCvM", 5, johnsonSUCvM},
+};
+
+const FitPair* fitPair(int32_t family, int32_t method) {
+    for (const FitPair& pair : kFitPairs) {
+        if (pair.family == family && pair.method == method) return &pair;
+    }
+    return nullptr;
+}
+
+const FamilyLaw* familyLaw(int32_t family) {
+    static const FamilyLaw* const kLaws[] = {&kExponentialLaw, &kUniformLaw, &kNormalLaw,    &kGammaLaw,
+                                             &kWeibullLaw,     &kTriangularLaw, &kBetaLaw, &kJohnsonSBLaw,
+                                             &kLognormalLaw,   &kJohnsonSULaw};
+    for (const FamilyLaw* law : kLaws) {
+        if (law->code == family) return law;
+    }
+    return nullptr;
+}
+
+bool usableParameters(const FamilyLaw* law, const double* p) {
+    if (law == nullptr) return false;
+    for (int32_t j = 0; j < law->parameterCount; ++j) {
+        if (!std::isfinite(p[j])) return false;
+    }
+    return law->valid(p);
+}
+
+}  // namespace siminput

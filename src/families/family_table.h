@@ -1,0 +1,40 @@
+// The (family, method) pairs that the exports over every family accept: the
+// twenty fits that a tool ranks, each the named fit export's own procedure
+// (its sample-size limit, sample copy, code and outputs, to the bit), with
+// its parameter count and smallest sample.
+#ifndef SIMINPUT_FAMILIES_FAMILY_TABLE_H
+#define SIMINPUT_FAMILIES_FAMILY_TABLE_H
+
+#include <cstdint>
+
+#include "OwnedArray.h"
+#include "families/family_laws.h"
+
+namespace siminput {
+
+struct FitPair {
+    int32_t family;       // SIMINPUT_FAMILY_*
+    int32_t method;       // SIMINPUT_METHOD_*
+    const char* fitName;  // the named fit export ("FitGamML"); none for the normal ML closed form
+    int32_t minimumSize;  // below it the fit returns -1
+    // The fit as its export runs it: n by reference, more than 5000 values
+    // refused, the sample copied, the outputs written to params[0 ...] in the
+    // export's order.
+    int32_t (*fit)(const int32_t* n, const double* sample, double* params);
+};
+
+constexpr int32_t kFitPairCount = 20;
+extern const FitPair kFitPairs[kFitPairCount];
+
+// The pair of a family and method code; nullptr for any other combination.
+const FitPair* fitPair(int32_t family, int32_t method);
+
+// The normal maximum-likelihood estimates in closed form over a sample of n
+// values: the mean and the variance with divisor n, each in two passes (the
+// variance from the deviations about the mean).  1, or -1 (nothing written)
+// for n < 2.
+int32_t FitNorML(int32_t n, const OwnedArray<double>& Val, double& mean, double& variance);
+
+}  // namespace siminput
+
+#endif
