@@ -64,6 +64,8 @@ def sample(data):
 
 def code_meaning(family, method, code):
     """What the library says a fit's result code means."""
+    if not lib().has("FitCodeKind"):
+        return "ok" if code >= 0 else "failed"
     detail = ctypes.c_int32()
     kind = lib().FitCodeKind(
         int_cell(family.code), int_cell(_families.METHODS[method]), int_cell(code), ctypes.byref(detail)

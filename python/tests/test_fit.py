@@ -17,7 +17,13 @@ SEED = 4321
 
 
 def read_values(path):
-    return np.array([float(v) for line in open(path) if not line.startswith("#") for v in line.split()])
+    """The numbers of a data file: '#' lines and the header line left out."""
+    values = []
+    for line in open(path):
+        if line.startswith("#") or not line[:1].strip("+-.0123456789") == "":
+            continue
+        values.extend(float(v) for v in line.split())
+    return np.array(values)
 
 
 @pytest.fixture(scope="module")
@@ -62,6 +68,11 @@ def test_fit_equals_the_tool(result, tool, service_times):
 # Probabilities at which each law is compared with scipy's, tails included.
 LOWER = [1e-12, 1e-8, 1e-5, 1e-3, 0.02, 0.1, 0.3, 0.5]
 UPPER = [0.5, 0.3, 0.1, 0.02, 1e-3, 1e-5, 1e-8, 1e-12]
+# scipy computes the uniform and triangular upper tails from the
+# standardised value, as 1 - y, which loses the digits the library keeps
+# near the upper end (1e-10 relative at 1e-12 of tail): those two are
+# compared down to 1e-3.
+SCIPY_UPPER_LIMIT = {"uniform": 1e-3, "triangular": 1e-3}
 
 
 def test_to_scipy_agrees_with_the_library(result):
@@ -74,7 +85,8 @@ def test_to_scipy_agrees_with_the_library(result):
             continue
         law = fit.to_scipy()
         lower = np.array([law.ppf(p) for p in LOWER])
-        upper = np.array([law.isf(p) for p in UPPER])
+        limit = SCIPY_UPPER_LIMIT.get(fit.family, 0.0)
+        upper = np.array([law.isf(p) for p in UPPER if p >= limit])
         for x in lower:
             if law.cdf(x) > 0:
                 assert fit.cdf(x) == pytest.approx(law.cdf(x), rel=1e-12), (fit.label, x)
@@ -125,8 +137,10 @@ def test_without_bootstrap_the_pvalues_are_marked_approximate(service):
     result = siminput.fit(service, families="gamma", methods="ML", boot=0)
     (fit,) = result.fits
     assert fit.pvalues_approximate and fit.se == {} and fit.replicates == 0
+    # scipy's null distribution is exact up to n = 140; at n = 200 it is an
+    # approximation good to a few parts in a million.
     n = service.size
-    assert fit.pvalues["ks"] == pytest.approx(stats.kstwo(n).sf(fit.statistics["ks"]), rel=1e-6)
+    assert fit.pvalues["ks"] == pytest.approx(stats.kstwo(n).sf(fit.statistics["ks"]), rel=2e-5)
 
 
 def test_a_failed_fit_is_a_result_with_its_code():
