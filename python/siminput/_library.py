@@ -163,6 +163,25 @@ class Library:
         setattr(self, name, function)
         return function
 
+    def pointwise(self, name, family, params, values):
+        """name(family, params, x) at every x of `values`: one of the family
+        functions (CdfDist, SurvivalDist, PdfDist, QuantileDist), called
+        through plain pointers, without a numpy check per value."""
+        getattr(self, name)  # declared, or LibraryError
+        function = self._dll[name]
+        function.restype = ctypes.c_double
+        function.argtypes = [_INT, _REAL, _REAL]
+        params = np.ascontiguousarray(params, dtype=np.float64)
+        family_cell, x = ctypes.c_int32(family), ctypes.c_double()
+        family_ref, params_ref, x_ref = ctypes.byref(family_cell), params.ctypes.data_as(_REAL), ctypes.byref(x)
+        values = np.asarray(values, dtype=np.float64)
+        out = np.empty(values.shape)
+        flat = out.reshape(-1)
+        for i, value in enumerate(values.reshape(-1).tolist()):
+            x.value = value
+            flat[i] = function(family_ref, params_ref, x_ref)
+        return out
+
 
 _loaded = None
 _lock = threading.Lock()

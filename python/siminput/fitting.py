@@ -76,20 +76,12 @@ def code_meaning(family, method, code):
 _KINDS = {}
 
 
-def _vectorised(function, x):
-    values = np.asarray(x, dtype=np.float64)
-    out = np.array([function(value) for value in values.ravel()]).reshape(values.shape)
-    return out.item() if out.ndim == 0 else out
-
-
 class _Law:
     """A family with its parameter vector: the library's functions of it."""
 
     def _evaluate(self, export, x):
-        cell = int_cell(self.family_spec.code)
-        params = self._vector()
-        function = getattr(lib(), export)
-        return _vectorised(lambda value: function(cell, params, real_cell(value)), x)
+        out = lib().pointwise(export, self.family_spec.code, self._vector(), x)
+        return out.item() if out.ndim == 0 else out
 
     def _vector(self):
         vector = np.full(_PARAMS, np.nan)
@@ -180,7 +172,7 @@ def _measure(spec, x, params):
     vector = np.full(_PARAMS, np.nan)
     vector[: len(params)] = params
     cell = int_cell(spec.code)
-    densities = np.array([lib().PdfDist(cell, vector, real_cell(value)) for value in x])
+    densities = lib().pointwise("PdfDist", spec.code, vector, x)
     with np.errstate(divide="ignore"):
         loglik = float(np.cumsum(np.log(densities))[-1])
     aic = 2.0 * len(params) - 2.0 * loglik
