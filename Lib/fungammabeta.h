@@ -142,6 +142,8 @@ inline double log1pmxOfRatio(const double& v, const double& m, const double& d) 
 // From this shape up the tails of the incomplete gamma and beta functions
 // form their prefactors from Stirling's series.
 constexpr double kStablePrefactorShape = 10.0;
+// Beyond this shape the coefficients of their continued fractions overflow.
+constexpr double kFractionOverflowShape = 1e150;
 
 // ln Gamma(z) - ((z - 1/2) ln z - z + ln sqrt(2 pi)) to seven terms of
 // Stirling's series, for z from kStablePrefactorShape up (the first omitted
@@ -236,7 +238,8 @@ public:
     // tail on x's side of the shape comes from the continued fraction that
     // converges there (Q above a, P below, a few dozen passes a few standard
     // deviations out).  From shape 1e6 up, within two standard deviations of
-    // the shape, the quadrature of gammp, accurate there.
+    // the shape, the quadrature of gammp, accurate there; beyond shape 1e150,
+    // where the fractions' coefficients overflow, the quadrature throughout.
     double lowerTail(const double& a, const double& x) { return tail(a, x, false, false); }
     double upperTail(const double& a, const double& x) { return tail(a, x, true, false); }
     double lnLowerTail(const double& a, const double& x) { return tail(a, x, false, true); }
@@ -259,7 +262,7 @@ public:
             lowerSide = x < (upper && a < 1.0 ? 1.0 : a + 1.0);
             own = lowerSide ? seriesSum(a, x) : fractionValue(a, x);
             lnPrefactor = lnTailPrefactor(a, x);
-        } else if (a >= kStirlingShape && std::fabs(x - a) < 2.0 * std::sqrt(a)) {
+        } else if (a >= kStirlingShape && (std::fabs(x - a) < 2.0 * std::sqrt(a) || a > kFractionOverflowShape)) {
             bool upward = false;
             const double v = quadratureIntegral(a, x, upward);
             lowerSide = !upward;
@@ -446,7 +449,8 @@ public:
     // shape reaches 10 (Stirling's series, and about the mean the excess of
     // ln(x/mu) over x/mu - 1); the gamma limit of betai beside a shape from
     // 1e10 up; within two standard deviations of the mean, with both shapes
-    // above 1e6, the quadrature of betai.
+    // above 1e6, the quadrature of betai, and with both above 3000 and one
+    // beyond 1e150 (where the fraction overflows) throughout.
     double lowerTail(const double& a, const double& b, const double& x, const double& xc) const {
         return tail(a, b, x, xc, false, false);
     }
@@ -567,7 +571,8 @@ private:
         if (x == 0.0 || xc == 0.0) {
             lowerSide = x == 0.0;
             own = 0.0;
-        } else if (small > kStirlingShape && std::fabs(x - mu) < 2.0 * std::sqrt(mu * (b / n) / (n + 1.0))) {
+        } else if ((small > kStirlingShape && std::fabs(x - mu) < 2.0 * std::sqrt(mu * (b / n) / (n + 1.0))) ||
+                   (small > kBetaQuadratureShape && Max(a, b) > kFractionOverflowShape)) {
             bool upward = false;
             const double v = quadratureIntegral(a, b, x, upward);
             lowerSide = !upward;

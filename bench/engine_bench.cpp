@@ -6,7 +6,7 @@
 //   exponential, Gaussian, gamma and beta generators on its MT19937;
 //   RanMTFill on a stream against as many calls of that Boost function, and
 //   ExpoMTFill and GammMTFill against what their logarithms and exponentials
-//   alone cost.
+//   alone cost; and the time of one substream jump.
 // bench/ratios.py runs this program and prints the ratios.
 #include <benchmark/benchmark.h>
 #include <gsl/gsl_randist.h>
@@ -138,64 +138,64 @@ private:
     int32_t handle_;
 };
 
-void RanMTFill_stream(benchmark::State& state) {
-    Stream stream;
+// Runs `fill(out)` into kBatch cells once an iteration.
+template <class Fill>
+void inBatches(benchmark::State& state, const Fill& fill) {
     std::vector<double> out(kBatch);
     for (auto _ : state) {
-        RanMTFill(stream.handle(), &kBatch, out.data());
+        fill(out.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+void RanMTFill_stream(benchmark::State& state) {
+    Stream stream;
+    inBatches(state, [&](double* out) { RanMTFill(stream.handle(), &kBatch, out); });
 }
 BENCHMARK(RanMTFill_stream);
 
 void RanMT_boost_batch(benchmark::State& state) {
     boost::random::mt19937 engine(123);
-    std::vector<double> out(kBatch);
-    for (auto _ : state) {
-        for (double& u : out) u = referenceUniform(engine);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    inBatches(state, [&](double* out) {
+        for (int32_t i = 0; i < kBatch; ++i) out[i] = referenceUniform(engine);
+    });
 }
 BENCHMARK(RanMT_boost_batch);
 
 void ExpoMTFill_stream(benchmark::State& state) {
     Stream stream;
     const double mean = 1;
-    std::vector<double> out(kBatch);
-    for (auto _ : state) {
-        ExpoMTFill(stream.handle(), &kBatch, out.data(), &mean);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    inBatches(state, [&](double* out) { ExpoMTFill(stream.handle(), &kBatch, out, &mean); });
 }
 BENCHMARK(ExpoMTFill_stream);
 
 // The logarithms of kBatch uniforms alone.
 void ExpoLog_floor(benchmark::State& state) {
     Stream stream;
-    std::vector<double> u(kBatch), out(kBatch);
+    std::vector<double> u(kBatch);
     RanMTFill(stream.handle(), &kBatch, u.data());
-    for (auto _ : state) {
+    inBatches(state, [&](double* out) {
         for (int32_t i = 0; i < kBatch; ++i) out[i] = std::log(u[i]);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    });
 }
 BENCHMARK(ExpoLog_floor);
 
 void GammMTFill_stream(benchmark::State& state) {
     Stream stream;
     const double shape = 2.5, scale = 1;
-    std::vector<double> out(kBatch);
-    for (auto _ : state) {
-        GammMTFill(stream.handle(), &kBatch, out.data(), &shape, &scale);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    inBatches(state, [&](double* out) { GammMTFill(stream.handle(), &kBatch, out, &shape, &scale); });
 }
 BENCHMARK(GammMTFill_stream);
+
+// One jump of 2^128 outputs: Horner's rule over a polynomial of degree
+// below 19937.
+void StreamJump_one(benchmark::State& state) {
+    Stream stream;
+    const int32_t one = 1;
+    for (auto _ : state) benchmark::DoNotOptimize(StreamJump(stream.handle(), &one));
+}
+BENCHMARK(StreamJump_one)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -40,6 +40,8 @@ def main():
     if "GammMTFill_stream" in median and "GammaAttempt_floor" in median:
         print(f"GammMTFill(2.5): {median['GammMTFill_stream'] / BATCH:.2f} ns a value, of which 1.32 attempts' "
               f"uniforms, logs and exp alone {1.32 * median['GammaAttempt_floor']:.2f} ns")
+    if "StreamJump_one" in median:
+        print(f"StreamJump by one substream: {median['StreamJump_one']:.2f} ms")
     if "GammaAttempt_floor" in median and "Gamm_gsl" in median:
         floor = 1.32 * median["GammaAttempt_floor"]
         print(f"gamma floor: 1.32 attempts x {median['GammaAttempt_floor']:.2f} ns (uniforms, logs, exp) = "

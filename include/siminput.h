@@ -687,11 +687,13 @@ SIMINPUT_API int32_t FitJUML(const int32_t* n, const double* sample, double* mu,
  *   9 lognormal    (mu, sigma, shift)             FitLNML, FitLNCvM, and
  *                                                 FitLNCvM1 as SIMINPUT_METHOD_CVM_COOKE
  *  10 Johnson SU   (mu, sigma, shift, scale)      FitJUML, FitJUCvM
- * These twenty (family, method) pairs are the ones FitDist accepts.
- * Parameters are usable when all are finite and the rate, variance, shapes,
- * scale, range and sigma are positive, the uniform's lower end lies below its
- * upper end, and the triangular mode lies within minimum < maximum.
- * Every export here may run from several threads at once. */
+ * These twenty (family, method) pairs are the ones FitDist and GofBootstrap
+ * accept.  Parameters are usable when all are finite and the rate, variance,
+ * shapes, scale, range and sigma are positive, the uniform's lower end lies
+ * below its upper end, and the triangular mode lies within minimum < maximum.
+ * Every export here may run from several threads at once, DrawDist on the
+ * terms of the streams above (one stream, and the shared engine, used by one
+ * thread at a time). */
 
 /* FitDist(family, method, n, sample, params): the pair's fit exactly as its
  * named export runs it (same code and bits, same size checks: -1 for n > 5000
@@ -733,6 +735,44 @@ SIMINPUT_API double QuantileDist(const int32_t* family, const double* params, co
  * value. */
 SIMINPUT_API bool GofStats(const int32_t* family, const double* params, const int32_t* n, const double* sample,
                            double* stats);
+
+/* DrawDist(stream, family, params, count, out): out[0 ... count-1], count
+ * variates of the law from its family's generator on `stream` (0: the shared
+ * engine), consuming exactly the uniforms of count calls of that generator:
+ *   exponential  location + ExpoMT(1/rate)       uniform  UnifMT(lower, upper)
+ *   normal       NormMT(mean, sqrt(variance))     gamma    location + GammMT(shape, scale)
+ *   Weibull      location + WeibMT(shape, rate)
+ *   triangular   TriaMT(minimum, maximum, (mode - minimum)/(maximum - minimum))
+ *   beta         minimum + range * BetaMT(alpha, beta)
+ *   Johnson SB   JohBMT(mu, sigma, shift, range)  lognormal  shift + LogNMT(mu, sigma)
+ *   Johnson SU   JohUMT(mu, sigma, shift, scale)
+ * Returns count; -1 with nothing drawn or written for a stream that is not
+ * live, an unknown family, unusable parameters or count < 0. */
+SIMINPUT_API int32_t DrawDist(const int32_t* stream, const int32_t* family, const double* params,
+                              const int32_t* count, double* out);
+
+/* GofBootstrap(family, method, n, sample, params, replicates, seed, threads,
+ * pvalues, se, lower, upper): the parametric bootstrap of a fit.  params is
+ * the pair's fit of the n values of sample (any order).  Replicate r = 0 ...
+ * replicates-1 draws n values from that law with DrawDist's generator on
+ * substream r of seed (StreamNew(seed, r)), refits them by the same pair and,
+ * when the refit returns a code >= 0 with usable parameters, takes the three
+ * GofStats statistics of its sample under its refit.  With S such
+ * replicates and T the statistics of sample under params:
+ *   pvalues[k] = (1 + #{T*_k >= T_k}) / (1 + S), k = KS D, A^2, W^2;
+ *   se[j], lower[j], upper[j]: the standard deviation (divisor S - 1) and the
+ *   2.5 % and 97.5 % percentiles (linear between order statistics) of
+ *   parameter j over the same replicates (NaN where S is too small: se for
+ *   S < 2, the percentiles for S = 0), j below the family's parameter count.
+ * Returns S.  threads: how many threads share the replicates, 0 for one per
+ * core; the results are the same bit for bit whatever the number.  An error
+ * inside one replicate makes it a failed replicate.  -1, nothing written,
+ * for a pair FitDist refuses, n > 5000 or below the pair's smallest sample,
+ * replicates < 1, threads < 0, unusable parameters or a NaN in the sample. */
+SIMINPUT_API int32_t GofBootstrap(const int32_t* family, const int32_t* method, const int32_t* n,
+                                  const double* sample, const double* params, const int32_t* replicates,
+                                  const int32_t* seed, const int32_t* threads, double* pvalues, double* se,
+                                  double* lower, double* upper);
 
 /* ==== Sequencing and facility location ==================================== */
 

@@ -4,7 +4,7 @@
 The engine's outputs are a linear recurrence over GF(2): every bit of the
 output sequence satisfies the recurrence whose characteristic polynomial P(t)
 has degree 19937.  Berlekamp-Massey on one output bit of an independent
-MT19937 (the reference initialisation, recurrence and tempering, seeded with
+MT19937 (the reference generator of scripts/engine_reference.py, seeded with
 123) recovers P from 2 * 19937 bits.  Advancing a state by J outputs is then
 the polynomial t^J mod P applied to the state (Haramoto, Matsumoto, Nishimura,
 Panneton and L'Ecuyer 2008): squarings and multiplications by t in GF(2)[t]
@@ -23,34 +23,14 @@ Writes
 import os
 import sys
 
+from engine_reference import mt19937
+
 WORDS = 624
 DEGREE = 19937
 POLYNOMIAL_WORDS = 312          # 64-bit words: 19968 bits hold degree 19937
 SUBSTREAM_EXPONENT = 128        # one substream jump is 2^128 outputs
 SUBSTREAM_TABLE = 31            # 2^(128 + i), i = 0 ... 30: any int32 count
 SMALL_JUMPS = [1, 2, 623, 624, 625, 1247, 10**6]
-
-
-def mt19937(seed):
-    """The 32-bit outputs of the reference MT19937."""
-    w = [0] * WORDS
-    w[0] = seed
-    for i in range(1, WORDS):
-        w[i] = (1812433253 * (w[i - 1] ^ (w[i - 1] >> 30)) + i) & 0xFFFFFFFF
-    i = WORDS
-    while True:
-        if i >= WORDS:
-            for j in range(WORDS):
-                y = (w[j] & 0x80000000) | (w[(j + 1) % WORDS] & 0x7FFFFFFF)
-                w[j] = w[(j + 397) % WORDS] ^ (y >> 1) ^ (0x9908B0DF if y & 1 else 0)
-            i = 0
-        y = w[i]
-        i += 1
-        y ^= y >> 11
-        y ^= (y << 7) & 0x9D2C5680
-        y ^= (y << 15) & 0xEFC60000
-        y ^= y >> 18
-        yield y
 
 
 def berlekamp_massey(bits):

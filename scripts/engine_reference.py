@@ -97,4 +97,5 @@ def main():
     print("uniform 1001", repr(big[1000]))
 
 
-main()
+if __name__ == "__main__":
+    main()

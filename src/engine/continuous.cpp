@@ -149,7 +149,7 @@ Gamma::Gamma(double alpha, double beta) : constants{}, beta(beta), nonPositiveSh
     if (!nonPositiveShape) constants = constantsFor(alpha);
 }
 
-bool Gamma::attempt(double logU1, double logU2, double& w) const {
+inline bool Gamma::attempt(double logU1, double logU2, double& w) const {
     const GammaConstants& k = constants;
     double p = k.h + logU1;
     double q = k.G + logU2;

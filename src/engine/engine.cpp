@@ -172,7 +172,7 @@ void MersenneTwister::jump(const Jump& jump) {
     }
     const int landing = (next_ + jump.remainder + kWords - 1) % kWords + 1;
 
-    // The block and the next next_ + 1 words of the recurrence.
+    // The block, and the next_ + 1 words of the recurrence that follow it.
     uint32_t extended[2 * kWords];
     std::memcpy(extended, words_, sizeof words_);
     for (int k = 0; k <= next_; ++k) extended[k + kWords] = twist(extended[k], extended[k + 1], extended[k + kShift]);

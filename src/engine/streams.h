@@ -66,22 +66,27 @@ template <class Generator>
 struct OfOneUniform<Generator, std::void_t<decltype(std::declval<const Generator&>().value(0.5))>>
     : std::true_type {};
 
-// out[0 ... count - 1] from `count` successive draws of `generator` on the
-// engine of `stream`; count, or -1 with nothing drawn or written for a
-// stream that is not live or a negative count.
+// out[0 ... count - 1] from `count` successive draws of `generator` on
+// `engine`.
+template <class T, class Generator>
+void fillFrom(MersenneTwister& engine, int32_t count, T* out, const Generator& generator) {
+    if constexpr (HasFill<Generator, T>::value) {
+        generator.fill(engine, out, count);
+    } else if constexpr (OfOneUniform<Generator>::value && std::is_same_v<T, double>) {
+        engine.uniforms(out, count);
+        for (int32_t i = 0; i < count; ++i) out[i] = generator.value(out[i]);
+    } else {
+        for (int32_t i = 0; i < count; ++i) out[i] = generator(engine);
+    }
+}
+
+// The same on the engine of `stream`; count, or -1 with nothing drawn or
+// written for a stream that is not live or a negative count.
 template <class T, class Generator>
 int32_t fillMT(int32_t stream, int32_t count, T* out, const Generator& generator) {
     MersenneTwister* engine = findStream(stream);
     if (engine == nullptr || count < 0) return -1;
-    MersenneTwister& drawFrom = *engine;
-    if constexpr (HasFill<Generator, T>::value) {
-        generator.fill(drawFrom, out, count);
-    } else if constexpr (OfOneUniform<Generator>::value && std::is_same_v<T, double>) {
-        drawFrom.uniforms(out, count);
-        for (int32_t i = 0; i < count; ++i) out[i] = generator.value(out[i]);
-    } else {
-        for (int32_t i = 0; i < count; ++i) out[i] = generator(drawFrom);
-    }
+    fillFrom(*engine, count, out, generator);
     return count;
 }
 

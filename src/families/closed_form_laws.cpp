@@ -160,22 +160,24 @@ bool triangularValid(const double* p) {
 // The left piece (x below the mode) holds (x - a)^2 / ((b - a)(c - a)) of
 // the mass below x, the right piece (b - x)^2 / ((b - a)(b - c)) above it.
 // Across the mode each tail is the mass of the other piece plus a product of
-// positive distances, so neither is formed as 1 minus the other (with the
-// mode near an end, 1 - (b - x)^2 / ... lost the digits of a small F).
+// positive ratios, so neither is formed as 1 minus the other (with the mode
+// near an end, 1 - (b - x)^2 / ... lost the digits of a small F).  Every
+// factor is a ratio of distances, which cannot overflow however wide the
+// triangle.
 double triangularCdf(const double* p, double x) {
     const double a = p[0], b = p[1], c = p[2];
     if (x <= a) return 0.0;
     if (x >= b) return 1.0;
-    if (c > x) return (x - a) * (x - a) / ((b - a) * (c - a));
-    return (c - a) / (b - a) + (x - c) * ((b - x) + (b - c)) / ((b - a) * (b - c));
+    if (c > x) return (x - a) / (b - a) * ((x - a) / (c - a));
+    return (c - a) / (b - a) + (x - c) / (b - a) * ((b - x) / (b - c) + 1.0);
 }
 
 double triangularSurvival(const double* p, double x) {
     const double a = p[0], b = p[1], c = p[2];
     if (x <= a) return 1.0;
     if (x >= b) return 0.0;
-    if (c > x) return (b - c) / (b - a) + (c - x) * ((c - a) + (x - a)) / ((b - a) * (c - a));
-    return (b - x) * (b - x) / ((b - a) * (b - c));
+    if (c > x) return (b - c) / (b - a) + (c - x) / (b - a) * ((x - a) / (c - a) + 1.0);
+    return (b - x) / (b - a) * ((b - x) / (b - c));
 }
 
 double triangularPdf(const double* p, double x) { return DensityTri(x, p[0], p[1], p[2]); }

@@ -1802,6 +1802,284 @@ void addOperationsCases(Table& table) {
     }
 }
 
+// ---- Family interface ------------------------------------------------------------
+
+// Family codes besides the ten, and valid parameters of each family in its
+// fits' order.
+const std::vector<int32_t> kBadFamilies = {0, 11, -1, kIntMax, std::numeric_limits<int32_t>::min()};
+
+struct FamilyParameters {
+    int32_t family;
+    std::vector<double> p;
+};
+
+const std::vector<FamilyParameters> kFamilyParameters = {
+    {SIMINPUT_FAMILY_EXPONENTIAL, {1.0, 0.5}},         {SIMINPUT_FAMILY_UNIFORM, {1.0, 12.0}},
+    {SIMINPUT_FAMILY_NORMAL, {3.0, 4.0}},              {SIMINPUT_FAMILY_GAMMA, {0.5, 2.0, 1.5}},
+    {SIMINPUT_FAMILY_WEIBULL, {0.5, 1.5, 0.4}},        {SIMINPUT_FAMILY_TRIANGULAR, {0.0, 12.0, 3.0}},
+    {SIMINPUT_FAMILY_BETA, {0.5, 12.0, 2.0, 3.0}},     {SIMINPUT_FAMILY_JOHNSON_SB, {0.0, 1.0, 0.5, 12.0}},
+    {SIMINPUT_FAMILY_LOGNORMAL, {0.5, 1.0, 0.5}},      {SIMINPUT_FAMILY_JOHNSON_SU, {0.0, 1.0, 2.0, 1.5}},
+};
+
+// The valid parameters, then each cell in turn given each bad value.
+std::vector<std::vector<double>> sweptParameters(const std::vector<double>& valid) {
+    std::vector<std::vector<double>> sets = {valid};
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        for (double v : kBadValues) {
+            std::vector<double> p = valid;
+            p[i] = v;
+            sets.push_back(p);
+        }
+    }
+    return sets;
+}
+
+void addFamilyCases(Table& table) {
+    // F, S, the density and the quantile: a number in range or NaN, NaN for a
+    // parameter that is not finite, for a NaN point, for an unknown family
+    // and for a probability outside [0, 1]; the parameter cells only read.
+    using LawFunction = double(const int32_t*, const double*, const double*);
+    struct LawExport {
+        const char* name;
+        LawFunction* function;
+        double lo, hi;     // the range of a result that is not NaN
+        bool probability;  // the argument is a probability
+    };
+    const std::vector<LawExport> laws = {{"CdfDist", SIMINPUT_SYMBOL(CdfDist), 0.0, 1.0, false},
+                                         {"SurvivalDist", SIMINPUT_SYMBOL(SurvivalDist), 0.0, 1.0, false},
+                                         {"PdfDist", SIMINPUT_SYMBOL(PdfDist), 0.0, kInf, false},
+                                         {"QuantileDist", SIMINPUT_SYMBOL(QuantileDist), -kInf, kInf, true}};
+    for (const LawExport& law : laws) {
+        std::vector<std::pair<int32_t, std::vector<double>>> calls;
+        for (const FamilyParameters& fp : kFamilyParameters) {
+            for (const std::vector<double>& p : sweptParameters(fp.p)) calls.push_back({fp.family, p});
+        }
+        for (int32_t family : kBadFamilies) calls.push_back({family, {0.0, 1.0, 2.0, 3.0}});
+        for (const auto& [family, p] : calls) {
+            table.push_back({law.name, "family " + std::to_string(family) + " " + show(p), [=] {
+                                 Cells<int32_t> code({family});
+                                 Cells<double> params(p);
+                                 const bool known = family >= 1 && family <= 10;
+                                 for (double x : {0.7, 4.0, kNaN, kInf, -kInf, 0.0, -2.5, 1e308}) {
+                                     Cells<double> point({x});
+                                     const double r = law.function(code.data(), params.data(), point.data());
+                                     const bool outOfRange = law.probability && !(x >= 0.0 && x <= 1.0);
+                                     if (!known || !allFinite(p) || std::isnan(x) || outOfRange) {
+                                         EXPECT_TRUE(std::isnan(r)) << "x = " << x << ": " << r;
+                                     } else {
+                                         EXPECT_TRUE(std::isnan(r) || (r >= law.lo && r <= law.hi)) << "x = " << x << ": " << r;
+                                     }
+                                     expectIntact(point, "point");
+                                 }
+                                 if (known && p == kFamilyParameters[family - 1].p) {
+                                     const double x = 0.7;
+                                     EXPECT_FALSE(std::isnan(law.function(code.data(), params.data(), &x)));
+                                 }
+                                 EXPECT_TRUE(params.unchanged()) << "a parameter cell was written";
+                                 expectIntact(params, "parameters");
+                                 expectIntact(code, "family");
+                             }});
+        }
+    }
+
+    // GofStats: the three statistics written (D in [0, 1], A^2 positive or
+    // +inf, W^2 finite) or false with nothing written, for every count but
+    // INT32_MAX (which it would read), every kind of sample, every bad
+    // parameter and every unknown family.
+    auto* gofStats = SIMINPUT_SYMBOL(GofStats);
+    const auto addStatsCase = [&](int32_t family, const std::vector<double>& p, int32_t n, const SampleKind& kind) {
+        table.push_back({"GofStats", "family " + std::to_string(family) + " " + show(p) + " " + kind.label +
+                                         ", n = " + std::to_string(n),
+                         [=] {
+                             Cells<int32_t> code({family}), count({n});
+                             Cells<double> params(p), x(kind.values), stats(3, kUntouched);
+                             const bool ok = gofStats(code.data(), params.data(), count.data(), x.data(), stats.data());
+                             const std::vector<double> out = stats.current();
+                             if (ok) {
+                                 EXPECT_TRUE(out[0] >= 0.0 && out[0] <= 1.0) << show(out);
+                                 EXPECT_TRUE(out[1] > 0.0) << show(out);
+                                 EXPECT_TRUE(std::isfinite(out[2]) && out[2] > 0.0) << show(out);
+                             } else {
+                                 EXPECT_TRUE(untouched(out)) << show(out);
+                             }
+                             if (n <= 0 || anyNaN(kind.values) || !allFinite(p) || family < 1 || family > 10) {
+                                 EXPECT_FALSE(ok);
+                             } else if (kind.ordinary && p == kFamilyParameters[family - 1].p) {
+                                 EXPECT_TRUE(ok);
+                             }
+                             EXPECT_TRUE(x.unchanged() && params.unchanged()) << "an input was written";
+                             for (Cells<double>* c : {&params, &x, &stats}) expectIntact(*c, "GofStats array");
+                         }});
+    };
+    for (const FamilyParameters& fp : kFamilyParameters) {
+        for (int32_t n : {0, -1, 1, 5000, 5001}) addStatsCase(fp.family, fp.p, n, {"count", countSample(n, sortedSample), true});
+        for (const SampleKind& kind : sampleKinds(sortedSample(20))) addStatsCase(fp.family, fp.p, 20, kind);
+        for (const std::vector<double>& p : sweptParameters(fp.p)) {
+            addStatsCase(fp.family, p, 20, {"sorted", sortedSample(20), true});
+        }
+    }
+    for (int32_t family : kBadFamilies) addStatsCase(family, {0.0, 1.0, 2.0, 3.0}, 20, {"sorted", sortedSample(20), true});
+
+    // FitDist: each pair on every count (refused ones write nothing), every
+    // kind of sample and the two sizes around its smallest; any other pair
+    // -1 with nothing written.  A success writes the family's parameters and
+    // no other cell.
+    auto* fitDist = SIMINPUT_SYMBOL(FitDist);
+    struct Pair {
+        int32_t family, method, parameters, smallest;
+    };
+    const std::vector<Pair> pairs = {
+        {1, 1, 2, 2}, {1, 2, 2, 2}, {2, 2, 2, 2}, {3, 1, 2, 2}, {3, 2, 2, 2}, {4, 1, 3, 2}, {4, 2, 3, 2},
+        {5, 1, 3, 2}, {5, 2, 3, 2}, {6, 1, 3, 2}, {6, 2, 3, 2}, {7, 1, 4, 2}, {7, 2, 4, 2}, {8, 1, 4, 4},
+        {8, 2, 4, 4}, {9, 1, 3, 4}, {9, 2, 3, 4}, {9, 3, 3, 4}, {10, 1, 4, 5}, {10, 2, 4, 5}};
+    const auto addFitDistCase = [&](const Pair& pair, int32_t n, const SampleKind& kind) {
+        table.push_back({"FitDist", "family " + std::to_string(pair.family) + " method " + std::to_string(pair.method) +
+                                        " " + kind.label + ", n = " + std::to_string(n),
+                         [=] {
+                             Cells<int32_t> family({pair.family}), method({pair.method}), count({n});
+                             Cells<double> x(kind.values), params(4, kUntouched);
+                             const int32_t r = fitDist(family.data(), method.data(), count.data(), x.data(), params.data());
+                             const std::vector<double> out = params.current();
+                             const bool knownPair = pair.parameters > 0;
+                             if (!knownPair || n > 5000 || n < pair.smallest) {
+                                 EXPECT_EQ(r, -1);
+                                 EXPECT_TRUE(untouched(out)) << show(out);
+                             }
+                             if (r >= 0) {
+                                 const std::vector<double> written(out.begin(), out.begin() + pair.parameters);
+                                 EXPECT_FALSE(anyNaN(written)) << show(out);
+                                 EXPECT_FALSE(std::any_of(written.begin(), written.end(),
+                                                          [](double v) { return sameBits(v, kUntouched); }))
+                                     << show(out);
+                             }
+                             for (int j = std::max(pair.parameters, 0); j < 4; ++j) {
+                                 EXPECT_TRUE(sameBits(out[j], kUntouched)) << "cell " << j << " written";
+                             }
+                             EXPECT_TRUE(r >= -1005 || r == kRaised) << r;
+                             EXPECT_TRUE(x.unchanged()) << "the sample was changed";
+                             expectIntact(x, "sample");
+                             expectIntact(params, "parameters");
+                         }});
+    };
+    for (const Pair& pair : pairs) {
+        for (int32_t n : {0, -1, 5001, kIntMax, pair.smallest - 1, pair.smallest}) {
+            addFitDistCase(pair, n, {"count", countSample(n, sortedSample), true});
+        }
+        for (const SampleKind& kind : sampleKinds(sortedSample(20))) addFitDistCase(pair, 20, kind);
+    }
+    addFitDistCase(pairs[5], 5000, {"count", countSample(5000, sortedSample), true});
+    for (const auto& [family, method] : std::vector<std::pair<int32_t, int32_t>>{
+             {0, 1}, {11, 1}, {kIntMax, 2}, {2, 1}, {3, 3}, {4, 5}, {9, 0}, {9, -1}, {10, kIntMax}}) {
+        addFitDistCase({family, method, 0, 0}, 20, {"sorted", sortedSample(20), true});
+    }
+
+    // DrawDist: count values written (finite for the valid parameters) or -1
+    // with nothing written, for streams that are not live, unknown families,
+    // parameters that are not finite and negative counts.  INT32_MAX values
+    // are a legitimate write, so the largest count sent is 5001.
+    auto* drawDist = SIMINPUT_SYMBOL(DrawDist);
+    const auto addDrawCase = [&](int32_t stream, int32_t family, const std::vector<double>& p, int32_t n) {
+        table.push_back({"DrawDist", "stream " + std::to_string(stream) + " family " + std::to_string(family) + " " +
+                                         show(p) + ", count = " + std::to_string(n),
+                         [=] {
+                             Cells<int32_t> streamCell({stream}), code({family}), count({n});
+                             Cells<double> params(p), out(n >= 1 ? static_cast<std::size_t>(n) : 0, kUntouched);
+                             const int32_t r = drawDist(streamCell.data(), code.data(), params.data(), count.data(),
+                                                        out.data());
+                             const bool known = family >= 1 && family <= 10;
+                             if (stream != 0 || !known || !allFinite(p) || n < 0) {
+                                 EXPECT_EQ(r, -1);
+                             } else if (p == kFamilyParameters[family - 1].p) {
+                                 EXPECT_EQ(r, n);
+                                 EXPECT_TRUE(allFinite(out.current())) << "valid law, values not finite";
+                             }
+                             if (r == -1) {
+                                 EXPECT_TRUE(untouched(out.current()));
+                             } else {
+                                 EXPECT_EQ(r, n);
+                             }
+                             EXPECT_TRUE(params.unchanged()) << "a parameter cell was written";
+                             for (Cells<double>* c : {&params, &out}) expectIntact(*c, "DrawDist array");
+                         }});
+    };
+    for (const FamilyParameters& fp : kFamilyParameters) {
+        for (int32_t n : {0, -1, 1, 5000, 5001, std::numeric_limits<int32_t>::min()}) addDrawCase(0, fp.family, fp.p, n);
+        for (const std::vector<double>& p : sweptParameters(fp.p)) addDrawCase(0, fp.family, p, 20);
+        for (int32_t stream : {-1, 1000000, kIntMax}) addDrawCase(stream, fp.family, fp.p, 3);
+    }
+    for (int32_t family : kBadFamilies) addDrawCase(0, family, {0.0, 1.0, 2.0, 3.0}, 3);
+
+    // GofBootstrap: a few replicates of cheap pairs on every count (refused
+    // ones, INT32_MAX included, write nothing), every kind of sample, every
+    // bad parameter, bad replicate and thread counts; a result counts the
+    // replicates that refitted, with p-values in (0, 1] and nothing written
+    // beyond the family's parameters.
+    auto* gofBootstrap = SIMINPUT_SYMBOL(GofBootstrap);
+    const auto addBootstrapCase = [&](const Pair& pair, const std::vector<double>& p, int32_t n, const SampleKind& kind,
+                                      int32_t replicates, int32_t threads, int32_t seed) {
+        table.push_back(
+            {"GofBootstrap",
+             "family " + std::to_string(pair.family) + " method " + std::to_string(pair.method) + " " + show(p) + " " +
+                 kind.label + ", n = " + std::to_string(n) + ", replicates " + std::to_string(replicates) +
+                 ", threads " + std::to_string(threads) + ", seed " + std::to_string(seed),
+             [=] {
+                 Cells<int32_t> family({pair.family}), method({pair.method}), count({n}), reps({replicates}),
+                     threadCell({threads}), seedCell({seed});
+                 Cells<double> x(kind.values), params(p), pvalues(3, kUntouched), se(4, kUntouched),
+                     lower(4, kUntouched), upper(4, kUntouched);
+                 const int32_t r = gofBootstrap(family.data(), method.data(), count.data(), x.data(), params.data(),
+                                                reps.data(), seedCell.data(), threadCell.data(), pvalues.data(),
+                                                se.data(), lower.data(), upper.data());
+                 const bool refused = n > 5000 || n < pair.smallest || replicates < 1 || threads < 0 ||
+                                      !allFinite(p) || anyNaN(kind.values);
+                 if (refused) {
+                     EXPECT_EQ(r, -1);
+                 }
+                 if (r < 0) {
+                     for (Cells<double>* c : {&pvalues, &se, &lower, &upper}) {
+                         EXPECT_TRUE(untouched(c->current())) << "written on refusal";
+                     }
+                 } else {
+                     EXPECT_LE(r, replicates);
+                     for (double v : pvalues.current()) EXPECT_TRUE(v > 0.0 && v <= 1.0) << v;
+                     for (Cells<double>* c : {&se, &lower, &upper}) {
+                         const std::vector<double> v = c->current();
+                         for (int j = pair.parameters; j < 4; ++j) EXPECT_TRUE(sameBits(v[j], kUntouched)) << j;
+                     }
+                 }
+                 EXPECT_TRUE(x.unchanged() && params.unchanged()) << "an input was written";
+                 for (Cells<double>* c : {&x, &params, &pvalues, &se, &lower, &upper}) {
+                     expectIntact(*c, "GofBootstrap array");
+                 }
+             }});
+    };
+    const std::vector<std::pair<Pair, std::vector<double>>> bootstrapPairs = {
+        {pairs[3], {3.0, 4.0}}, {pairs[1], {1.0, 0.5}}, {pairs[5], {0.5, 2.0, 1.5}}, {pairs[9], {0.0, 12.0, 3.0}}};
+    for (const auto& [pair, p] : bootstrapPairs) {
+        for (int32_t n : {0, -1, 1, 5000, 5001, kIntMax, pair.smallest - 1, pair.smallest}) {
+            const int32_t reps = n == 5000 ? 2 : 5;
+            addBootstrapCase(pair, p, n, {"count", countSample(n, sortedSample), true}, reps, 1, 7);
+        }
+        for (const SampleKind& kind : sampleKinds(sortedSample(20))) addBootstrapCase(pair, p, 20, kind, 5, 2, 7);
+        for (const std::vector<double>& q : sweptParameters(p)) {
+            addBootstrapCase(pair, q, 20, {"sorted", sortedSample(20), true}, 5, 1, 7);
+        }
+        for (int32_t replicates : {0, -1, std::numeric_limits<int32_t>::min()}) {
+            addBootstrapCase(pair, p, 20, {"sorted", sortedSample(20), true}, replicates, 1, 7);
+        }
+        for (int32_t threads : {0, -1, 1000, std::numeric_limits<int32_t>::min()}) {
+            addBootstrapCase(pair, p, 20, {"sorted", sortedSample(20), true}, 5, threads, 7);
+        }
+        for (int32_t seed : {0, -1, kIntMax, std::numeric_limits<int32_t>::min()}) {
+            addBootstrapCase(pair, p, 20, {"sorted", sortedSample(20), true}, 5, 1, seed);
+        }
+    }
+    for (const auto& [family, method] : std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {11, 1}, {2, 1}, {3, 3}}) {
+        addBootstrapCase({family, method, 0, kIntMax}, {0.0, 1.0, 2.0, 3.0}, 20, {"sorted", sortedSample(20), true}, 5,
+                         1, 7);
+    }
+}
+
 // Every export of the public header.
 const char* const kExportNames[] = {
     "IniciaMT",    "RanMT",         "UnifMT",     "ExpoMT",     "NormMT",      "GammMT",     "BetaMT",
@@ -1820,7 +2098,9 @@ const char* const kExportNames[] = {
     "SeedMT",      "StreamNew",     "StreamFree", "StreamJump", "StreamSave",  "StreamLoad", "RanMTFill",
     "UnifMTFill",  "ExpoMTFill",    "NormMTFill", "GammMTFill", "BetaMTFill",  "ErlaMTFill", "WeibMTFill",
     "LogNMTFill",  "LogLMTFill",    "TriaMTFill", "PareMTFill", "PeVIMTFill",  "PeaVMTFill", "JohBMTFill",
-    "JohUMTFill",  "HiexMTFill",    "BernMTFill", "BinoMTFill", "BineMTFill",  "PoiAMTFill", "AliaMTFill"};
+    "JohUMTFill",  "HiexMTFill",    "BernMTFill", "BinoMTFill", "BineMTFill",  "PoiAMTFill", "AliaMTFill",
+    // The family interface.
+    "FitDist", "CdfDist", "SurvivalDist", "PdfDist", "QuantileDist", "GofStats", "DrawDist", "GofBootstrap"};
 
 // The fences themselves: a cell written past either end is seen, and under
 // the sanitizer the cells just outside are poisoned while the array is not.
@@ -1861,6 +2141,7 @@ TEST(BadInputSweep, EveryExportSurvivesWhatCarelessHostsSend) {
     addEstimatorCases(table);
     addFitCases(table);
     addOperationsCases(table);
+    addFamilyCases(table);
 
     std::set<std::string> covered;
     for (const Case& c : table) covered.insert(c.exportName);

@@ -112,6 +112,44 @@ Case loglikCase(std::string name, LogLik loglik) {
             kCheap};
 }
 
+// Parameters of the ten families in their fits' order, from a variant's
+// scalars.
+struct FamilyParameters {
+    int32_t family;
+    std::vector<double> p;
+};
+
+std::vector<FamilyParameters> familyParameters(const Inputs& in) {
+    return {{SIMINPUT_FAMILY_EXPONENTIAL, {in.x - 3.0, in.a}},
+            {SIMINPUT_FAMILY_UNIFORM, {-in.a, in.b}},
+            {SIMINPUT_FAMILY_NORMAL, {in.x, in.b}},
+            {SIMINPUT_FAMILY_GAMMA, {-in.c, in.a, in.b}},
+            {SIMINPUT_FAMILY_WEIBULL, {-in.c, in.a, in.b}},
+            {SIMINPUT_FAMILY_TRIANGULAR, {0.0, in.b + 1.0, in.c}},
+            {SIMINPUT_FAMILY_BETA, {-in.c, 2.0 + in.x, in.a, in.b}},
+            {SIMINPUT_FAMILY_JOHNSON_SB, {in.c, in.b, -1.0, 3.0 + in.a}},
+            {SIMINPUT_FAMILY_LOGNORMAL, {in.c, in.a, -in.x}},
+            {SIMINPUT_FAMILY_JOHNSON_SU, {in.c, in.b, in.x, in.a}}};
+}
+
+// A distribution function, density or quantile of every family at several
+// points (probabilities for the quantile).
+template <class Function>
+Case familyLawCase(std::string name, Function function, bool probabilities) {
+    return {std::move(name),
+            [function, probabilities](const Inputs& in) {
+                Answer answer;
+                for (const FamilyParameters& law : familyParameters(in)) {
+                    for (std::size_t i = 0; i < in.skewed.size(); i += 4) {
+                        const double x = probabilities ? (i + 0.5) / in.skewed.size() : in.skewed[i] - 2.0;
+                        answer.push_back(function(&law.family, law.p.data(), &x));
+                    }
+                }
+                return answer;
+            },
+            kCheap / 10};
+}
+
 std::vector<Case> cases() {
     std::vector<Case> table = {
         // Distribution and density functions.
@@ -433,6 +471,74 @@ std::vector<Case> cases() {
              return Answer{double(ok), x, y, dx, dy};
          },
          kCheap},
+        // The family interface.
+        {"FitDist",
+         [](const Inputs& in) {
+             Answer answer;
+             const int32_t pairs[][3] = {{SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_ML, 0},
+                                         {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_CVM, 0},
+                                         {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_ML, 0},
+                                         {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_ML, 0},
+                                         {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_ML, 1},
+                                         {SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_CVM, 1}};
+             for (const auto& pair : pairs) {
+                 const std::vector<double>& x = pair[2] ? in.unit : in.skewed;
+                 const int32_t n = static_cast<int32_t>(x.size());
+                 double p[4] = {0.0, 0.0, 0.0, 0.0};
+                 answer.push_back(FitDist(&pair[0], &pair[1], &n, x.data(), p));
+                 answer.insert(answer.end(), p, p + 4);
+             }
+             return answer;
+         },
+         kFit},
+        familyLawCase("CdfDist", CdfDist, false),
+        familyLawCase("SurvivalDist", SurvivalDist, false),
+        familyLawCase("PdfDist", PdfDist, false),
+        familyLawCase("QuantileDist", QuantileDist, true),
+        {"GofStats",
+         [](const Inputs& in) {
+             Answer answer;
+             for (const FamilyParameters& law : familyParameters(in)) {
+                 const std::vector<double>& x = law.family == SIMINPUT_FAMILY_BETA ? in.unit : in.skewed;
+                 const int32_t n = static_cast<int32_t>(x.size());
+                 double stats[3] = {0.0, 0.0, 0.0};
+                 answer.push_back(GofStats(&law.family, law.p.data(), &n, x.data(), stats));
+                 answer.insert(answer.end(), stats, stats + 3);
+             }
+             return answer;
+         },
+         kCheap / 10},
+        // Each thread on a stream of its own.
+        {"DrawDist",
+         [](const Inputs& in) {
+             const int32_t seed = static_cast<int32_t>(1000 * in.x), substream = 2, count = 50;
+             int32_t stream = StreamNew(&seed, &substream);
+             Answer answer;
+             for (const FamilyParameters& law : familyParameters(in)) {
+                 std::vector<double> out(count);
+                 answer.push_back(DrawDist(&stream, &law.family, law.p.data(), &count, out.data()));
+                 answer.insert(answer.end(), out.begin(), out.end());
+             }
+             StreamFree(&stream);
+             return answer;
+         },
+         kCheap / 10},
+        {"GofBootstrap",
+         [](const Inputs& in) {
+             const int32_t family = SIMINPUT_FAMILY_GAMMA, method = SIMINPUT_METHOD_ML;
+             const int32_t n = static_cast<int32_t>(in.skewed.size()), replicates = 12, threads = 2;
+             const int32_t seed = static_cast<int32_t>(100 * in.a);
+             double p[4] = {0.0, 0.0, 0.0, 0.0};
+             FitDist(&family, &method, &n, in.skewed.data(), p);
+             double pvalues[3], se[4], lower[4], upper[4];
+             const int32_t code = GofBootstrap(&family, &method, &n, in.skewed.data(), p, &replicates, &seed, &threads,
+                                               pvalues, se, lower, upper);
+             Answer answer{double(code)};
+             answer.insert(answer.end(), pvalues, pvalues + 3);
+             for (const double* a : {se, lower, upper}) answer.insert(answer.end(), a, a + 3);
+             return answer;
+         },
+         kFit / 4},
     };
     return table;
 }

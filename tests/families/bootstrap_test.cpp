@@ -1,0 +1,328 @@
+// Draws from the fitted laws and the parametric bootstrap, as a host calls
+// them: DrawDist is each family's generator moved by its location and scale,
+// value for value and uniform for uniform, and its values follow CdfDist;
+// GofBootstrap is replicate r on substream r refitted by the same pair,
+// recomputed here through the exports, the same bit for bit on any number of
+// threads, and its KS p-values are near uniform where the model holds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "../support/library.h"
+#include "siminput.h"
+
+namespace siminput {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kUntouched = -123456.75;
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+struct Law {
+    int32_t family;
+    std::vector<double> p;
+    // One variate from the family's per-value export on the shared engine.
+    std::function<double(const std::vector<double>&)> perValue;
+};
+
+const std::vector<Law>& laws() {
+    static const std::vector<Law> kLaws = {
+        {SIMINPUT_FAMILY_EXPONENTIAL, {1.5, 0.25},
+         [](const std::vector<double>& p) {
+             const double mean = 1.0 / p[1];
+             return p[0] + ExpoMT(&mean);
+         }},
+        {SIMINPUT_FAMILY_UNIFORM, {-2.0, 5.0}, [](const std::vector<double>& p) { return UnifMT(&p[0], &p[1]); }},
+        {SIMINPUT_FAMILY_NORMAL, {3.0, 6.25},
+         [](const std::vector<double>& p) {
+             const double sigma = std::sqrt(p[1]);
+             return NormMT(&p[0], &sigma);
+         }},
+        {SIMINPUT_FAMILY_GAMMA, {2.0, 2.7, 0.8}, [](const std::vector<double>& p) { return p[0] + GammMT(&p[1], &p[2]); }},
+        {SIMINPUT_FAMILY_WEIBULL, {-1.0, 1.8, 0.6}, [](const std::vector<double>& p) { return p[0] + WeibMT(&p[1], &p[2]); }},
+        {SIMINPUT_FAMILY_TRIANGULAR, {1.0, 6.0, 2.0},
+         [](const std::vector<double>& p) {
+             const double fraction = (p[2] - p[0]) / (p[1] - p[0]);
+             return TriaMT(&p[0], &p[1], &fraction);
+         }},
+        {SIMINPUT_FAMILY_BETA, {1.0, 4.0, 2.5, 1.5},
+         [](const std::vector<double>& p) { return p[0] + p[1] * BetaMT(&p[2], &p[3]); }},
+        {SIMINPUT_FAMILY_JOHNSON_SB, {0.4, 0.9, -1.0, 3.0},
+         [](const std::vector<double>& p) { return JohBMT(&p[0], &p[1], &p[2], &p[3]); }},
+        {SIMINPUT_FAMILY_LOGNORMAL, {0.5, 0.7, 4.0}, [](const std::vector<double>& p) { return p[2] + LogNMT(&p[0], &p[1]); }},
+        {SIMINPUT_FAMILY_JOHNSON_SU, {-0.3, 1.4, 2.0, 0.5},
+         [](const std::vector<double>& p) { return JohUMT(&p[0], &p[1], &p[2], &p[3]); }},
+    };
+    return kLaws;
+}
+
+class FamilyDraws : public testlib::LoadedLibrary {};
+
+// On the shared engine, DrawDist gives the values of successive per-value
+// calls and leaves the engine where they leave it.
+TEST_F(FamilyDraws, AreTheFamilysGeneratorValueForValue) {
+    const int32_t seed = 20240;
+    const int32_t shared = 0;
+    for (const Law& law : laws()) {
+        for (int32_t count : {1, 2, 311, 700}) {
+            SeedMT(&seed);
+            std::vector<double> expected(count);
+            for (double& v : expected) v = law.perValue(law.p);
+            const double nextExpected = RanMT();
+
+            SeedMT(&seed);
+            std::vector<double> drawn(count, kUntouched);
+            ASSERT_EQ(DrawDist(&shared, &law.family, law.p.data(), &count, drawn.data()), count);
+            EXPECT_EQ(RanMT(), nextExpected) << "family " << law.family << ": a different number of uniforms";
+            for (int32_t i = 0; i < count; ++i) {
+                ASSERT_TRUE(sameBits(drawn[i], expected[i])) << "family " << law.family << " value " << i;
+            }
+        }
+    }
+}
+
+// 20000 draws from a stream lie within the Dvoretzky-Kiefer-Wolfowitz band
+// of the law's CdfDist at level 1e-6 (the stream is fixed, so the test
+// cannot flake).
+TEST_F(FamilyDraws, FollowTheirDistributionFunctions) {
+    const int32_t n = 20000;
+    const double band = std::sqrt(std::log(2.0 / 1e-6) / (2.0 * n));
+    for (const Law& law : laws()) {
+        const int32_t seed = 7 + law.family, substream = 3;
+        int32_t stream = StreamNew(&seed, &substream);
+        ASSERT_GT(stream, 0);
+        std::vector<double> x(n);
+        ASSERT_EQ(DrawDist(&stream, &law.family, law.p.data(), &n, x.data()), n);
+        StreamFree(&stream);
+        std::sort(x.begin(), x.end());
+        double distance = 0.0;
+        for (int32_t i = 0; i < n; ++i) {
+            const double F = CdfDist(&law.family, law.p.data(), &x[i]);
+            distance = std::max({distance, std::fabs(F - double(i) / n), std::fabs(F - double(i + 1) / n)});
+        }
+        EXPECT_LT(distance, band) << "family " << law.family;
+    }
+}
+
+TEST_F(FamilyDraws, RefuseWritingAndDrawingNothing) {
+    const int32_t seed = 5, zero = 0;
+    const double standard[2] = {0.0, 1.0}, badVariance[2] = {0.0, -1.0};
+    const int32_t normal = SIMINPUT_FAMILY_NORMAL, unknown = 12, dead = 999999, three = 3, negative = -1;
+    struct Case {
+        const int32_t* stream;
+        const int32_t* family;
+        const double* p;
+        const int32_t* count;
+    };
+    const Case cases[] = {{&dead, &normal, standard, &three},
+                          {&negative, &normal, standard, &three},
+                          {&zero, &unknown, standard, &three},
+                          {&zero, &normal, badVariance, &three},
+                          {&zero, &normal, standard, &negative}};
+    for (const Case& c : cases) {
+        SeedMT(&seed);
+        const double first = RanMT();
+        SeedMT(&seed);
+        double out[3] = {kUntouched, kUntouched, kUntouched};
+        EXPECT_EQ(DrawDist(c.stream, c.family, c.p, c.count, out), -1);
+        for (double v : out) EXPECT_EQ(v, kUntouched);
+        EXPECT_EQ(RanMT(), first) << "the shared engine was drawn from";
+    }
+}
+
+// ---- The bootstrap ------------------------------------------------------------
+
+struct Outputs {
+    int32_t code;
+    double pvalues[3];
+    double se[4], lower[4], upper[4];
+};
+
+Outputs bootstrap(int32_t family, int32_t method, const std::vector<double>& x, const double* params,
+                  int32_t replicates, int32_t seed, int32_t threads) {
+    Outputs o;
+    std::fill(o.pvalues, o.pvalues + 3, kUntouched);
+    for (double* a : {o.se, o.lower, o.upper}) std::fill(a, a + 4, kUntouched);
+    const int32_t n = static_cast<int32_t>(x.size());
+    o.code = GofBootstrap(&family, &method, &n, x.data(), params, &replicates, &seed, &threads, o.pvalues, o.se,
+                          o.lower, o.upper);
+    return o;
+}
+
+bool sameOutputs(const Outputs& a, const Outputs& b) {
+    return a.code == b.code && std::memcmp(a.pvalues, b.pvalues, sizeof a.pvalues) == 0 &&
+           std::memcmp(a.se, b.se, sizeof a.se) == 0 && std::memcmp(a.lower, b.lower, sizeof a.lower) == 0 &&
+           std::memcmp(a.upper, b.upper, sizeof a.upper) == 0;
+}
+
+// A sample of n values from a law on substream `substream` of seed 99.
+std::vector<double> sampleOf(int32_t family, const std::vector<double>& p, int32_t n, int32_t substream) {
+    const int32_t seed = 99;
+    int32_t stream = StreamNew(&seed, &substream);
+    std::vector<double> x(n);
+    DrawDist(&stream, &family, p.data(), &n, x.data());
+    StreamFree(&stream);
+    std::sort(x.begin(), x.end());
+    return x;
+}
+
+// The value at q of sorted values, linear between order statistics.
+double percentileOf(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    const double h = (v.size() - 1) * q;
+    const std::size_t i = static_cast<std::size_t>(h);
+    return i + 1 < v.size() ? v[i] + (h - i) * (v[i + 1] - v[i]) : v[i];
+}
+
+class Bootstrap : public testlib::LoadedLibrary {};
+
+// Every output recomputed through the exports: replicate r drawn on
+// StreamNew(seed, r), refitted by FitDist, its statistics by GofStats.  The
+// beta CvM fits of eight values fail in part, so S falls short of R there.
+TEST_F(Bootstrap, IsReplicateRRefittedOnSubstreamR) {
+    struct Case {
+        int32_t family, method;
+        std::vector<double> law;
+        int32_t n, replicates;
+    };
+    const std::vector<Case> cases = {{SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_ML, {1.0, 2.0, 1.5}, 30, 21},
+                                     {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM_COOKE, {0.2, 0.6, 3.0}, 25, 18},
+                                     {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_CVM, {0.0, 1.0, 2.0, 3.0}, 8, 40}};
+    const int32_t seed = 4242;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("family " + std::to_string(c.family) + " method " + std::to_string(c.method));
+        const std::vector<double> x = sampleOf(c.family, c.law, c.n, 1);
+        double fitted[4] = {0, 0, 0, 0};
+        ASSERT_GE(FitDist(&c.family, &c.method, &c.n, x.data(), fitted), 0);
+        double observed[3];
+        ASSERT_TRUE(GofStats(&c.family, fitted, &c.n, x.data(), observed));
+
+        std::vector<std::vector<double>> refits;
+        std::vector<int32_t> atLeast(3, 0);
+        for (int32_t r = 0; r < c.replicates; ++r) {
+            int32_t stream = StreamNew(&seed, &r);
+            std::vector<double> y(c.n);
+            ASSERT_EQ(DrawDist(&stream, &c.family, fitted, &c.n, y.data()), c.n);
+            StreamFree(&stream);
+            std::sort(y.begin(), y.end());
+            double refit[4] = {0, 0, 0, 0};
+            double stats[3];
+            if (FitDist(&c.family, &c.method, &c.n, y.data(), refit) < 0) continue;
+            if (!GofStats(&c.family, refit, &c.n, y.data(), stats)) continue;
+            refits.push_back(std::vector<double>(refit, refit + 4));
+            for (int k = 0; k < 3; ++k) atLeast[k] += stats[k] >= observed[k];
+        }
+        const int32_t S = static_cast<int32_t>(refits.size());
+        const Outputs o = bootstrap(c.family, c.method, x, fitted, c.replicates, seed, 2);
+        ASSERT_EQ(o.code, S);
+        if (c.family == SIMINPUT_FAMILY_BETA) {
+            EXPECT_LT(S, c.replicates);
+        }
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(o.pvalues[k], (1.0 + atLeast[k]) / (1.0 + S)) << "statistic " << k;
+        const int32_t count = static_cast<int32_t>(c.law.size());
+        for (int32_t j = 0; j < 4; ++j) {
+            if (j >= count) {
+                EXPECT_EQ(o.se[j], kUntouched) << "cell " << j << " beyond the parameters";
+                continue;
+            }
+            std::vector<double> v;
+            for (const auto& refit : refits) v.push_back(refit[j]);
+            double mean = 0.0;
+            for (double value : v) mean += value;
+            mean /= S;
+            double squares = 0.0;
+            for (double value : v) squares += (value - mean) * (value - mean);
+            EXPECT_NEAR(o.se[j], std::sqrt(squares / (S - 1)), 1e-12 * std::fabs(o.se[j])) << "parameter " << j;
+            EXPECT_EQ(o.lower[j], percentileOf(v, 0.025)) << "parameter " << j;
+            EXPECT_EQ(o.upper[j], percentileOf(v, 0.975)) << "parameter " << j;
+        }
+    }
+}
+
+TEST_F(Bootstrap, GivesTheSameBitsOnAnyNumberOfThreads) {
+    const std::vector<double> law = {0.0, 1.6, 0.5};
+    const std::vector<double> x = sampleOf(SIMINPUT_FAMILY_WEIBULL, law, 40, 2);
+    const int32_t family = SIMINPUT_FAMILY_WEIBULL, method = SIMINPUT_METHOD_ML, n = 40;
+    double fitted[4];
+    ASSERT_GE(FitDist(&family, &method, &n, x.data(), fitted), 0);
+    const Outputs one = bootstrap(family, method, x, fitted, 75, 11, 1);
+    EXPECT_EQ(one.code, 75);
+    for (int32_t threads : {2, 3, 7, 0}) {
+        EXPECT_TRUE(sameOutputs(bootstrap(family, method, x, fitted, 75, 11, threads), one)) << threads << " threads";
+    }
+    EXPECT_FALSE(sameOutputs(bootstrap(family, method, x, fitted, 75, 12, 2), one)) << "another seed";
+}
+
+// With the law of the fitted family true, the KS p-values of the bootstrap
+// spread over (0, 1]: their mean near 1/2 and about a tenth of them at or
+// below 0.1 (those of the fully specified law, which the fitted parameters
+// do not follow, crowd toward 1 with a mean near 0.8).  50 normal samples of
+// 25, 59 replicates each, on fixed streams.
+TEST_F(Bootstrap, GivesNearlyUniformPValuesUnderTheModel) {
+    const int32_t family = SIMINPUT_FAMILY_NORMAL, method = SIMINPUT_METHOD_ML, n = 25;
+    double sum = 0.0;
+    int atMostATenth = 0;
+    const int samples = 50;
+    for (int32_t s = 0; s < samples; ++s) {
+        const std::vector<double> x = sampleOf(family, {10.0, 4.0}, n, 100 + s);
+        double fitted[4];
+        ASSERT_EQ(FitDist(&family, &method, &n, x.data(), fitted), 1);
+        const Outputs o = bootstrap(family, method, x, fitted, 59, 1000 + s, 0);
+        ASSERT_EQ(o.code, 59);
+        sum += o.pvalues[0];
+        atMostATenth += o.pvalues[0] <= 0.1;
+    }
+    EXPECT_NEAR(sum / samples, 0.5, 0.12);
+    EXPECT_GE(atMostATenth, 1);
+    EXPECT_LE(atMostATenth, 12);
+}
+
+TEST_F(Bootstrap, RefusesWritingNothing) {
+    const std::vector<double> x = {1.0, 1.5, 2.25, 3.0, 4.5, 7.0};
+    const std::vector<double> withNaN = {1.0, 1.5, kNaN, 3.0, 4.5, 7.0};
+    const double normal[2] = {3.0, 4.0}, badNormal[2] = {3.0, 0.0};
+    struct Case {
+        int32_t family, method;
+        const std::vector<double>* x;
+        int32_t n;
+        const double* p;
+        int32_t replicates, threads;
+    };
+    const Case cases[] = {
+        {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_CVM_COOKE, &x, 6, normal, 10, 1},
+        {0, SIMINPUT_METHOD_ML, &x, 6, normal, 10, 1},
+        {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_ML, &x, 6, badNormal, 10, 1},
+        {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_ML, &x, 1, normal, 10, 1},
+        {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_ML, &x, 4, normal, 10, 1},
+        {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_ML, &x, 5001, normal, 10, 1},
+        {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_ML, &x, 6, normal, 0, 1},
+        {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_ML, &x, 6, normal, 10, -1},
+        {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_ML, &withNaN, 6, normal, 10, 1},
+    };
+    for (const Case& c : cases) {
+        double pvalues[3] = {kUntouched, kUntouched, kUntouched};
+        double se[4] = {kUntouched, kUntouched, kUntouched, kUntouched};
+        double lower[4] = {kUntouched, kUntouched, kUntouched, kUntouched};
+        double upper[4] = {kUntouched, kUntouched, kUntouched, kUntouched};
+        const int32_t seed = 1;
+        EXPECT_EQ(GofBootstrap(&c.family, &c.method, &c.n, c.x->data(), c.p, &c.replicates, &seed, &c.threads,
+                               pvalues, se, lower, upper),
+                  -1)
+            << "family " << c.family << " n " << c.n;
+        for (double v : pvalues) EXPECT_EQ(v, kUntouched);
+        for (const double* a : {se, lower, upper}) {
+            for (int j = 0; j < 4; ++j) EXPECT_EQ(a[j], kUntouched);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace siminput
