@@ -7,6 +7,8 @@ workers or on the order the tasks run in: a fit depends only on its sample
 and options, and replication r always draws from Stream(seed, substream=r).
 """
 
+import warnings
+
 from .fitting import fit
 from .stream import Stream, _int32
 
@@ -40,7 +42,11 @@ def fit_many(samples, client=None, **fit_options):
     task = _Bound(_fit, options)
     if _is_bag(samples):
         bag = samples.map(task)
-        return client.compute(bag).result() if client is not None else bag.compute(scheduler="sync")
+        if client is not None:
+            return client.compute(bag).result()
+        with warnings.catch_warnings():  # dask warns when a client exists elsewhere
+            warnings.simplefilter("ignore", UserWarning)
+            return bag.compute(scheduler="sync")
     if isinstance(samples, dict):
         names = list(samples)
         results = _run(task, [samples[name] for name in names], client)

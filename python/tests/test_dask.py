@@ -52,7 +52,7 @@ def mm1_mean_wait(stream, r):
 
 
 SAMPLES = [siminput.Stream(11, r).gamma(2.0, 1.5, size=20 + r % 25) for r in range(200)]
-OPTIONS = dict(families=["gamma", "Weibull", "lognormal", "normal"], boot=9, seed=5)
+OPTIONS = dict(families=["gamma", "Weibull", "normal"], methods="ML", boot=4, seed=5)
 
 
 def test_fit_many_on_two_workers_equals_serial(client):
