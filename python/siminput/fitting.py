@@ -62,18 +62,38 @@ def sample(data):
     return np.sort(array)
 
 
+# The kinds of result code (SIMINPUT_CODE_* of siminput.h): their names and
+# what they say, the detail FitCodeKind writes filled in.
+_KINDS = {
+    -1: ("no_table", "{outcome}"),
+    0: ("success", "ok"),
+    1: ("refused", "refused: sample size, location or end points"),
+    2: ("unusable_start", "unusable starting values"),
+    3: ("worse_than_start", "ended worse than its start"),
+    4: ("iteration_limit", "iteration limit reached"),
+    5: ("outside_domain_or_nan", "ended outside the domain or NaN"),
+    6: ("line_search_nan", "NaN after a line-search failure (status {detail})"),
+    7: ("conjugate_gradient_nan", "NaN after {detail} conjugate-gradient iterations"),
+    8: ("raised_error", "error raised in the library"),
+    9: ("unknown", "a code this fit never returns"),
+}
+
+
 def code_meaning(family, method, code):
-    """What the library says a fit's result code means."""
+    """(kind, text): what the library says a fit's result code means.  A
+    pair without a code table (the closed-form normal ML fit) is read by the
+    sign of its code alone."""
+    outcome = "ok" if code >= 0 else "failed"
     if not lib().has("FitCodeKind"):
-        return "ok" if code >= 0 else "failed"
+        return ("success" if code >= 0 else "failed"), outcome
     detail = ctypes.c_int32()
     kind = lib().FitCodeKind(
         int_cell(family.code), int_cell(_families.METHODS[method]), int_cell(code), ctypes.byref(detail)
     )
-    return _KINDS.get(kind, f"code {code}")
-
-
-_KINDS = {}
+    name, text = _KINDS.get(kind, ("unknown", "a code this fit never returns"))
+    if kind == -1:
+        name = "success" if code >= 0 else "failed"
+    return name, text.format(outcome=outcome, detail=detail.value)
 
 
 class _Law:
@@ -130,13 +150,16 @@ class Fit(_Law):
 
     params, se, intervals: by parameter name, in the library's
     parametrisation (see siminput.families).  statistics and pvalues: by
-    "ks", "ad", "cvm".  A failed fit (code < 0) keeps its code and meaning;
+    "ks", "ad", "cvm".  kind names the sort of result code ("success",
+    "refused", "iteration_limit", ...) and meaning says it in words.  A
+    failed fit (code < 0) keeps its code, kind and meaning;
     its parameters are NaN or the starting values the library left.
     """
 
     family: str
     method: str
     code: int
+    kind: str
     meaning: str
     params: dict
     loglik: float = math.nan
@@ -223,7 +246,7 @@ def fit_one(spec, method, x, boot=999, seed=123, threads=0):
     code = lib().FitDist(int_cell(spec.code), int_cell(_families.METHODS[method]), int_cell(x.size), x, vector)
     k = len(spec.parameters)
     params = dict(zip(spec.parameters, vector[:k].tolist()))
-    result = Fit(spec.name, method, code, code_meaning(spec, method, code), params)
+    result = Fit(spec.name, method, code, *code_meaning(spec, method, code), params)
     if not np.all(np.isfinite(vector[:k])):
         return result
     result.loglik, result.aic, result.statistics, vector = _measure(spec, x, vector[:k])

@@ -79,6 +79,7 @@ def to_pandas(result):
             "method": fit.method,
             "code": fit.code,
             "ok": fit.ok,
+            "kind": fit.kind,
             "meaning": fit.meaning,
             "loglik": fit.loglik,
             "aic": fit.aic,

@@ -148,7 +148,7 @@ def test_a_failed_fit_is_a_result_with_its_code():
     failed = [fit for fit in result if not fit.ok]
     assert failed, "every fit succeeded on a sample of equal values"
     for fit in failed:
-        assert fit.code < 0 and fit.meaning and fit.rank is None
+        assert fit.code < 0 and fit.kind != "success" and fit.meaning and fit.rank is None
     assert result.fits[-len(failed):] == failed
 
 
