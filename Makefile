@@ -1,6 +1,9 @@
 # The two commands a fresh machine needs: `make run` and `make test`.
 # Each installs the Debian packages that are missing, configures, builds and
-# runs.  `make bench` builds and runs the benchmarks.
+# runs: `make run` only the library and the tool, `make test` everything.
+# `make install` installs the library, its header, the tool, a pkg-config
+# file and a CMake package under PREFIX (DESTDIR honoured).  `make bench`
+# builds and runs the benchmarks.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -8,12 +11,13 @@ TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 
 DEBS       := cmake make g++ pkg-config libeigen3-dev liblbfgspp-dev libgtest-dev libcli11-dev nlohmann-json3-dev \
               python3-numpy python3-scipy python3-pytest python3-distributed python3-matplotlib python3-pandas
 BENCH_DEBS := libbenchmark-dev libboost-dev libgsl-dev python3-numpy python3-scipy
 
-.PHONY: all deps build run test test-asan bench tsan fuzz valgrind clean
+.PHONY: all deps build build-tool run install test test-asan bench tsan fuzz valgrind clean
 
 all: build
 
@@ -26,8 +30,19 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The library and the tool only: what `make run` runs and `make install` installs.
+TOOL_TARGETS := siminput siminput_tool
+
+build-tool: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target $(TOOL_TARGETS)
+
+run: build-tool
 	$(BUILD)/siminput fit --plot $(BUILD)/fit.svg
+
+install: deps $(BUILD)/CMakeCache.txt
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS) --target $(TOOL_TARGETS)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

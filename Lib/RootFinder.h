@@ -5,9 +5,9 @@
 // shape equations run before it.
 //
 // Both routines are generic over the function type: any callable taking one
-// double (by value or by const reference) and returning a double.  The
-// functions the library hands in have no context argument; they read
-// thread_local variables that their callers set just before the call.
+// double (by value or by const reference) and returning a double.  Callers
+// hand in closures that capture the data of their equation, so a search keeps
+// nothing outside the call and searches on different threads never meet.
 #ifndef SIMINPUT_LIB_ROOTFINDER_H
 #define SIMINPUT_LIB_ROOTFINDER_H
 

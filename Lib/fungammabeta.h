@@ -97,38 +97,36 @@ inline double stirlingRemainder(const double& z) {
     return r / 12.0 * (1.0 - r * r / 30.0);
 }
 
-// ln(1 + u) - u, without the cancellation of the two for small u: with
-// w = u / (2 + u), ln(1 + u) = 2 (w + w^3/3 + w^5/5 + ...) and 2w - u = -u w.
-inline double log1pmx(const double& u) {
-    if (!(std::fabs(u) <= 0.01)) return std::log1p(u) - u;
+// ln(1 + u) - u by its series: with w = u / (2 + u),
+// ln(1 + u) = 2 (w + w^3/3 + w^5/5 + ...) and 2w - u = -u w, so the value is
+// 2 (w^3/3 + w^5/5 + ... + w^last/last) - u w; with `converge` the sum stops
+// early once a term falls below a quarter unit of the sum's last place.
+inline double log1pmxSeries(const double& u, int last, bool converge) {
     const double w = u / (2.0 + u);
     const double w2 = w * w;
     double term = w * w2;
     double s = 0.0;
-    for (int k = 3; k <= 13; k += 2) {
-        s = s + term / k;
+    for (int k = 3; k <= last; k += 2) {
+        const double add = term / k;
+        s = s + add;
+        if (converge && std::fabs(add) <= 0.25 * kGammaBetaEps * std::fabs(s)) break;
         term = term * w2;
     }
     return 2.0 * s - u * w;
 }
 
+// ln(1 + u) - u, without the cancellation of the two for small u.
+inline double log1pmx(const double& u) {
+    if (!(std::fabs(u) <= 0.01)) return std::log1p(u) - u;
+    return log1pmxSeries(u, 13, false);
+}
+
 // ln(1 + u) - u to a few units in the last place for every u > -1: the
-// series of log1pmx carried to convergence for |u| up to 1/2 (w up to 1/5,
-// at most a dozen terms), log1p(u) - u beyond, where the two no longer
-// cancel.
+// series to convergence for |u| up to 1/2 (w up to 1/5, at most a dozen
+// terms), log1p(u) - u beyond, where the two no longer cancel.
 inline double log1pmxPrecise(const double& u) {
     if (!(std::fabs(u) <= 0.5)) return std::log1p(u) - u;
-    const double w = u / (2.0 + u);
-    const double w2 = w * w;
-    double term = w * w2;
-    double s = 0.0;
-    for (int k = 3; k < 64; k += 2) {
-        const double add = term / k;
-        s = s + add;
-        if (std::fabs(add) <= 0.25 * kGammaBetaEps * std::fabs(s)) break;
-        term = term * w2;
-    }
-    return 2.0 * s - u * w;
+    return log1pmxSeries(u, 63, true);
 }
 
 // ln(1 + u) - u for u = d/m, with v = m + d as the caller formed it: through
@@ -194,6 +192,41 @@ inline double polyeval(const double& x, const double* c, const int& n) {
     return y;
 }
 
+// Where the large-shape quadratures integrate, shared by the functions and
+// their derivatives.  GammaTail: P(a, x) for a below kStirlingShape, the
+// density t^(a-1) e^-t / Gamma(a) = exp(lnConstant + lnDensity(t)) at the
+// nodes x + (xu - x) y_j, the tail end xu above x when x lies above the mode
+// a - 1 and below it otherwise.
+struct GammaTail {
+    GammaTail(const double& a, const double& x, const double& lnGammaA) : x(x), a1(a - 1.0), lna1(std::log(a1)) {
+        const double r = std::sqrt(a1);
+        if (x > a1) {
+            xu = Max(a1 + 11.5 * r, x + 6.0 * r);
+        } else {
+            xu = Max(0.0, Min(a1 - 7.5 * r, x - 5.0 * r));
+        }
+        lnConstant = a1 * (lna1 - 1.0) - lnGammaA;
+    }
+    double node(int j) const { return x + (xu - x) * GaussLegendre18::abscissa[j]; }
+    double lnDensity(const double& t) const { return -(t - a1) + a1 * (std::log(t) - lna1); }
+
+    double x, a1, lna1, xu, lnConstant;
+};
+
+// The same from kStirlingShape up, over offsets d = dx + h y_j from the mode
+// (x lies dx above it) with the constant from Stirling's series.
+struct GammaOffsetTail {
+    GammaOffsetTail(const double& a, const double& x) : a1(a - 1.0), dx((x - a) + 1.0) {
+        const double r = std::sqrt(a1);
+        // a - 1 itself rounds from 2^53 up, hence dx from x - a.
+        h = dx > 0.0 ? Max(11.5 * r - dx, 6.0 * r) : Max(-x, Min(-7.5 * r - dx, -5.0 * r));
+        lnConstant = -0.5 * (kLn2Pi + std::log(a1)) - stirlingRemainder(a1);
+    }
+    double lnDensity(const double& d) const { return a1 * log1pmx(d / a1); }
+
+    double a1, dx, h, lnConstant;
+};
+
 inline double gammln(const double& x) {
     static constexpr double kLanczos[14] = {
         57.15623566586292,      -59.59796035547549,     14.136097974741746,
@@ -213,6 +246,45 @@ inline double gammln(const double& x) {
     }
     return t + std::log(2.5066282746310007 * s / x);
 }
+
+// I_x(a, b) for both shapes above kBetaQuadratureShape and neither past
+// kStirlingShape: the density exp(lnConstant + lnDensity(t)) at the nodes
+// x + (xu - x) y_j, toward the tail end xu beyond the mean mu.
+struct BetaTail {
+    BetaTail(const double& a, const double& b, const double& x)
+        : x(x), a1(a - 1.0), b1(b - 1.0), mu(a / (a + b)), lnmu(std::log(mu)), lnmuc(std::log(1.0 - mu)) {
+        const double spread = std::sqrt(a * b / ((a + b) * (a + b) * (a + b + 1.0)));
+        if (x > mu) {
+            xu = Min(1.0, Max(mu + 10.0 * spread, x + 5.0 * spread));
+        } else {
+            xu = Max(0.0, Min(mu - 10.0 * spread, x - 5.0 * spread));
+        }
+        lnConstant = a1 * lnmu - gammln(a) + b1 * lnmuc - gammln(b) + gammln(a + b);
+    }
+    double node(int j) const { return x + (xu - x) * GaussLegendre18::abscissa[j]; }
+    double lnDensity(const double& t) const { return a1 * (std::log(t) - lnmu) + b1 * (std::log(1.0 - t) - lnmuc); }
+
+    double x, a1, b1, mu, lnmu, lnmuc, xu, lnConstant;
+};
+
+// The same once a shape passes kStirlingShape, over offsets d = dx + h y_j
+// from the mean.  The constant ln(Gamma(a + b) / (Gamma(a) Gamma(b))
+// mu^(a-1) (1 - mu)^(b-1)) is by Stirling's series
+// ln sqrt((a + b) / (2 pi mu (1 - mu))) plus the series' remainders.
+struct BetaOffsetTail {
+    BetaOffsetTail(const double& a, const double& b, const double& x)
+        : a1(a - 1.0), b1(b - 1.0), mu(a / (a + b)), muc(b / (a + b)), dx(x - mu), drift(1.0 / muc - 1.0 / mu) {
+        const double n = a + b;
+        const double spread = std::sqrt(mu * muc / (n + 1.0));
+        h = dx > 0.0 ? Min(1.0 - x, Max(10.0 * spread - dx, 5.0 * spread))
+                     : Max(-x, Min(-10.0 * spread - dx, -5.0 * spread));
+        lnConstant = 0.5 * (std::log(n) - kLn2Pi - std::log(mu) - std::log(muc)) +
+                     (stirlingRemainder(n) - stirlingRemainder(a) - stirlingRemainder(b));
+    }
+    double lnDensity(const double& d) const { return a1 * log1pmx(d / mu) + b1 * log1pmx(-d / muc) + d * drift; }
+
+    double a1, b1, mu, muc, dx, drift, h, lnConstant;
+};
 
 // The regularised lower incomplete gamma function P(a, x).  The one field is
 // ln Gamma(a) of the latest evaluation, written and read within one call.
@@ -383,23 +455,14 @@ private:
     // `upward` comes back true, minus the lower tail otherwise.
     double quadratureIntegral(const double& a, const double& x, bool& upward) {
         if (a >= kStirlingShape) return quadratureIntegralLarge(a, x, upward);
-        const double a1 = a - 1.0;
-        const double lna1 = std::log(a1);
-        const double r = std::sqrt(a1);
         lnGammaA = gammln(a);
-        double xu;
-        if (x > a1) {
-            xu = Max(a1 + 11.5 * r, x + 6.0 * r);
-        } else {
-            xu = Max(0.0, Min(a1 - 7.5 * r, x - 5.0 * r));
-        }
+        const GammaTail tail(a, x, lnGammaA);
         double s = 0.0;
         for (int j = 0; j < GaussLegendre18::kPoints; ++j) {
-            double t = x + (xu - x) * GaussLegendre18::abscissa[j];
-            s = s + GaussLegendre18::weight[j] * std::exp(-(t - a1) + a1 * (std::log(t) - lna1));
+            s = s + GaussLegendre18::weight[j] * std::exp(tail.lnDensity(tail.node(j)));
         }
-        double v = s * (xu - x) * std::exp(a1 * (lna1 - 1.0) - lnGammaA);
-        upward = xu > x;
+        double v = s * (tail.xu - x) * std::exp(tail.lnConstant);
+        upward = tail.xu > x;
         return v;
     }
 
@@ -589,27 +652,13 @@ private:
     // `upward` comes back true, minus the lower tail otherwise.
     static double quadratureIntegral(const double& a, const double& b, const double& x, bool& upward) {
         if (Max(a, b) >= kStirlingShape) return quadratureIntegralLarge(a, b, x, upward);
-        const double a1 = a - 1.0;
-        const double b1 = b - 1.0;
-        const double mu = a / (a + b);
-        const double lnmu = std::log(mu);
-        const double lnmuc = std::log(1.0 - mu);
-        const double spread = std::sqrt(a * b / ((a + b) * (a + b) * (a + b + 1.0)));
-        double xu;
-        if (x > mu) {
-            xu = Min(1.0, Max(mu + 10.0 * spread, x + 5.0 * spread));
-        } else {
-            xu = Max(0.0, Min(mu - 10.0 * spread, x - 5.0 * spread));
-        }
+        const BetaTail tail(a, b, x);
         double s = 0.0;
         for (int j = 0; j < GaussLegendre18::kPoints; ++j) {
-            double t = x + (xu - x) * GaussLegendre18::abscissa[j];
-            s = s + GaussLegendre18::weight[j] *
-                        std::exp(a1 * (std::log(t) - lnmu) + b1 * (std::log(1.0 - t) - lnmuc));
+            s = s + GaussLegendre18::weight[j] * std::exp(tail.lnDensity(tail.node(j)));
         }
-        double v = s * (xu - x) *
-                   std::exp(a1 * lnmu - gammln(a) + b1 * lnmuc - gammln(b) + gammln(a + b));
-        upward = xu > x;
+        double v = s * (tail.xu - x) * std::exp(tail.lnConstant);
+        upward = tail.xu > x;
         return v;
     }
 

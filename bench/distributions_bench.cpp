@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../tests/distributions/kolm_plain.h"
-#include "distributions/distributions.h"
+#include "distributions/family_functions.h"
 #include "distributions/goodness_of_fit.h"
 #include "fungammabeta.h"
 

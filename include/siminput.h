@@ -27,8 +27,10 @@
  *     crosses into the host: the export returns NaN (double result), false
  *     (bool result), -10000 (int32_t result) or simply returns (no result).
  *   - Threads: the random-variate exports (*MT, SetPois excepted) share one
- *     engine; callers serialise them.  Every other export may run from
- *     several threads at once.
+ *     engine; callers serialise them.  The engine is the library's only
+ *     process-wide state: every other export keeps what it needs (the
+ *     estimators' and fits' root searches included) within the call, so it
+ *     may run from several threads at once.
  */
 #ifndef SIMINPUT_H
 #define SIMINPUT_H
@@ -311,7 +313,9 @@ SIMINPUT_API double JohUAc(const double* x, const double* m, const double* s);
 SIMINPUT_API double TriAc(const double* x, const double* a, const double* b, const double* c);
 
 /* WeibullAc(x, k, lambda): 1 - exp(-(lambda x)^k), shape k and RATE lambda
- * (the reciprocal of the scale).  0 if x <= 0, k <= 0 or lambda <= 0. */
+ * (the reciprocal of the scale), formed as -expm1(-(lambda x)^k) so that the
+ * lower tail keeps full relative accuracy.  0 if x <= 0, k <= 0 or
+ * lambda <= 0. */
 SIMINPUT_API double WeibullAc(const double* x, const double* k, const double* lambda);
 
 /* DensityGam(x, k, theta): gamma density with shape k and scale theta.
@@ -416,8 +420,7 @@ SIMINPUT_API bool FitParExpo(const int32_t* n, const double* x, const double* sh
  * tolerance tol; scale = mean(x - shift) / shape.  False (nothing written) if
  * n > 5000, if no sign change is found in the tries (n <= 0, a value at or
  * below the shift, or all values equal), or if the root search cannot meet
- * the tolerance (tol negative or NaN).  Uses a per-thread variable, so
- * calls on different threads do not interfere. */
+ * the tolerance (tol negative or NaN). */
 SIMINPUT_API bool FitParGamma(const int32_t* n, const double* x, const double* shift, double* shape,
                               double* scale, const double* tol, const int32_t* tries);
 
@@ -462,10 +465,52 @@ SIMINPUT_API double MaxCooke(const int32_t* n, const double* x);
 SIMINPUT_API double ShiftCooke(const int32_t* n, const double* x);
 
 /* ==== Distribution fits =================================================== */
-/* Result codes of the Fit* exports: >= 0 success (iterations, or 1 for the
- * closed-form fits); -1 refused size or location; -2 unusable starting values;
- * -3 final value worse than the start; -4 iteration limit (2000) reached;
- * -5 and below: invalid or NaN outcome; -10000 an error was raised. */
+/* Result codes of the Fit* exports.  There are two tables, one per
+ * minimiser, and the codes below -5 mean different things in them: read a
+ * code with the fit that returned it (FitCodeKind, with the family and
+ * method codes after this section, does that for a host).
+ *
+ * The L-BFGS-B fits (every Fit* export below except the closed forms
+ * FitExpML, FitExpCML, FitBetCML, the shape iteration FitWeiCML, and the
+ * conjugate-gradient fits FitLNCvM1, FitJUCvM, FitJUML):
+ *     1 ... 1999   success: the number of iterations
+ *     -1           refused: the sample size, or a location or end points
+ *                  that contradict the sample
+ *     -2           unusable starting values (FitUniCvM, FitTriML, FitTriCvM,
+ *                  FitJBML, FitJBCvM), or the caller's end points refused
+ *                  (FitTriCML)
+ *     -3           the final value is above the starting value, or the final
+ *                  point lies outside the objective's domain
+ *     -4           the iteration limit (2000) was reached
+ *     -5           the final point lies outside the domain with a value below
+ *                  the start, or a NaN among the outputs after a normal end
+ *     -6           a NaN among the outputs after the solver refused the
+ *                  bounds (the fits' own bounds never are)
+ *     -7           a NaN among the outputs after the iteration limit
+ *     -11 ... -16  a NaN among the outputs after the line search failed with
+ *                  its status 1 ... 6: 1 initial step not positive, 2 initial
+ *                  step beyond what the bounds allow, 3 not a descent
+ *                  direction, 4 step below the smallest step, 5 step above
+ *                  the largest step, 6 trials used up without progress
+ * The conjugate-gradient fits (FitLNCvM1, FitJUCvM, FitJUML):
+ *     0 ... 999    success: the index of the last iteration (0 included)
+ *     -1           refused: the sample size
+ *     -3           as above
+ *     -4           the iteration limit (1000) was reached
+ *     -5           the final value is below the start but some evaluation of
+ *                  the run fell outside the domain, or a NaN among the outputs
+ *                  after 0 iterations
+ *     -5 - k       a NaN among the outputs after k = 1 ... 999 iterations
+ *                  (-6 ... -1004)
+ * Every fit: -10000 an error was raised.  The closed forms return 1 on
+ * success (FitExpCML -2 for a refused location; FitExpML and FitExpCML -5
+ * for a NaN estimate; FitBetCML -4 when its shape search runs out of tries);
+ * FitWeiCML returns the 0-based index of its converging pass, or -4.  The
+ * fits that start from another fit (FitGamML and FitGamCvM from FitGamCML,
+ * FitWeiML and FitWeiCvM from FitWeiCML, FitBetML and FitBetCvM from
+ * FitBetCML) return its negative code unchanged, with nothing written.
+ * -3, -5 ... -16 and -5 - k write the starting values back where a fit says
+ * so. */
 
 /* Samples for every fit below: n values in ascending order, 0-based, never
  * changed.  n > 5000, and n < 2 except for FitWeiCML, give -1 with every
@@ -644,6 +689,32 @@ SIMINPUT_API int32_t FitJUCvM(const int32_t* n, const double* sample, double* mu
 SIMINPUT_API int32_t FitJUML(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift,
                              double* scale);
 
+/* Maximum-spacing fits of the families with a location: the mean log spacing
+ * (1/(n+1)) sum ln(F(x(i)) - F(x(i-1))) over the sorted sample, F = 0 below
+ * it and 1 above it, maximised over all the family's parameters; a tie (a
+ * value equal to the one before) contributes ln f at that value in place of
+ * its zero spacing.  Consistent where the likelihood is unbounded (a location
+ * at the smallest value with a shape that makes the density infinite there).
+ * Each starts from the family's maximum-likelihood fit (its Cramer-von Mises
+ * fit where that one ends with a code other than >= 0 or -4) and has the
+ * arguments and outputs of that maximum-likelihood export, in its order:
+ *   FitGamMSP: n, sample, location, shape, scale (out)
+ *   FitWeiMSP: n, sample, location, shape, rate (out)
+ *   FitLNMSP:  n, sample, mu, sigma, shift (out)
+ *   FitBetMSP: n, sample, minimum, range, alpha, beta (out)
+ * Results: -1 for n > 5000 or n < 2 (n < 4 lognormal), nothing written; the
+ * negative code of the failed start when both starting fits fail, nothing
+ * written; otherwise the fit result codes above, where -3 and the NaN codes
+ * restore the starting values.  The location (shift, minimum) stays at least
+ * 1e-7 below the first element; the beta's upper end stays above the last. */
+SIMINPUT_API int32_t FitGamMSP(const int32_t* n, const double* sample, double* location, double* shape,
+                               double* scale);
+SIMINPUT_API int32_t FitWeiMSP(const int32_t* n, const double* sample, double* location, double* shape,
+                               double* rate);
+SIMINPUT_API int32_t FitLNMSP(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift);
+SIMINPUT_API int32_t FitBetMSP(const int32_t* n, const double* sample, double* m, double* M, double* alpha,
+                               double* beta);
+
 /* ==== Families and methods ================================================ */
 /* The codes that name a family and a fitting method in the exports that work
  * over every family (the family interface, the bootstrap, the result-code
@@ -667,11 +738,234 @@ SIMINPUT_API int32_t FitJUML(const int32_t* n, const double* sample, double* mu,
 /* Minimum Cramer-von Mises distance with the lognormal shift held at Cooke's
  * estimate (FitLNCvM1; lognormal only). */
 #define SIMINPUT_METHOD_CVM_COOKE 3
+/* Maximum spacing (the *MSP fits: gamma, Weibull, lognormal, beta). */
+#define SIMINPUT_METHOD_SPACING 4
 /* Maximum likelihood with the location (or end points) given (the *CML fits). */
 #define SIMINPUT_METHOD_CML 5
 
 #define SIMINPUT_MAX_PARAMS 4
 
+/* What a fit's result code means.  FitCodeKind(family, method, code, detail)
+ * reads `code` as returned by the fit of that family and method (the tables
+ * of the distribution-fits section) and returns its kind, one of the values
+ * below, writing to detail:
+ *     SIMINPUT_CODE_SUCCESS      the code itself: the number of iterations,
+ *                                the index of the last one (conjugate
+ *                                gradients, FitWeiCML), or 1 (closed forms)
+ *     SIMINPUT_CODE_OUTSIDE_DOMAIN_OR_NAN  on L-BFGS-B the solver status
+ *                                before the NaN, negated: 0 for -5, 1 for
+ *                                -6, 2 for -7 (the iteration limit); 0 on
+ *                                the other fits
+ *     SIMINPUT_CODE_LINE_SEARCH_NAN  the line search's status 1 ... 6
+ *     SIMINPUT_CODE_CONJUGATE_GRADIENT_NAN  the iterations k before the NaN
+ *     any other kind             0
+ * A code the fit never returns is SIMINPUT_CODE_UNKNOWN (detail 0).  A
+ * family and method with no fit (SIMINPUT_METHOD_CVM_COOKE other than for
+ * the lognormal, CML for the uniform, ...) return SIMINPUT_CODE_NO_FIT and
+ * leave detail unchanged.  Pure: it may run from several threads at once. */
+#define SIMINPUT_CODE_NO_FIT (-1)
+#define SIMINPUT_CODE_SUCCESS 0
+/* -1: the sample size, or a location or end points that contradict the
+ * sample; -2 where the caller's location (FitExpCML) or end points
+ * (FitTriCML) are refused. */
+#define SIMINPUT_CODE_REFUSED 1
+/* -2 where the fit's own starting values are unusable. */
+#define SIMINPUT_CODE_UNUSABLE_START 2
+/* -3: worse than the start, or outside the objective's domain. */
+#define SIMINPUT_CODE_WORSE_THAN_START 3
+/* -4: the iteration limit (a search out of tries for FitBetCML). */
+#define SIMINPUT_CODE_ITERATION_LIMIT 4
+/* -5, and -6, -7 on L-BFGS-B. */
+#define SIMINPUT_CODE_OUTSIDE_DOMAIN_OR_NAN 5
+/* -11 ... -16 on L-BFGS-B. */
+#define SIMINPUT_CODE_LINE_SEARCH_NAN 6
+/* -6 ... -1004 on conjugate gradients. */
+#define SIMINPUT_CODE_CONJUGATE_GRADIENT_NAN 7
+/* -10000. */
+#define SIMINPUT_CODE_RAISED_ERROR 8
+#define SIMINPUT_CODE_UNKNOWN 9
+
+SIMINPUT_API int32_t FitCodeKind(const int32_t* family, const int32_t* method, const int32_t* code,
+                                 int32_t* detail);
+
+/* ==== Counts, the empirical law and arrival rates ======================== */
+/* Counts are int32_t arrays in any order, read only; a negative count is
+ * refused, never clipped.  The discrete laws continue the family codes above;
+ * their parameter vectors:
+ *   Poisson            {lambda}        P(X = k) = lambda^k e^-lambda / k!
+ *   geometric          {p}             failures before the first success,
+ *                                      P(X = k) = p (1 - p)^k
+ *   negative binomial  {r, p}          failures before the r-th success, r
+ *                                      real > 0 (BineMT's k, p when whole)
+ *   binomial           {N, p}          successes in N trials (N a whole
+ *                                      number held in a double) */
+#define SIMINPUT_FAMILY_POISSON 11
+#define SIMINPUT_FAMILY_GEOMETRIC 12
+#define SIMINPUT_FAMILY_NEG_BINOMIAL 13
+#define SIMINPUT_FAMILY_BINOMIAL 14
+
+/* Maximum-likelihood fits of counts: n, sample (cells 0 ... n-1), then the
+ * outputs, written only on success.  The fit result codes above: 1 for the
+ * closed forms; -1, nothing written, for n < 1, n > 5000 or a negative
+ * count.  FitPoisson: lambda = mean.  FitGeometric: p = 1 / (1 + mean). */
+SIMINPUT_API int32_t FitPoisson(const int32_t* n, const int32_t* sample, double* lambda);
+SIMINPUT_API int32_t FitGeometric(const int32_t* n, const int32_t* sample, double* p);
+
+/* FitNegBinomial(n, sample, r, p): r from the profile equation
+ * sum psi(x_i + r) - n psi(r) = n ln(1 + mean / r), solved for ln r by the
+ * library's root finder to 1e-14, and p = r / (r + mean).  Returns the passes
+ * of the root search (>= 0).  -4, nothing written, when the variance (divisor
+ * n) does not exceed the mean: the likelihood then rises without bound as
+ * r -> infinity, towards the Poisson law with the same mean, which is
+ * FitPoisson's fit (all-zero and single-value samples included); -4 also when
+ * the root search reaches its pass limit, -2 when no sign change is found
+ * (ln r beyond +-700). */
+SIMINPUT_API int32_t FitNegBinomial(const int32_t* n, const int32_t* sample, double* r, double* p);
+
+/* FitBinomial(n, sample, trials, p): p = mean / trials for the given number
+ * of trials N.  -1, nothing written, also for N < 1 or a count above N. */
+SIMINPUT_API int32_t FitBinomial(const int32_t* n, const int32_t* sample, const int32_t* trials, double* p);
+
+/* PmfDiscrete(family, params, x): P(X = x) of a discrete law; 0 outside its
+ * support (x < 0, a binomial x > N); NaN for a family code that is not one of
+ * the four or parameters outside their domain (lambda >= 0; 0 < p <= 1 for
+ * the geometric and negative binomial, r > 0 finite; N >= 1 whole,
+ * 0 <= p <= 1 for the binomial). */
+SIMINPUT_API double PmfDiscrete(const int32_t* family, const double* params, const int32_t* x);
+
+/* LLDiscrete(family, params, n, sample): sum of ln P(X = x_i); -1e14 for a
+ * family or parameters PmfDiscrete refuses, or a count outside the support;
+ * 0 for n <= 0 (nothing read). */
+SIMINPUT_API double LLDiscrete(const int32_t* family, const double* params, const int32_t* n,
+                               const int32_t* sample);
+
+/* ChiSquareGof(family, params, n, sample, statistic, degrees, pvalue): the
+ * chi-square test of a fitted discrete law.  One cell per value from 0 up to
+ * the largest count, that last cell holding the whole upper tail; cells are
+ * pooled from each tail towards the mode until every expected count is at
+ * least 5 (a sample too small for two such cells keeps one).  Writes the
+ * statistic, degrees = cells - 1 - the parameters the fit estimates (2 for
+ * the negative binomial, 1 for the others: the binomial's N is given) and
+ * the p-value of the chi-square upper tail (NaN when degrees < 1).  Returns
+ * the number of cells; -1, nothing written, for n < 1, n > 5000, a family or
+ * parameters PmfDiscrete refuses, a count outside the law's support or above
+ * 1000000. */
+SIMINPUT_API int32_t ChiSquareGof(const int32_t* family, const double* params, const int32_t* n,
+                                  const int32_t* sample, double* statistic, int32_t* degrees, double* pvalue);
+
+/* The empirical law of a sample sorted ascending (not checked), n >= 1: the
+ * continuous distribution whose distribution function is 0 below the smallest
+ * value, 1 from the largest on, and runs linearly from i/(n-1) to
+ * (i+1)/(n-1) between the order statistics x_i and x_{i+1} (0-based).  No
+ * size limit.  EmpiricalCdf(x, n, sample): F(x); NaN for n < 1; a single
+ * value is a step at it. */
+SIMINPUT_API double EmpiricalCdf(const double* x, const int32_t* n, const double* sample);
+
+/* EmpiricalMTFill(stream, count, out, n, sample): count values of that law by
+ * inversion, one uniform each: P = (n-1) U, i = floor(P),
+ * x_i + (P - i)(x_{i+1} - x_i) (n = 1 gives x_0).  Returns count; -1 with
+ * nothing drawn or written for a stream that is not live, count < 0 or
+ * n < 1 (the fills' conventions above). */
+SIMINPUT_API int32_t EmpiricalMTFill(const int32_t* stream, const int32_t* count, double* out, const int32_t* n,
+                                     const double* sample);
+
+/* Arrival rates over a cycle (a day, a week), piecewise constant on `bins`
+ * equal bins; time 0 starts a cycle.  Event times are >= 0, finite, in any
+ * order, any number of them (no size limit).  The observation covers K whole
+ * cycles, K = ceil(largest time / cycle) (at least 1): pass times measured
+ * from the start of the first cycle, and an event at exactly K cycles counts
+ * in the last bin.  A period observed but ending without events is not seen:
+ * when the data span is known, scale the rates by K / (cycles observed).
+ *
+ * NhppRate(n, times, cycle, bins, rates, lower, upper): per bin b the count
+ * of events in it over all cycles, divided by K * cycle / bins, and exact
+ * (Garwood) 95 % limits of that Poisson count divided the same way (lower 0
+ * for an empty bin).  Returns K; -1, nothing written, for n < 1, bins < 1, a
+ * cycle not positive and finite, a time negative or not finite, K above
+ * 2^31 - 1. */
+SIMINPUT_API int32_t NhppRate(const int32_t* n, const double* times, const double* cycle, const int32_t* bins,
+                              double* rates, double* lower, double* upper);
+
+/* NhppTest(n, times, cycle, bins, results): results[0 ... 5] =
+ *   [0] the chi-square statistic of one rate over the cycle (every bin
+ *       expecting n / bins events), [1] its degrees (bins - 1), [2] its
+ *       p-value (NaN for one bin);
+ *   [3] the index of dispersion of the counts per bin across the K cycles:
+ *       sum over bins and cycles of (N - mean of the bin)^2 / mean of the
+ *       bin, divided by its degrees; near 1 for a Poisson process, above 1
+ *       when counts vary more than a Poisson process allows; [4] its degrees
+ *       ((K - 1) per bin that saw an event); [5] its p-value (upper tail; NaN
+ *       with [3] for K = 1).
+ * Returns K; -1, nothing written, as NhppRate. */
+#define SIMINPUT_NHPP_TEST_CELLS 6
+SIMINPUT_API int32_t NhppTest(const int32_t* n, const double* times, const double* cycle, const int32_t* bins,
+                              double* results);
+
+/* NhppMTFill(stream, bins, rates, cycle, start, horizon, capacity, out): the
+ * arrival times on [start, start + horizon) of the non-homogeneous Poisson
+ * process whose rate is rates[b] on the b-th bin of every cycle, by exact
+ * inversion of the cumulative rate: each arrival spends one unit exponential
+ * (ExpoMT(1)'s transform of one uniform) from the previous one, and one more
+ * exponential finds the first arrival beyond the horizon.  Written to out in
+ * non-decreasing order (equal only by rounding).  Returns the count.
+ * capacity (in/out) is the room in out: when more arrivals than that fall in
+ * the horizon, returns -2 with the first `capacity` arrivals written and the
+ * count needed written to capacity; the stream is then where a call with
+ * enough room leaves it, so StreamSave before and StreamLoad after give the
+ * same arrivals on a second call with that capacity.  0, drawing nothing,
+ * when every rate is 0 or horizon is 0.  -1, nothing drawn or written, for a
+ * stream that is not live, bins < 1, a cycle not positive and finite, start
+ * not finite, horizon negative or not finite, capacity < 0, a rate negative
+ * or not finite, or more arrivals expected than 2^31 - 1. */
+SIMINPUT_API int32_t NhppMTFill(const int32_t* stream, const int32_t* bins, const double* rates, const double* cycle,
+                                const double* start, const double* horizon, int32_t* capacity, double* out);
+/* The smallest-extreme-value law F(x) = 1 - exp(-exp((x - location)/scale)),
+ * the limit of the Weibull law as its location goes to -inf (FitLimit). */
+#define SIMINPUT_FAMILY_SEV 15
+
+/* The smallest-extreme-value law by maximum likelihood.  Arguments: n, sample
+ * (any order), location (out), scale (out).  The number of bisection passes
+ * of the scale equation (>= 1); -1 for n < 2 or n > 5000, -2 when the values
+ * do not differ or one is not finite; nothing written on failure. */
+SIMINPUT_API int32_t FitSevML(const int32_t* n, const double* sample, double* location, double* scale);
+
+/* Codes of FitLimit besides the family codes. */
+#define SIMINPUT_LIMIT_INTERIOR 0
+#define SIMINPUT_LIMIT_REFUSED (-1)
+#define SIMINPUT_LIMIT_UNBOUNDED (-2)
+
+/* Whether a fit's answer is an interior maximum of its family or the fit is
+ * heading to an edge.  Arguments: family, method (SIMINPUT_METHOD_ML or
+ * SIMINPUT_METHOD_SPACING), n, sample (ascending), params (the fit export's
+ * outputs in their order), limitParams (out, up to 3 cells).  Results:
+ *   0  the maximum is interior (always for the exponential, uniform, normal
+ *      and triangular families);
+ *   a family code: the limiting law, at least as likely as the fit, toward
+ *      which the profile likelihood rises, its maximum-likelihood parameters
+ *      in limitParams: SIMINPUT_FAMILY_NORMAL (mean, variance),
+ *      SIMINPUT_FAMILY_GAMMA (location, shape, scale), SIMINPUT_FAMILY_LOGNORMAL
+ *      (mu, sigma, shift), SIMINPUT_FAMILY_SEV (location, scale).  Lognormal
+ *      and gamma head to the normal, Weibull to the smallest extreme value,
+ *      beta to the gamma with location or the normal, Johnson SB to the
+ *      lognormal or the normal, Johnson SU to the lognormal or the normal;
+ *  -2  unbounded likelihood: gamma or Weibull with the location at the first
+ *      value and shape < 1, beta with alpha < 1 at its lower end or beta < 1
+ *      at its upper end;
+ *  -1  refused: n < 5 or n > 5000, an unknown family or method, parameters
+ *      outside the family or not enclosing the sample.
+ * limitParams is written only with a positive result.  Criteria: a ridge is
+ * the path from the fit toward the edge with the end point's distance (or
+ * the scale) multiplied by 4 at each of three steps and the other parameters
+ * at their maximum-likelihood values (the profile likelihood).  Unbounded:
+ * the ridge toward the sample's end with a shape below 1 there rises (no
+ * step falls by more than 1e-8 (1 + |l|)); tested first.  A limiting law is
+ * reported when no step of a ridge toward it lies more than 1.353 below the
+ * fit's log-likelihood and the law's own maximum-likelihood log-likelihood
+ * is within 1.353 of the fit's or above it (1.353 = 2.71/2, the 5 % point of
+ * the likelihood-ratio test of a parameter on the boundary); of several, the
+ * most likely, the normal when within 1.353 of it. */
+SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, const int32_t* n, const double* sample,
+                              const double* params, double* limitParams);
 /* ==== Family interface ==================================================== */
 /* One interface over the ten families.  A parameter vector is the pair's fit
  * outputs in their order, the same for every method of a family:
@@ -764,6 +1058,8 @@ SIMINPUT_API int32_t DrawDist(const int32_t* stream, const int32_t* family, cons
  *   2.5 % and 97.5 % percentiles (linear between order statistics) of
  *   parameter j over the same replicates (NaN where S is too small: se for
  *   S < 2, the percentiles for S = 0), j below the family's parameter count.
+ * (The exponential ML fit puts its location on the sample minimum, so its
+ * A^2 is +inf on every sample and pvalues[1] is 1.)
  * Returns S.  threads: how many threads share the replicates, 0 for one per
  * core; the results are the same bit for bit whatever the number.  An error
  * inside one replicate makes it a failed replicate.  -1, nothing written,

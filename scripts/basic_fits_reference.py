@@ -1,11 +1,15 @@
 #!/usr/bin/python3
 """Reference values and gradients of the objectives of the exponential,
 uniform, normal, gamma, Weibull and triangular fits, at fixed points over one
-small sorted sample, computed in 50-digit arithmetic from the formulas the
-objectives state (including the gradients that are not exact derivatives).
+small sorted sample, computed in 50-digit arithmetic: the values from the
+formulas the objectives state, the gradients as the formulas they state or,
+for the normal, gamma and triangular Cramer-von Mises sums, by mpmath's
+numerical differentiation of the value.
 
 Prints the C++ table rows used by tests/fitting/*_fits_test.cpp."""
 import mpmath as mp
+
+from mp_gradient import exact_gradient
 
 mp.mp.dps = 50
 
@@ -40,18 +44,13 @@ def uni_cvm(a, b):
     return v, [g0 / (w * w / 2), g1 / (w * w / 2)]
 
 
-def nor_cvm(mu, var):
+def nor_value(mu, var):
     s = mp.sqrt(var)
-    v = g0 = g1 = 0
-    for i, x in enumerate(X):
-        y = x - mu
-        z = y / s
-        f = mp.npdf(x, mu, s)
-        d = pos(i) - mp.ncdf(x, mu, s)
-        v += d * d
-        g0 += d * f * f * y
-        g1 += d * f * f * (1 - z * z)
-    return v, [-(2 / var) * g0, g1 / var]
+    return sum((pos(i) - mp.ncdf(x, mu, s)) ** 2 for i, x in enumerate(X))
+
+
+def nor_cvm(mu, var):
+    return nor_value(mu, var), exact_gradient(nor_value, [mu, var])
 
 
 def gam_profiled(m, a):
@@ -63,19 +62,12 @@ def gam_profiled(m, a):
     return value, [(a - 1) * R - N * N * a / S, slope]
 
 
+def gam_value(m, a, b):
+    return sum((pos(i) - mp.gammainc(a, 0, (x - m) / b, regularized=True)) ** 2 for i, x in enumerate(X))
+
+
 def gam_cvm(m, a, b):
-    v = g0 = g1 = g2 = 0
-    for i, x in enumerate(X):
-        y = x - m
-        F = mp.gammainc(a, 0, y / b, regularized=True)
-        f = y ** (a - 1) * mp.e ** (-y / b) / (mp.gamma(a) * b ** a)
-        d = pos(i) - F
-        t = d * f * f
-        v += d * d
-        g0 += t * ((a - 1) / y - 1 / b)
-        g1 += t * (mp.log(y / b) - mp.digamma(a))
-        g2 += t * (a / b - y / (b * b))
-    return v, [2 * g0, -2 * g1, 2 * g2]
+    return gam_value(m, a, b), exact_gradient(gam_value, [m, a, b])
 
 
 def wei_ml(m, a):
@@ -127,28 +119,17 @@ def tri_ml(a, b, c):
     return N * mp.log(w) - left - right, [-N / w + lower, N / w - upper, mleft - mright]
 
 
-def tri_cvm(a, b, c):
+def tri_value(a, b, c):
     w, v, s = b - a, c - a, b - c
-    val = g0 = g1 = g2 = 0
+    val = 0
     for i, x in enumerate(X):
-        if c > x:
-            y = x - a
-            F = y * y / (w * v)
-            t0 = 2 * y / (w * v) - y * y * (w + v) / (w * w * v * v)
-            t1 = y * y / (v * w * w)
-            t2 = y * y / (w * v * v)
-        else:
-            y = b - x
-            F = 1 - y * y / (w * s)
-            t0 = -y * y / (w * w * s)
-            t1 = -(2 * y / (w * s) - y * y * (w + s) / (w * w * s * s))
-            t2 = y * y / (w * s * s)
-        d = pos(i) - F
-        val += d * d
-        g0 += d * t0
-        g1 -= d * t1
-        g2 += d * t2
-    return val, [2 * g0, 2 * g1, 2 * g2]
+        F = (x - a) ** 2 / (w * v) if c > x else 1 - (b - x) ** 2 / (w * s)
+        val += (pos(i) - F) ** 2
+    return val
+
+
+def tri_cvm(a, b, c):
+    return tri_value(a, b, c), exact_gradient(tri_value, [a, b, c])
 
 
 m = mp.mpf

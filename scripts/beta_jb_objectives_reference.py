@@ -1,15 +1,14 @@
 #!/usr/bin/python3
 """Reference values and gradients of the beta and Johnson SB objectives.
 
-The maximum-likelihood objectives and the Johnson SB Cramer-von Mises sum
-have exact gradients, taken here by mpmath's numerical differentiation at 40
-digits.  The beta Cramer-von Mises gradient is a deliberate surrogate (each
-residual weighted by the squared scaled density and the log-density
-derivative), so it is evaluated from that formula at 40 digits.  The printed
+Every objective has the exact gradient, taken here by mpmath's numerical
+differentiation at 40 digits.  The printed
 values feed tests/fitting/beta_fits_test.cpp and
 tests/fitting/johnson_sb_fits_test.cpp.
 """
 import mpmath as mp
+
+from mp_gradient import exact_gradient
 
 mp.mp.dps = 40
 
@@ -36,37 +35,8 @@ def beta_cvm(m, M, a, b):
                    for i, x in enumerate(BETA_X))
 
 
-def beta_cvm_surrogate_gradient(m, M, a, b):
-    n = len(BETA_X)
-    pa, pb, pab = mp.digamma(a), mp.digamma(b), mp.digamma(a + b)
-    g = [mp.mpf(0)] * 4
-    for i, x in enumerate(BETA_X):
-        d = x - m
-        z = d / M
-        w = M - d
-        r = (i + mp.mpf(0.5)) / n - mp.betainc(a, b, 0, z, regularized=True)
-        dens = z ** (a - 1) * (1 - z) ** (b - 1) / mp.beta(a, b)
-        t = r * (M * dens) ** 2
-        g[0] += t * ((a - 1) / d - (b - 1) / w)
-        g[1] += t * ((a + b - 1) / M - (b - 1) / w)
-        g[2] += t * (mp.log(z) - pa + pab)
-        g[3] += t * (mp.log(w / M) - pb + pab)
-    return [g[0] * 2 * M * a, g[1] * 2, g[2] * -2, g[3] * -2]
-
-
-def exact_gradient(f, p):
-    out = []
-    for k in range(len(p)):
-        def along(t, k=k):
-            q = list(p)
-            q[k] = t
-            return f(*q)
-        out.append(mp.diff(along, p[k]))
-    return out
-
-
 print("FunBetML", fmt(beta_ml(*BETA_P)), [fmt(g) for g in exact_gradient(beta_ml, BETA_P)])
-print("FunBetCvM", fmt(beta_cvm(*BETA_P)), [fmt(g) for g in beta_cvm_surrogate_gradient(*BETA_P)])
+print("FunBetCvM", fmt(beta_cvm(*BETA_P)), [fmt(g) for g in exact_gradient(beta_cvm, BETA_P)])
 
 # Johnson SB objectives: ML over (L, U) with mu and sigma profiled out (less
 # n (1 + ln 2 pi)/2), CvM over (L, U, mu, sigma).

@@ -265,6 +265,11 @@ def conditions(law, p, x):
     return totals
 
 
+def padded(p):
+    """A parameter vector as the four cells of the C++ table."""
+    return list(p) + [0.0] * (4 - len(p))
+
+
 def hexd(v):
     """A double as C++ source, exact."""
     v = float(v)
@@ -343,7 +348,7 @@ def main():
     w('    double cdf, survival, pdf;\n    double cdfCondition, survivalCondition, pdfCondition;\n};\n\n')
     w('inline const LawValue kLawValues[] = {\n')
     for code, name, p, x, F, S, f, conds in law_rows():
-        pp = list(p) + [0.0] * (4 - len(p))
+        pp = padded(p)
         if f < mp.mpf('1e-300'):
             f = mp.mpf(0)  # below the range the test compares (it skips a zero)
         w('    {%d, {%s}, %s, %s, %s, %s, %.3g, %.3g, %.3g},  // %s\n' % (
@@ -356,7 +361,7 @@ def main():
     w('    int32_t n;\n    double lo, hi;\n    double andersonDarling;\n};\n\n')
     w('inline const TailCase kTailCases[] = {\n')
     for label, code, p, kind, n, lo, hi, a2 in tail_cases():
-        pp = list(p) + [0.0] * (4 - len(p))
+        pp = padded(p)
         w('    {"%s", %d, {%s}, %s, %d, %s, %s, %s},\n' % (
             label, code, ', '.join(hexd(v) for v in pp), 'true' if kind == 'heavy' else 'false', n, hexd(lo),
             hexd(hi), mp.nstr(a2, 20)))

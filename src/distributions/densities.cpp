@@ -1,8 +1,7 @@
-// Densities and tests shared across the library (see densities.h).
-#include "distributions/densities.h"
-
+// The beta and triangular densities (see family_functions.h).
 #include <cmath>
 
+#include "distributions/family_functions.h"
 #include "fungammabeta.h"
 
 namespace siminput {
@@ -19,17 +18,6 @@ double DensityTri(const double& x, const double& a, const double& b, const doubl
     // point to the falling side, c = b to the rising side.
     if (x < c) return 2.0 * (x - a) / ((b - a) * (c - a));
     return 2.0 * (b - x) / ((b - a) * (b - c));
-}
-
-double LogVTri(const int32_t& n, const double* x, const double& a, const double& b, const double& c) {
-    if (n <= 0) return INVALID_LL;
-    double s = 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-        const double d = DensityTri(x[i], a, b, c);
-        if (d <= 0.0) return INVALID_LL;
-        s = s + std::log(d);
-    }
-    return s;
 }
 
 }  // namespace siminput

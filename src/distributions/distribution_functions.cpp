@@ -3,7 +3,7 @@
 // gamma and beta functions and the normal distribution function.
 #include <cmath>
 
-#include "distributions/distributions.h"
+#include "distributions/family_functions.h"
 #include "core/boundary.h"
 #include "fungammabeta.h"
 #include "normal.h"
@@ -47,7 +47,9 @@ double weibullAc(const double& x, const double& shape, const double& rate) {
     // pow(1, NaN) is 1, so at rate * x = 1 a NaN shape would give 1 - exp(-1)
     // where every other NaN argument gives NaN.
     if (std::isnan(shape)) return shape;
-    return 1.0 - std::exp(-std::pow(rate * x, shape));
+    // -expm1(-t) keeps the lower tail's digits, where 1 - exp(-t) rounds t
+    // below 1e-16 to 0.
+    return -std::expm1(-std::pow(rate * x, shape));
 }
 
 double densityGam(const double& x, const double& shape, const double& scale) {

@@ -1,10 +1,10 @@
 // Log-likelihoods of a sample under fully specified distributions, each in
-// closed form from running sums over one pass of the sample.
-#include "distributions/loglik.h"
-
+// closed form from running sums over one pass of the sample (see
+// family_functions.h), and the exports over them.
 #include <cmath>
 
 #include "core/boundary.h"
+#include "distributions/family_functions.h"
 #include "fungammabeta.h"
 
 namespace siminput {
@@ -87,6 +87,37 @@ double llTri(const int32_t& n, const double* x, const double& a, const double& b
     return R;
 }
 
+double LogVTri(const int32_t& n, const double* x, const double& a, const double& b, const double& c) {
+    if (n <= 0) return INVALID_LL;
+    double s = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        const double d = DensityTri(x[i], a, b, c);
+        if (d <= 0.0) return INVALID_LL;
+        s = s + std::log(d);
+    }
+    return s;
+}
+
+TriangularLikelihoodSums triangularLikelihoodSums(int32_t n, const double* x, double a, double b, double c) {
+    const double logRising = std::log(c - a);
+    const double logFalling = std::log(b - c);
+    const double slopeRising = 1.0 / (c - a);
+    const double slopeFalling = 1.0 / (b - c);
+    TriangularLikelihoodSums sums;
+    for (int32_t i = 0; i < n; ++i) {
+        if (c > x[i]) {
+            sums.rising += std::log(x[i] - a) - logRising;
+            sums.modeRising += slopeRising;
+            sums.lower += 1.0 / (x[i] - a) - slopeRising;
+        } else {
+            sums.falling += std::log(b - x[i]) - logFalling;
+            sums.modeFalling += slopeFalling;
+            sums.upper += 1.0 / (b - x[i]) - slopeFalling;
+        }
+    }
+    return sums;
+}
+
 double llUni(const int32_t& n, const double* x, const double& a, const double& b) {
     if (a >= b) return INVALID_LL;
     double R = 0.0;
@@ -108,7 +139,7 @@ double llWei(const int32_t& n, const double* x, const double& loc, const double&
         if (loc >= x[i]) return INVALID_LL;
         const double y = x[i] - loc;
         L = L + std::log(y);
-        S = S + std::pow(rate * y, shape);
+        S = S + weibullHazard(y, shape, rate);
     }
     return constant + ((shape - 1.0) * L - S);
 }

@@ -9,7 +9,7 @@
 
 #include "NumericLimits.h"
 #include "OwnedArray.h"
-#include "distributions/densities.h"
+#include "distributions/family_functions.h"
 #include "core/boundary.h"
 #include "core/sample.h"
 #include "estimation/cooke.h"

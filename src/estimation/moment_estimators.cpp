@@ -1,7 +1,8 @@
 // Moment estimators and the gamma maximum-likelihood shape equation (the
 // equation of Choi and Wette 1969, solved by the library's bracket search and
 // Brent root finder).  Sums run once over the sample in index order; standard
-// deviations are the one-pass form sqrt((Q - S S / n) / (n - 1)).
+// deviations are the one-pass form sqrt((Q - S S / n) / (n - 1)) of the
+// moment sums.
 #include "estimation/moment_estimators.h"
 
 #include <cmath>
@@ -13,39 +14,30 @@
 
 namespace siminput {
 
-thread_local double GammaShapeConst = 0.0;
-
-double GammaShapeEq(double a) { return digamma(a) - std::log(a) - GammaShapeConst; }
+double GammaShapeEq(double a, double c) { return digamma(a) - std::log(a) - c; }
 
 bool GammaMLShape(double& shape, double& scale, double S1, double S2, double tolerance, int32_t tries) {
-    GammaShapeConst = S1 - std::log(S2);
+    const double c = S1 - std::log(S2);
+    const auto shapeEquation = [c](double a) { return GammaShapeEq(a, c); };
     double x1 = 0.0;
     double x2 = 0.0;
-    if (!BracketRoot(GammaShapeEq, x1, x2, tries)) return false;
+    if (!BracketRoot(shapeEquation, x1, x2, tries)) return false;
     // A root search that fails (a tolerance that cannot be met) is refused:
     // its 0.0 would be written as the shape, with an infinite scale, as if
     // the estimate had succeeded.
     int32_t NIter = 0;
-    const double root = FindRoot(GammaShapeEq, x1, x2, tolerance, NIter);
+    const double root = FindRoot(shapeEquation, x1, x2, tolerance, NIter);
     if (NIter < 0) return false;
     shape = root;
     scale = S2 / shape;
     return true;
 }
 
-double OnePassStDev(double S, double Q, int32_t n) { return std::sqrt((Q - S * S / n) / (n - 1)); }
-
 bool LogNMoments(int32_t n, const OwnedArray<double>& x, double shift, double& mu, double& sigma) {
     if (n <= 1) return false;
-    double S = 0.0;
-    double Q = 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-        const double y = std::log(x[i] - shift);
-        S += y;
-        Q += y * y;
-    }
-    sigma = OnePassStDev(S, Q, n);
-    mu = S / n;
+    const MomentSums sums = momentSums(n, x.data(), [shift](double v) { return std::log(v - shift); });
+    sigma = std::sqrt(momentVariance(sums, n, n - 1));
+    mu = momentMean(sums, n);
     return true;
 }
 
@@ -75,16 +67,12 @@ bool GammaShapeScale(int32_t n, const double* x, double shift, double tolerance,
 bool JohnsonSBMoments(int32_t n, const double* x, double xi, double lambda, double& mu, double& sigma) {
     if (n > kMaxSampleSize || n <= 1) return false;
     if (lambda <= 0.0) return false;
-    double S = 0.0;
-    double Q = 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-        const double y = (x[i] - xi) / lambda;
-        const double z = std::log(y / (1.0 - y));
-        S += z;
-        Q += z * z;
-    }
-    sigma = OnePassStDev(S, Q, n);
-    mu = S / n;
+    const MomentSums sums = momentSums(n, x, [xi, lambda](double v) {
+        const double y = (v - xi) / lambda;
+        return std::log(y / (1.0 - y));
+    });
+    sigma = std::sqrt(momentVariance(sums, n, n - 1));
+    mu = momentMean(sums, n);
     return true;
 }
 
@@ -97,16 +85,13 @@ int32_t SampleStatistics(int32_t n, const double* x, double& mean, double& stDev
     }
     maximum = x[0];
     minimum = x[0];
-    double S = 0.0;
-    double Q = 0.0;
     for (int32_t i = 0; i < n; ++i) {
-        S += x[i];
-        Q += x[i] * x[i];
         if (x[i] > maximum) maximum = x[i];
         if (x[i] < minimum) minimum = x[i];
     }
-    mean = S / n;
-    stDev = OnePassStDev(S, Q, n);
+    const MomentSums sums = momentSums(n, x, [](double v) { return v; });
+    mean = momentMean(sums, n);
+    stDev = std::sqrt(momentVariance(sums, n, n - 1));
     return 0;
 }
 

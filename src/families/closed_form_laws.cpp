@@ -7,7 +7,7 @@
 
 #include "NumericLimits.h"
 #include "OwnedArray.h"
-#include "distributions/densities.h"
+#include "distributions/family_functions.h"
 #include "families/family_laws.h"
 #include "siminput.h"
 

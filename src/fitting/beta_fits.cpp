@@ -11,20 +11,14 @@
 #include <type_traits>
 
 #include "RootFinder.h"
-#include "distributions/densities.h"
-#include "distributions/distributions.h"
+#include "distributions/family_functions.h"
+#include "distributions/shape_derivatives.h"
 #include "core/boundary.h"
 #include "core/sample.h"
 #include "estimation/cooke.h"
 #include "fungammabeta.h"
 
 namespace siminput {
-
-thread_local double BetaShapeS11 = 0.0;
-thread_local double BetaShapeS12 = 0.0;
-thread_local double BetaShapeTol = 0.0;
-thread_local int32_t BetaShapeTries = 0;
-thread_local double DigammaTarget = 0.0;
 
 namespace {
 
@@ -47,36 +41,31 @@ void betaLogMeans(int32_t n, const double* x, double m, double M, double& s11, d
 
 }  // namespace
 
-double DigammaEq(double x) { return digamma(x) - DigammaTarget; }
-
 double InvDigamma(double& x1, double& x2, double t, double tolerance, int32_t tries) {
-    DigammaTarget = t;
-    if (!BracketRoot(DigammaEq, x1, x2, tries)) return 0.0;
+    const auto digammaEquation = [t](double x) { return digamma(x) - t; };
+    if (!BracketRoot(digammaEquation, x1, x2, tries)) return 0.0;
     int32_t iterations = 0;
-    return FindRoot(DigammaEq, x1, x2, tolerance, iterations);
+    return FindRoot(digammaEquation, x1, x2, tolerance, iterations);
 }
 
-double BetaShapeEq(double b) {
-    const double t = BetaShapeS11 - BetaShapeS12 + digamma(b);
+double BetaShapeEq(double b, double s11, double s12, double tolerance, int32_t tries) {
+    const double t = s11 - s12 + digamma(b);
     double x1 = 0.0;
     double x2 = 0.0;
-    const double a = InvDigamma(x1, x2, t, BetaShapeTol, BetaShapeTries);
+    const double a = InvDigamma(x1, x2, t, tolerance, tries);
     const double y = a + b;
-    return digamma(b) - digamma(y) - BetaShapeS12;
+    return digamma(b) - digamma(y) - s12;
 }
 
 bool BetaMLShapes(double& alpha, double& beta, double s11, double s12, double tolerance, int32_t tries) {
-    BetaShapeS11 = s11;
-    BetaShapeS12 = s12;
-    BetaShapeTol = tolerance;
-    BetaShapeTries = tries;
+    const auto shapeEquation = [=](double b) { return BetaShapeEq(b, s11, s12, tolerance, tries); };
     double x1 = 0.0;
     double x2 = 0.0;
-    if (!BracketRoot(BetaShapeEq, x1, x2, tries)) return false;
+    if (!BracketRoot(shapeEquation, x1, x2, tries)) return false;
     // A root search that fails (a tolerance that cannot be met) is refused
     // with nothing written, rather than its 0.0 becoming the shape.
     int32_t iterations = 0;
-    const double root = FindRoot(BetaShapeEq, x1, x2, tolerance, iterations);
+    const double root = FindRoot(shapeEquation, x1, x2, tolerance, iterations);
     if (iterations < 0) return false;
     double a1 = 0.0;
     double a2 = 0.0;
@@ -146,43 +135,60 @@ double FunBetCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     const double alpha = p[2];
     const double beta = p[3];
     if (n <= 1 || m > data[0] || data[n - 1] > m + M) return penalty();
-    const double psiAlpha = digamma(alpha);
-    const double psiBeta = digamma(beta);
-    const double psiAlphaBeta = digamma(alpha + beta);
+    // F = I_z(alpha, beta) with z = (x - m)/M: dF/dm = -I_z/M and
+    // dF/dM = -I_z z/M; the sum's derivatives are -2 sum r_i dF_i.
+    const IncompleteBetaDerivatives I(alpha, beta);
     double S = 0.0;
     double g0 = 0.0;
     double g1 = 0.0;
     double g2 = 0.0;
     double g3 = 0.0;
     for (int32_t i = 0; i < n; ++i) {
-        const double d = data[i] - m;
-        const double Dif1 = d / M;
-        const double w = M - d;
-        const double y = w / M;
+        const double Dif1 = (data[i] - m) / M;
         const double r = (i + 0.5) / dn - betaAc(Dif1, alpha, beta);
         S = S + r * r;
-        const double t = r * Sqr(M * DensityBet(Dif1, alpha, beta));
-        g0 += t * ((alpha - 1.0) / d - (beta - 1.0) / w);
-        g1 += t * ((alpha + beta - 1.0) / M - (beta - 1.0) / w);
-        g2 += t * (std::log(Dif1) - psiAlpha + psiAlphaBeta);
-        g3 += t * (std::log(y) - psiBeta + psiAlphaBeta);
+        double slope;
+        double dAlpha;
+        double dBeta;
+        I(Dif1, slope, dAlpha, dBeta);
+        g0 += r * slope;
+        g1 += r * slope * Dif1;
+        g2 += r * dAlpha;
+        g3 += r * dBeta;
     }
-    grad[0] = g0 * (2.0 * M * alpha);
-    grad[1] = g1 * 2.0;
-    grad[2] = g2 * -2.0;
-    grad[3] = g3 * -2.0;
+    grad[0] = 2.0 * g0 / M;
+    grad[1] = 2.0 * g1 / M;
+    grad[2] = -2.0 * g2;
+    grad[3] = -2.0 * g3;
     return S;
+}
+
+FunBetCvMEnds::FunBetCvMEnds(int32_t n, const Eigen::VectorXd& data)
+    : FunBetCvM(n, data), range(4), rangeGradient(4) {}
+
+double FunBetCvMEnds::operator()(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
+    range << p[0], p[1] - p[0], p[2], p[3];
+    const double value = FunBetCvM::operator()(range, rangeGradient);
+    // S(m, U) = S(m, M = U - m): dS/dm = S_m - S_M, dS/dU = S_M.
+    if (!invalid) grad << rangeGradient[0] - rangeGradient[1], rangeGradient[1], rangeGradient[2], rangeGradient[3];
+    return value;
 }
 
 namespace {
 
-// The four-parameter fits for the frame: p = (m, M, alpha, beta), started from
-// the Cooke end points and the maximum-likelihood shapes between them.  The
-// CvM fit keeps the range wide enough to cover the sample.
+// The four-parameter fits for the frame, started from the Cooke end points and
+// the maximum-likelihood shapes between them.  The ML fit searches
+// p = (m, M, alpha, beta); the CvM fit searches the upper end in place of the
+// range, p = (m, U, alpha, beta) with U = m + M, so that its domain, U at or
+// above the last element, is a bound: with the range bounded instead, the
+// solver runs into the domain's edge wherever the smallest sum lies on it (an
+// upper end at the last element, as it does on many samples), and stops
+// there.
 template <class Fun>
 struct BetaFit {
     static constexpr int32_t kParameters = 4;
     static constexpr int32_t kMinimumSize = 2;
+    static constexpr bool kUpperEnd = std::is_same_v<Fun, FunBetCvMEnds>;
     using Objective = Fun;
 
     double& m;
@@ -206,16 +212,15 @@ struct BetaFit {
     void bounds(const Eigen::VectorXd& DataVal, Eigen::VectorXd& lb, Eigen::VectorXd& ub) const {
         const double first = DataVal[0];
         const double last = DataVal[DataVal.size() - 1];
-        const double smallestRange = std::is_same_v<Fun, FunBetCvM> ? last - first + kBoundOffset : kBoundOffset;
-        lb << -kInfinity, smallestRange, kBoundOffset, kBoundOffset;
+        lb << -kInfinity, kUpperEnd ? last + kBoundOffset : kBoundOffset, kBoundOffset, kBoundOffset;
         ub << first - kBoundOffset, kInfinity, kInfinity, kInfinity;
     }
 
-    void start(Eigen::VectorXd& p) const { p << MinI, MultI, AlfaI, BetaI; }
+    void start(Eigen::VectorXd& p) const { p << MinI, kUpperEnd ? MinI + MultI : MultI, AlfaI, BetaI; }
 
-    int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd&, double* written) {
+    int32_t writeOutputs(const Eigen::VectorXd& p, const Objective&, double* written) {
         m = written[0] = p[0];
-        M = written[1] = p[1];
+        M = written[1] = kUpperEnd ? p[1] - p[0] : p[1];
         alpha = written[2] = p[2];
         beta = written[3] = p[3];
         return 4;
@@ -239,7 +244,7 @@ int32_t FitBetML(int32_t n, const OwnedArray<double>& Val, double& m, double& M,
 
 int32_t FitBetCvM(int32_t n, const OwnedArray<double>& Val, double& m, double& M, double& alpha, double& beta,
                   FitStats* stats) {
-    BetaFit<FunBetCvM> fit{m, M, alpha, beta};
+    BetaFit<FunBetCvMEnds> fit{m, M, alpha, beta};
     return runFit(fit, n, Val, stats);
 }
 

@@ -10,7 +10,9 @@
 #include "../../Lib/NumericLimits.h"
 #include "core/boundary.h"
 #include "core/nan_test.h"
+#include "distributions/family_functions.h"
 #include "estimation/cooke.h"
+#include "estimation/moment_estimators.h"
 #include "normal.h"
 #include "siminput.h"
 
@@ -51,15 +53,9 @@ struct UniCvMFit : ParameterFit<FunUniCvM, 2> {
 struct NorCvMFit : ParameterFit<FunNorCvM, 2> {
 
     int32_t startingValues(int32_t n, const OwnedArray<double>& Val) {
-        double S = 0.0;
-        double Q = 0.0;
-        for (int32_t i = 0; i < n; ++i) {
-            S += Val[i];
-            Q += Val[i] * Val[i];
-        }
-        const double dn = n;
-        starts[0] = S / dn;
-        starts[1] = (Q - S * S / dn) / (dn - 1.0);
+        const MomentSums sums = momentSums(n, Val.data(), [](double v) { return v; });
+        starts[0] = momentMean(sums, n);
+        starts[1] = momentVariance(sums, n, n - 1);
         return 0;
     }
     void bounds(const Eigen::VectorXd&, Eigen::VectorXd& lb, Eigen::VectorXd& ub) const {
@@ -114,7 +110,7 @@ double FunExpCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     double s1 = 0.0;
     for (int32_t i = 0; i < n; ++i) {
         const double y = data[i] - m;
-        const double c = std::exp(-lambda * y);
+        const double c = survivalOfHazard(exponentialHazard(y, lambda));
         const double d = (i + 0.5) / dn - (1.0 - c);
         value += d * d;
         s0 += d * c;
@@ -134,7 +130,7 @@ double FunUniCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     double s0 = 0.0;
     double s1 = 0.0;
     for (int32_t i = 0; i < n; ++i) {
-        const double d = (i + 0.5) / dn - (data[i] - a) / w;
+        const double d = (i + 0.5) / dn - uniformCdf(data[i], a, b);
         value += d * d;
         s0 += d * (b - data[i]);
         s1 += d * (data[i] - a);
@@ -150,20 +146,20 @@ double FunNorCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     const double mu = p[0];
     const double v = p[1];
     const double Sigma = std::sqrt(v);
+    // dF/dmu = -f and dF/dv = -f (x - mu) / (2v), f the density; the sum's
+    // derivatives are -2 sum d_i dF_i.
     double value = 0.0;
     double s0 = 0.0;
     double s1 = 0.0;
     for (int32_t i = 0; i < n; ++i) {
-        const double y = data[i] - mu;
-        const double z = y / Sigma;
         const double f = DensityNor(data[i], mu, Sigma);
         const double d = (i + 0.5) / dn - NorAc(data[i], mu, Sigma);
         value += d * d;
-        s0 += d * (f * f) * y;
-        s1 += d * (f * f) * (1.0 - z * z);
+        s0 += d * f;
+        s1 += d * f * (data[i] - mu);
     }
-    grad[0] = -(2.0 / v) * s0;
-    grad[1] = (1.0 / v) * s1;
+    grad[0] = 2.0 * s0;
+    grad[1] = s1 / v;
     return value;
 }
 

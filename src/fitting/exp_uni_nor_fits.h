@@ -47,8 +47,7 @@ public:
     double evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad);
 };
 
-// Over p = (mean, variance).  The gradient weights each residual by the
-// density times the density's own derivative, not by the derivative of F.
+// Over p = (mean, variance), exact gradient.
 class FunNorCvM : public FitObjective<FunNorCvM> {
 public:
     using FitObjective::FitObjective;

@@ -68,10 +68,10 @@ struct LocationShapeFit {
         ub << x[0] - kBoundOffset, kInfinity;
     }
     void start(Eigen::VectorXd& p) const { p << starts[0], starts[1]; }
-    int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd& x, double* written) {
+    int32_t writeOutputs(const Eigen::VectorXd& p, const Objective& fun, double* written) {
         *cells[0] = p[0];
         *cells[1] = p[1];
-        *cells[2] = Family::profile(static_cast<int32_t>(x.size()), x.data(), *cells[0], *cells[1]);
+        *cells[2] = Family::profile(fun.n, fun.data.data(), *cells[0], *cells[1]);
         for (int32_t j = 0; j < 3; ++j) written[j] = *cells[j];
         return 3;
     }

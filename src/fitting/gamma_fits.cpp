@@ -8,8 +8,8 @@
 
 #include "../../Lib/NumericLimits.h"
 #include "../../Lib/fungammabeta.h"
-#include "distributions/densities.h"
-#include "distributions/distributions.h"
+#include "distributions/family_functions.h"
+#include "distributions/shape_derivatives.h"
 #include "core/boundary.h"
 #include "fitting/fit_frame_location.h"
 #include "siminput.h"
@@ -76,9 +76,9 @@ struct GamCMLFit {
         ub << kInfinity;
     }
     void start(Eigen::VectorXd& p) const { p << 1.0; }
-    int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd& x, double* written) {
+    int32_t writeOutputs(const Eigen::VectorXd& p, const Objective& fun, double* written) {
         shape = p[0];
-        scale = GamScale(static_cast<int32_t>(x.size()), x.data(), m, shape);
+        scale = GamScale(fun.n, fun.data.data(), m, shape);
         written[0] = shape;
         written[1] = scale;
         return 2;
@@ -89,8 +89,8 @@ struct GamCMLFit {
     }
 };
 
-// MinI, AlfaI, BetaI: the Cooke lower end point and the FitGamCML fit there;
-// the scale profiled by GamScale.
+// Starts at the Cooke lower end point with the FitGamCML fit there; the scale
+// is profiled by GamScale.
 struct GammaFamily {
     static int32_t fitAtLocation(int32_t n, const OwnedArray<double>& Val, double m, double& shape, double& scale) {
         return FitGamCML(n, Val, m, shape, scale);
@@ -147,7 +147,9 @@ double FunGamCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     const double alpha = p[1];
     const double beta = p[2];
     if (n < 2 || m > data[0]) return penalty();
-    const double psi = digamma(alpha);
+    // F = P(alpha, z) with z = y/beta: dF/dm = -P_z/beta, dF/dbeta = -P_z z/beta;
+    // the sum's derivatives are -2 sum d_i dF_i.
+    const IncompleteGammaDerivatives P(alpha);
     double value = 0.0;
     double s0 = 0.0;
     double s1 = 0.0;
@@ -155,16 +157,19 @@ double FunGamCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     for (int32_t i = 0; i < n; ++i) {
         const double y = data[i] - m;
         const double d = (i + 0.5) / dn - gammaAc(y, alpha, beta);
-        const double f = densityGam(y, alpha, beta);
-        const double t = d * (f * f);
         value += d * d;
-        s0 += t * ((alpha - 1.0) / y - 1.0 / beta);
-        s1 += t * (std::log(y / beta) - psi);
-        s2 += t * (alpha / beta - y / (beta * beta));
+        // Where gammaAc's parameter tests give 0, so do the derivatives.
+        if (y > 0.0 && beta > 0.0) {
+            const double z = y / beta;
+            const double slope = P.argument(z);
+            s0 += d * slope;
+            s1 += d * P.shape(z);
+            s2 += d * slope * z;
+        }
     }
-    grad[0] = 2.0 * s0;
+    grad[0] = 2.0 * s0 / beta;
     grad[1] = -2.0 * s1;
-    grad[2] = 2.0 * s2;
+    grad[2] = 2.0 * s2 / beta;
     return value;
 }
 

@@ -48,9 +48,7 @@ public:
     double evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad);
 };
 
-// Cramer-von Mises sum over p = (m, alpha, beta).  The gradient weights each
-// residual by the density times the density's own derivatives, not by the
-// derivatives of F.
+// Cramer-von Mises sum over p = (m, alpha, beta), with its exact gradient.
 class FunGamCvM : public FitObjective<FunGamCvM> {
 public:
     using FitObjective::FitObjective;

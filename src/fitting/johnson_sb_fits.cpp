@@ -10,6 +10,7 @@
 #include "core/boundary.h"
 #include "core/sample.h"
 #include "estimation/cooke.h"
+#include "estimation/moment_estimators.h"
 #include "normal.h"
 
 namespace siminput {
@@ -23,16 +24,9 @@ constexpr int32_t kMinJBSample = 4;
 
 bool JBMoments(int32_t n, const double* sample, double L, double U, double& mu, double& sigma) {
     if (L >= sample[0] || sample[n - 1] >= U) return false;
-    double S = 0.0;
-    double Q = 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-        const double e = std::log((sample[i] - L) / (U - sample[i]));
-        S += e;
-        Q += e * e;
-    }
-    const double dn = static_cast<double>(n);
-    sigma = std::sqrt((Q - S * S / dn) / dn);
-    mu = S / dn;
+    const MomentSums sums = momentSums(n, sample, [L, U](double v) { return std::log((v - L) / (U - v)); });
+    sigma = std::sqrt(momentVariance(sums, n, n));
+    mu = momentMean(sums, n);
     return true;
 }
 
@@ -149,17 +143,14 @@ struct JohnsonSBFit {
         }
     }
 
-    int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd& DataVal, double* written) {
+    int32_t writeOutputs(const Eigen::VectorXd& p, const Objective& fun, double* written) {
         shift = p[0];
         range = p[1] - p[0];
         if constexpr (kProfiled) {
-            // The profiled mean and standard deviation at the final end points,
-            // the values the objective's last evaluation there left.
-            double fittedMu = kNaN;
-            double fittedSigma = kNaN;
-            JBMoments(static_cast<int32_t>(DataVal.size()), DataVal.data(), p[0], p[1], fittedMu, fittedSigma);
-            mu = fittedMu;
-            sigma = fittedSigma;
+            // The profile of the objective's last evaluation, at the final
+            // end points.
+            mu = fun.mu;
+            sigma = fun.sigma;
         } else {
             mu = p[2];
             sigma = p[3];

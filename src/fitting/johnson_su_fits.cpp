@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-#include "ConjugateGradient.h"
 #include "RootFinder.h"
 #include "core/boundary.h"
 #include "core/sample.h"
@@ -16,42 +15,44 @@
 
 namespace siminput {
 
-thread_local double Gap1 = 0.0;
-thread_local double Gap2 = 0.0;
-thread_local double Gap3 = 0.0;
-
 namespace {
 
 constexpr double kDomainFloor = 1e-7;   // |scale| and |sigma| at or below it are outside
 constexpr double kRootTolerance = 3e-8;
 constexpr double kFallbackScale = 1.0;  // no usable root of the quantile equation
 constexpr double kRefusedCandidate = 9e16;
-constexpr double kMinimiserTolerance = 3e-8;
 // Standard normal probabilities at 0.524 and at 0.85: the upper quantile used
 // for small and for large samples.
 constexpr double kQuantileProbabilitySmall = 0.699860730068;
 constexpr double kQuantileProbabilityLarge = 0.802337456877;
 constexpr int32_t kLargeSample = 100;
 
-// Sets the gaps for the candidate shift and solves the quantile equation for
-// the scale on [0, the larger outer gap].
-double candidateScale(double shift, double Quan1, double Quan2, double Quan3) {
-    Gap1 = Quan1 - shift;
-    Gap2 = Quan2 - shift;
-    Gap3 = Quan3 - shift;
-    const double upper = Max(std::fabs(Gap3), std::fabs(Gap1));
-    if (JUScaleEq(0.0) == 0.0) return kFallbackScale;
-    int32_t NIter = 0;
-    const double scale = FindRoot(JUScaleEq, 0.0, upper, kRootTolerance, NIter);
-    return NIter < 0 ? kFallbackScale : scale;
-}
-
 }  // namespace
 
 double AsinhTerm(double a, double scale) { return a + std::sqrt(a * a + scale * scale); }
 
-double JUScaleEq(const double& scale) {
+double JUScaleEq(double scale, double Gap1, double Gap2, double Gap3) {
     return AsinhTerm(Gap1, scale) * AsinhTerm(Gap3, scale) - Sqr(AsinhTerm(Gap2, scale));
+}
+
+JUQuantiles JUSampleQuantiles(int32_t n, const OwnedArray<double>& sample) {
+    const int32_t b = n / 2;
+    const double Quan2 = n % 2 == 1 ? sample[b] : (sample[b] + sample[b - 1]) / 2;
+    const double P = n > kLargeSample ? kQuantileProbabilityLarge : kQuantileProbabilitySmall;
+    const int32_t k = static_cast<int32_t>(n * P - 0.5);
+    return {sample[n - k], Quan2, sample[k]};
+}
+
+double JUCandidateScale(double shift, const JUQuantiles& q) {
+    const double Gap1 = q.Quan1 - shift;
+    const double Gap2 = q.Quan2 - shift;
+    const double Gap3 = q.Quan3 - shift;
+    const auto scaleEquation = [=](const double& scale) { return JUScaleEq(scale, Gap1, Gap2, Gap3); };
+    const double upper = Max(std::fabs(Gap3), std::fabs(Gap1));
+    if (scaleEquation(0.0) == 0.0) return kFallbackScale;
+    int32_t NIter = 0;
+    const double scale = FindRoot(scaleEquation, 0.0, upper, kRootTolerance, NIter);
+    return NIter < 0 ? kFallbackScale : scale;
 }
 
 bool JUMoments(int32_t n, const OwnedArray<double>& sample, double shift, double scale, double& mu,
@@ -99,7 +100,6 @@ double FunJUCvM::value(OwnedArray<double>& p) {
     const double sigma = p[3];
     const double scale2 = scale * scale;
     const double lnScale = std::log(scale);
-    dn = n;
     double S = 0.0;
     for (int32_t i = 0; i < n; ++i) {
         const double d = data[i] - shift;
@@ -121,7 +121,6 @@ double FunJUCvM::valueFromLogs(double scale, double mu, double sigma) {
         return kPenalty;
     }
     const double lnScale = std::log(scale);
-    dn = n;
     double S = 0.0;
     for (int32_t i = 0; i < n; ++i) {
         // d_i + hyp_i is AsinhTerm(d_i, scale) to the bit: the same sum of squares.
@@ -176,7 +175,6 @@ double FunJUML::value(OwnedArray<double>& p) {
     const double shift = p[0];
     const double scale = p[1];
     const double scale2 = scale * scale;
-    dn = n;
     double A = 0.0;
     double B = 0.0;
     double C = 0.0;
@@ -224,7 +222,6 @@ double FunJUML::profileValue(double shift, double scale) {
     }
     scale = std::fabs(scale);
     const double scale2 = scale * scale;
-    dn = n;
     double A = 0.0;
     double B = 0.0;
     double E = 0.0;
@@ -251,18 +248,18 @@ void FunJUML::gradient(const OwnedArray<double>& p, OwnedArray<double>& g) const
     g[1] = scale * (sumScale + gradScale);
 }
 
-double JUCandidate(FunJUCvM& objective, int32_t n, int32_t i, const OwnedArray<double>& sample, double Quan1,
-                   double Quan2, double Quan3, double& mu, double& sigma, double& shift, double& scale) {
+double JUCandidate(FunJUCvM& objective, int32_t n, int32_t i, const OwnedArray<double>& sample,
+                   const JUQuantiles& q, double& mu, double& sigma, double& shift, double& scale) {
     shift = sample[i];
-    scale = candidateScale(shift, Quan1, Quan2, Quan3);
+    scale = JUCandidateScale(shift, q);
     if (!JUMoments(n, sample, shift, scale, mu, sigma, objective.tval.data())) return kRefusedCandidate;
     return objective.valueFromLogs(scale, mu, sigma);
 }
 
-double JUCandidate(FunJUML& objective, int32_t, int32_t i, const OwnedArray<double>& sample, double Quan1,
-                   double Quan2, double Quan3, double& mu, double& sigma, double& shift, double& scale) {
+double JUCandidate(FunJUML& objective, int32_t, int32_t i, const OwnedArray<double>& sample,
+                   const JUQuantiles& q, double& mu, double& sigma, double& shift, double& scale) {
     shift = sample[i];
-    scale = candidateScale(shift, Quan1, Quan2, Quan3);
+    scale = JUCandidateScale(shift, q);
     // A fresh object's profile, for an evaluation refused before it is computed.
     objective.mu = 0.0;
     objective.sigma = 0.0;
@@ -276,21 +273,16 @@ template <class Objective>
 int32_t JUStartValues(int32_t n, const OwnedArray<double>& sample, double& mu, double& sigma, double& shift,
                       double& scale) {
     if (n <= 4) return -1;
-    const int32_t b = n / 2;
-    const double Quan2 = n % 2 == 1 ? sample[b] : (sample[b] + sample[b - 1]) / 2;
-    const double P = n > kLargeSample ? kQuantileProbabilityLarge : kQuantileProbabilitySmall;
-    const int32_t k = static_cast<int32_t>(n * P - 0.5);
-    const double Quan3 = sample[k];
-    const double Quan1 = sample[n - k];
+    const JUQuantiles q = JUSampleQuantiles(n, sample);
 
     Objective objective(n, sample);
-    double best = JUCandidate(objective, n, 0, sample, Quan1, Quan2, Quan3, mu, sigma, shift, scale);
+    double best = JUCandidate(objective, n, 0, sample, q, mu, sigma, shift, scale);
     double Mu = 0.0;
     double Sigma = 0.0;
     double Shift = 0.0;
     double Mult = 0.0;
     for (int32_t i = 1; i < n; ++i) {
-        const double v = JUCandidate(objective, n, i, sample, Quan1, Quan2, Quan3, Mu, Sigma, Shift, Mult);
+        const double v = JUCandidate(objective, n, i, sample, q, Mu, Sigma, Shift, Mult);
         if (v < best) {
             mu = Mu;
             sigma = Sigma;
@@ -305,74 +297,109 @@ int32_t JUStartValues(int32_t n, const OwnedArray<double>& sample, double& mu, d
 template int32_t JUStartValues<FunJUCvM>(int32_t, const OwnedArray<double>&, double&, double&, double&, double&);
 template int32_t JUStartValues<FunJUML>(int32_t, const OwnedArray<double>&, double&, double&, double&, double&);
 
-int32_t FitJUCvM(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, double& scale,
-                 FitStats* stats) {
-    if (n <= 4) return -1;
-    FunJUCvM funJoU(n, sample);
-    OwnedArray<double> p(4);
-    p[0] = 0.0;
-    p[1] = 1.0;
-    p[2] = 0.0;
-    p[3] = 1.0;
-    JUStartValues<FunJUCvM>(n, sample, p[2], p[3], p[0], p[1]);
-    const OwnedArray<double> start = p;
-    const double fIni = funJoU.value(p);
+namespace {
 
-    ConjugateGradientMinimiser<FunJUCvM> frprmn(funJoU, kMinimiserTolerance);
-    p = frprmn.minimize(p);
-    recordConjugateGradientRun(stats, funJoU, frprmn);
+// What both fits share: at least five values, conjugate gradients, the
+// caller's four cells and the starting values that -3 and the NaN codes
+// write back.
+struct JohnsonSUOutputs {
+    static constexpr int32_t kMinimumSize = 5;
+    using Minimiser = ConjugateGradientFitMinimiser;
 
-    mu = p[2];
-    sigma = p[3];
-    shift = p[0];
-    scale = p[1];
-    const auto restoreStart = [&] {
-        mu = start[2];
-        sigma = start[3];
-        shift = start[0];
-        scale = start[1];
-    };
-    const double outputs[4] = {shift, scale, mu, sigma};
-    const auto applyFloors = [&] {
-        applyFloor(kDomainFloor, scale, p[1]);
-        applyFloor(kDomainFloor, sigma, p[3]);
-    };
-    return finishConjugateGradientFit(funJoU, frprmn, p, fIni, 4, outputs, applyFloors, restoreStart);
-}
-
-int32_t FitJUML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, double& scale,
-                FitStats* stats) {
-    if (n <= 4) return -1;
+    double& mu;
+    double& sigma;
+    double& shift;
+    double& scale;
+    // The starting values; the start search writes all four, from mu 0,
+    // sigma 1, shift 0 and scale 1.
     double MuI = 0.0;
-    double StDevI = 0.0;
-    JUStartValues<FunJUML>(n, sample, MuI, StDevI, shift, scale);
-    OwnedArray<double> p(2);
-    p[0] = shift;
-    p[1] = scale;
-    const double ShiftI = shift;
-    const double ScaleI = scale;
+    double StDevI = 1.0;
+    double ShiftI = 0.0;
+    double ScaleI = 1.0;
 
-    FunJUML funJoU(n, sample);
-    const double fIni = funJoU.value(p);
-    ConjugateGradientMinimiser<FunJUML> frprmn(funJoU, kMinimiserTolerance);
-    p = frprmn.minimize(p);
-    recordConjugateGradientRun(stats, funJoU, frprmn);
-    p[1] = std::fabs(p[1]);
-
-    // The profile of the last trial point of the last line search.
-    sigma = funJoU.sigma;
-    shift = p[0];
-    mu = funJoU.mu;
-    scale = p[1];
-    const auto restoreStart = [&] {
+    int32_t write(double fittedMu, double fittedSigma, double fittedShift, double fittedScale, double* written) {
+        mu = fittedMu;
+        sigma = fittedSigma;
+        shift = fittedShift;
+        scale = fittedScale;
+        written[0] = shift;
+        written[1] = scale;
+        written[2] = mu;
+        written[3] = sigma;
+        return 4;
+    }
+    void writeStartingValues() {
         mu = MuI;
         sigma = StDevI;
         shift = ShiftI;
         scale = ScaleI;
-    };
-    const double outputs[4] = {shift, scale, mu, sigma};
-    return finishConjugateGradientFit(
-        funJoU, frprmn, p, fIni, 4, outputs, [&] { applyFloor(kDomainFloor, scale, p[1]); }, restoreStart);
+    }
+};
+
+// FitJUCvM: all four parameters, p = (shift, scale, mu, sigma), from the
+// start search by the Cramer-von Mises criterion; a fitted scale or sigma
+// below the floor is raised to it in the output and in p.
+struct JohnsonSUCvMFit : JohnsonSUOutputs {
+    static constexpr int32_t kParameters = 4;
+    using Objective = FunJUCvM;
+
+    int32_t startingValues(int32_t n, const OwnedArray<double>& Val) {
+        return JUStartValues<FunJUCvM>(n, Val, MuI, StDevI, ShiftI, ScaleI);
+    }
+    Objective objective(int32_t n, const OwnedArray<double>& sample) const { return Objective(n, sample); }
+    void start(OwnedArray<double>& p) const {
+        p[0] = ShiftI;
+        p[1] = ScaleI;
+        p[2] = MuI;
+        p[3] = StDevI;
+    }
+    int32_t writeOutputs(OwnedArray<double>& p, const Objective&, double* written) {
+        const int32_t count = write(p[2], p[3], p[0], p[1], written);
+        applyFloor(kDomainFloor, scale, p[1]);
+        applyFloor(kDomainFloor, sigma, p[3]);
+        return count;
+    }
+};
+
+// FitJUML: p = (shift, scale) from the start search by the likelihood; mu
+// and sigma are the profile of the objective's last evaluation, the last
+// trial point of the minimiser's last line search.  The search writes the
+// starting shift and scale to the caller's cells straight away.
+struct JohnsonSUMLFit : JohnsonSUOutputs {
+    static constexpr int32_t kParameters = 2;
+    using Objective = FunJUML;
+
+    int32_t startingValues(int32_t n, const OwnedArray<double>& Val) {
+        const int32_t found = JUStartValues<FunJUML>(n, Val, MuI, StDevI, shift, scale);
+        ShiftI = shift;
+        ScaleI = scale;
+        return found;
+    }
+    Objective objective(int32_t n, const OwnedArray<double>& sample) const { return Objective(n, sample); }
+    void start(OwnedArray<double>& p) const {
+        p[0] = ShiftI;
+        p[1] = ScaleI;
+    }
+    int32_t writeOutputs(OwnedArray<double>& p, const Objective& fun, double* written) {
+        p[1] = std::fabs(p[1]);
+        const int32_t count = write(fun.mu, fun.sigma, p[0], p[1], written);
+        applyFloor(kDomainFloor, scale, p[1]);
+        return count;
+    }
+};
+
+}  // namespace
+
+int32_t FitJUCvM(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, double& scale,
+                 FitStats* stats) {
+    JohnsonSUCvMFit fit{{mu, sigma, shift, scale}};
+    return runFit(fit, n, sample, stats);
+}
+
+int32_t FitJUML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, double& scale,
+                FitStats* stats) {
+    JohnsonSUMLFit fit{{mu, sigma, shift, scale}};
+    return runFit(fit, n, sample, stats);
 }
 
 }  // namespace siminput

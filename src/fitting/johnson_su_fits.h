@@ -12,18 +12,29 @@
 
 namespace siminput {
 
-// Distances of the three sample quantiles from the candidate shift, handed to
-// JUScaleEq, which the root finder calls without a context argument.
-extern thread_local double Gap1;
-extern thread_local double Gap2;
-extern thread_local double Gap3;
-
 // a + sqrt(a^2 + scale^2), that is scale * exp(asinh(a / scale)).
 double AsinhTerm(double a, double scale);
 
-// The quantile equation in the scale: zero where the transformed median lies
-// midway between the transformed outer quantiles.
-double JUScaleEq(const double& scale);
+// The quantile equation in the scale, for the distances Gap1, Gap2, Gap3 of
+// the lower quantile, the median and the upper quantile from a candidate
+// shift: zero where the transformed median lies midway between the
+// transformed outer quantiles.
+double JUScaleEq(double scale, double Gap1, double Gap2, double Gap3);
+
+// The three sample quantiles of the start search: Quan2 the median, Quan3 =
+// x[k] and Quan1 = x[n - k] with k = trunc(n P - 0.5), P the standard normal
+// distribution function at 0.524 (n <= 100) or at 0.85.  n >= 5.
+struct JUQuantiles {
+    double Quan1;
+    double Quan2;
+    double Quan3;
+};
+JUQuantiles JUSampleQuantiles(int32_t n, const OwnedArray<double>& sample);
+
+// The scale of the candidate shift: the root of the quantile equation on
+// [0, the larger outer gap], or 1.0 when the equation is 0 at scale 0 or has
+// no usable root there.
+double JUCandidateScale(double shift, const JUQuantiles& q);
 
 // Mean and standard deviation of asinh((x - shift)/scale) over the sample;
 // false (nothing written) when scale <= 0 or n < 2.  `logs`, when given,
@@ -97,10 +108,10 @@ private:
 // quantile equation, then mu and sigma; returns the criterion's value there.
 // The objective passed selects the criterion and is only a reusable
 // evaluator: each candidate is evaluated as by a fresh object.
-double JUCandidate(FunJUCvM& objective, int32_t n, int32_t i, const OwnedArray<double>& sample, double Quan1,
-                   double Quan2, double Quan3, double& mu, double& sigma, double& shift, double& scale);
-double JUCandidate(FunJUML& objective, int32_t n, int32_t i, const OwnedArray<double>& sample, double Quan1,
-                   double Quan2, double Quan3, double& mu, double& sigma, double& shift, double& scale);
+double JUCandidate(FunJUCvM& objective, int32_t n, int32_t i, const OwnedArray<double>& sample,
+                   const JUQuantiles& q, double& mu, double& sigma, double& shift, double& scale);
+double JUCandidate(FunJUML& objective, int32_t n, int32_t i, const OwnedArray<double>& sample,
+                   const JUQuantiles& q, double& mu, double& sigma, double& shift, double& scale);
 
 // The start search over every element as the shift, by the criterion of
 // Objective (FunJUCvM or FunJUML).  0, or -1 when n <= 4 (nothing written).

@@ -7,12 +7,12 @@
 
 #include <cmath>
 
-#include "ConjugateGradient.h"
 #include "NumericLimits.h"
 #include "core/boundary.h"
 #include "core/sample.h"
 #include "estimation/cooke.h"
 #include "estimation/moment_estimators.h"
+#include "fitting/conjugate_gradient_fit.h"
 #include "normal.h"
 #include "siminput.h"
 
@@ -21,7 +21,6 @@ namespace siminput {
 namespace {
 
 constexpr double kSigmaFloor = 1e-7;  // |sigma| at or below it is outside the domain
-constexpr double kMinimiserTolerance = 3e-8;
 
 }  // namespace
 
@@ -44,7 +43,6 @@ double FunLNCvM1::value(OwnedArray<double>& p) {
         invalid = true;
         return kPenalty;
     }
-    dn = n;
     double S = 0.0;
     for (int32_t i = 0; i < n; ++i) {
         shifted[i] = data[i] - shift;
@@ -68,13 +66,6 @@ void FunLNCvM1::gradient(const OwnedArray<double>& p, OwnedArray<double>& g) con
     g[1] = sumSigma / a;
 }
 
-FunLNCvM::FunLNCvM(int32_t n, const Eigen::VectorXd& data)
-    : FitObjective<FunLNCvM>(n, data),
-      shifted(Eigen::VectorXd::Zero(n)),
-      resid(Eigen::VectorXd::Zero(n)),
-      zval(Eigen::VectorXd::Zero(n)),
-      dens(Eigen::VectorXd::Zero(n)) {}
-
 double FunLNCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     const double shift = p[0];
     const double mu = p[1];
@@ -89,10 +80,6 @@ double FunLNCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
         const double z = (std::log(d) - mu) / sigma;
         const double r = (i + 0.5) / dn - NorAc(z, 0.0, 1.0);
         const double phi = DensityNor(z, 0.0, 1.0);
-        shifted[i] = d;
-        zval[i] = z;
-        resid[i] = r;
-        dens[i] = phi;
         gShift += r * phi / d;
         gMu += r * phi;
         gSigma += r * phi * z;
@@ -104,9 +91,6 @@ double FunLNCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     grad[2] = gSigma / a;
     return S;
 }
-
-FunLNML::FunLNML(int32_t n, const Eigen::VectorXd& data, LogNormalProfile* last)
-    : FitObjective<FunLNML>(n, data), mu(0.0), sigma(0.0), last(last) {}
 
 double FunLNML::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     if (n < 2) return penalty();
@@ -127,37 +111,58 @@ double FunLNML::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     const double v = (B - A * A / dn) / dn;  // the variance with divisor n
     grad[0] = -(C + (D - mu * C) / v) / dn;
     sigma = std::sqrt(v);
-    if (last != nullptr) *last = {mu, sigma};
     return mu + std::log(v) / 2;
 }
 
-int32_t FitLNCvM1(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift,
-                  FitStats* stats) {
-    if (n < kSmallestLogNormalSample) return -1;
-    shift = CookeShift(n, sample);
-    OwnedArray<double> p(2);
-    FunLNCvM1 funLogN(n, sample, shift);
+namespace {
+
+// FitLNCvM1: (mu, sigma) at Cooke's shift, from the moments of ln(x - shift)
+// there, on conjugate gradients.  The shift output receives Cooke's estimate
+// at once and keeps it on every path; the NaN test covers it too.
+struct LogNormalCookeCvMFit {
+    static constexpr int32_t kParameters = 2;
+    static constexpr int32_t kMinimumSize = kSmallestLogNormalSample;
+    using Objective = FunLNCvM1;
+    using Minimiser = ConjugateGradientFitMinimiser;
+
+    double& mu;
+    double& sigma;
+    double& shift;
     double MuI = 0.0;
     double StDevI = 0.0;
-    LogNMoments(n, sample, shift, MuI, StDevI);
-    p[0] = MuI;
-    p[1] = StDevI;
-    OwnedArray<double> pIni = p;
-    const double fIni = funLogN.value(pIni);
 
-    ConjugateGradientMinimiser<FunLNCvM1> frprmn(funLogN, kMinimiserTolerance);
-    p = frprmn.minimize(p);
-    recordConjugateGradientRun(stats, funLogN, frprmn);
-
-    mu = p[0];
-    sigma = p[1];
-    const auto restoreStart = [&] {
+    int32_t startingValues(int32_t n, const OwnedArray<double>& Val) {
+        shift = CookeShift(n, Val);
+        // Every n >= 2 has moments (possibly infinite or NaN).
+        LogNMoments(n, Val, shift, MuI, StDevI);
+        return 0;
+    }
+    Objective objective(int32_t n, const OwnedArray<double>& sample) const { return Objective(n, sample, shift); }
+    void start(OwnedArray<double>& p) const {
+        p[0] = MuI;
+        p[1] = StDevI;
+    }
+    int32_t writeOutputs(OwnedArray<double>& p, const Objective&, double* written) {
+        mu = p[0];
+        sigma = p[1];
+        written[0] = mu;
+        written[1] = sigma;
+        written[2] = shift;
+        applyFloor(kSigmaFloor, sigma, p[1]);
+        return 3;
+    }
+    void writeStartingValues() {
         mu = MuI;
         sigma = StDevI;
-    };
-    const double outputs[3] = {mu, sigma, shift};
-    return finishConjugateGradientFit(
-        funLogN, frprmn, p, fIni, 3, outputs, [&] { applyFloor(kSigmaFloor, sigma, p[1]); }, restoreStart);
+    }
+};
+
+}  // namespace
+
+int32_t FitLNCvM1(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift,
+                  FitStats* stats) {
+    LogNormalCookeCvMFit fit{mu, sigma, shift};
+    return runFit(fit, n, sample, stats);
 }
 
 namespace {
@@ -211,7 +216,7 @@ struct LogNormalCvMFit : LogNormalOutputs {
         ub << DataVal[0] - kBoundOffset, kInfinity, kInfinity;
     }
     void start(Eigen::VectorXd& p) const { p << ShiftI, MuI, StDevI; }
-    int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd&, double* written) {
+    int32_t writeOutputs(const Eigen::VectorXd& p, const Objective&, double* written) {
         return write(p[0], p[1], p[2], written);
     }
 };
@@ -227,18 +232,15 @@ struct LogNormalMLFit : LogNormalOutputs {
         LogNMoments(n, Val, ShiftI, MuI, StDevI);
         return 0;
     }
-    Objective objective(int32_t n, const Eigen::VectorXd& DataVal) const { return FunLNML(n, DataVal, &lastProfile); }
+    Objective objective(int32_t n, const Eigen::VectorXd& DataVal) const { return FunLNML(n, DataVal); }
     void bounds(const Eigen::VectorXd& DataVal, Eigen::VectorXd& lb, Eigen::VectorXd& ub) const {
         lb << -kInfinity;
         ub << DataVal[0] - kBoundOffset;
     }
     void start(Eigen::VectorXd& p) const { p << ShiftI; }
-    int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd&, double* written) {
-        return write(p[0], lastProfile.mu, lastProfile.sigma, written);
+    int32_t writeOutputs(const Eigen::VectorXd& p, const Objective& fun, double* written) {
+        return write(p[0], fun.mu, fun.sigma, written);
     }
-
-    // The profile of the objective's most recent evaluation.
-    mutable LogNormalProfile lastProfile;
 };
 
 }  // namespace
@@ -249,7 +251,7 @@ int32_t FitLNCvM(int32_t n, OwnedArray<double> sample, double& mu, double& sigma
 }
 
 int32_t FitLNML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift, FitStats* stats) {
-    LogNormalMLFit fit{{mu, sigma, shift}, {}};
+    LogNormalMLFit fit{{mu, sigma, shift}};
     return runFit(fit, n, sample, stats);
 }
 

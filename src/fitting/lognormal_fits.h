@@ -9,10 +9,7 @@
 
 #include <Eigen/Core>
 
-#include "ConjugateGradient.h"
 #include "OwnedArray.h"
-#include "distributions/densities.h"
-#include "fitting/conjugate_gradient_fit.h"
 #include "fitting/fit_frame.h"
 
 namespace siminput {
@@ -43,42 +40,29 @@ public:
 };
 
 // Cramer-von Mises sum over (shift, mu, sigma), value and gradient in one
-// pass; the per-observation work vectors hold the last evaluation.
+// pass.
 class FunLNCvM : public FitObjective<FunLNCvM> {
 public:
-    FunLNCvM(int32_t n, const Eigen::VectorXd& data);
+    using FitObjective::FitObjective;
     double evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad);
-
-    Eigen::VectorXd shifted;
-    Eigen::VectorXd resid;
-    Eigen::VectorXd zval;
-    Eigen::VectorXd dens;
 };
 
-// mu and sigma as one evaluation of FunLNML profiled them.
-struct LogNormalProfile {
+// Negative log-likelihood per observation over the shift, with mu and sigma
+// at their maximum-likelihood values, less (1 + ln 2 pi)/2.  Every evaluation
+// leaves those mu and sigma in its members.
+class FunLNML : public FitObjective<FunLNML> {
+public:
+    using FitObjective::FitObjective;
+    double evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad);
+
     double mu = 0.0;
     double sigma = 0.0;
 };
 
-// Negative log-likelihood per observation over the shift, with mu and sigma
-// at their maximum-likelihood values (stored by each evaluation), less
-// (1 + ln 2 pi)/2.  `last`, when given, receives the same profile, so that a
-// fit can read the one of the solver's last evaluation.
-class FunLNML : public FitObjective<FunLNML> {
-public:
-    FunLNML(int32_t n, const Eigen::VectorXd& data, LogNormalProfile* last = nullptr);
-    double evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad);
-
-    double mu;
-    double sigma;
-    LogNormalProfile* last;
-};
-
 // The fit procedures behind the exports (sample ascending; n <= 3 is -1 with
-// nothing written).  Outputs mu, sigma and shift.
-// `stats`, when given, receives the evaluations of the procedure's own
-// objective (the start included) and the solver's iterations.
+// nothing written).  Outputs mu, sigma and shift.  `stats`, when given,
+// receives the evaluations of the procedure's own objective (from the start
+// to the final point) and the minimiser's iterations.
 int32_t FitLNCvM1(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift,
                   FitStats* stats = nullptr);
 int32_t FitLNCvM(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift,

@@ -1,50 +1,20 @@
 // Triangular fits by L-BFGS-B (Byrd, Lu, Nocedal and Zhu 1995): the mode for
 // given end points, or all three parameters from Cooke's (1979) end-point
-// estimates and their midpoint.  The likelihood sums split the sample at the
-// mode into the rising and the falling piece of the density.
+// estimates and their midpoint.  The likelihood objectives stand on the
+// triangular likelihood sums of family_functions.h.
 #include "fitting/triangular_fits.h"
 
 #include <cmath>
 
 #include "../../Lib/NumericLimits.h"
 #include "core/boundary.h"
+#include "distributions/family_functions.h"
 #include "estimation/cooke.h"
 #include "siminput.h"
 
 namespace siminput {
 
 namespace {
-
-// Sums over the two pieces at (a, b, c), in index order: the log-density
-// terms, the mode derivatives and the end-point derivatives.
-struct TriangularSums {
-    double left = 0.0;       // sum over c > x_i of ln(x_i - a) - ln(c - a)
-    double right = 0.0;      // sum over the rest of ln(b - x_i) - ln(b - c)
-    double modeLeft = 0.0;   // sum over the left piece of 1/(c - a)
-    double modeRight = 0.0;  // sum over the right piece of 1/(b - c)
-    double lower = 0.0;      // sum over the left piece of 1/(x_i - a) - 1/(c - a)
-    double upper = 0.0;      // sum over the right piece of 1/(b - x_i) - 1/(b - c)
-};
-
-TriangularSums triangularSums(int32_t n, const Eigen::VectorXd& x, double a, double b, double c) {
-    const double logLeft = std::log(c - a);
-    const double logRight = std::log(b - c);
-    const double slopeLeft = 1.0 / (c - a);
-    const double slopeRight = 1.0 / (b - c);
-    TriangularSums sums;
-    for (int32_t i = 0; i < n; ++i) {
-        if (c > x[i]) {
-            sums.left += std::log(x[i] - a) - logLeft;
-            sums.modeLeft += slopeLeft;
-            sums.lower += 1.0 / (x[i] - a) - slopeLeft;
-        } else {
-            sums.right += std::log(b - x[i]) - logRight;
-            sums.modeRight += slopeRight;
-            sums.upper += 1.0 / (b - x[i]) - slopeRight;
-        }
-    }
-    return sums;
-}
 
 bool outsideEnds(int32_t n, const Eigen::VectorXd& x, double a, double b) {
     return n < 2 || a > x[0] || x[n - 1] > b;
@@ -68,7 +38,7 @@ struct TriCMLFit {
         ub << x[x.size() - 1];
     }
     void start(Eigen::VectorXd& p) const { p << (a + b) / 2.0; }
-    int32_t writeOutputs(const Eigen::VectorXd& p, const Eigen::VectorXd&, double* written) {
+    int32_t writeOutputs(const Eigen::VectorXd& p, const Objective&, double* written) {
         mode = p[0];
         written[0] = mode;
         return 1;
@@ -120,9 +90,9 @@ int32_t FitTriCvM(int32_t n, OwnedArray<double> Val, double& minimum, double& ma
 
 double FunTriCML::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     if (outsideEnds(n, data, a, b)) return penalty();
-    const TriangularSums s = triangularSums(n, data, a, b, p[0]);
-    grad[0] = s.modeLeft - s.modeRight;
-    return -s.left - s.right;
+    const TriangularLikelihoodSums s = triangularLikelihoodSums(n, data.data(), a, b, p[0]);
+    grad[0] = s.modeRising - s.modeFalling;
+    return -s.rising - s.falling;
 }
 
 double FunTriML::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
@@ -130,11 +100,11 @@ double FunTriML::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     const double b = p[1];
     if (outsideEnds(n, data, a, b)) return penalty();
     const double w = b - a;
-    const TriangularSums s = triangularSums(n, data, a, b, p[2]);
+    const TriangularLikelihoodSums s = triangularLikelihoodSums(n, data.data(), a, b, p[2]);
     grad[0] = -dn / w + s.lower;
     grad[1] = dn / w - s.upper;
-    grad[2] = s.modeLeft - s.modeRight;
-    return dn * std::log(w) - s.left - s.right;
+    grad[2] = s.modeRising - s.modeFalling;
+    return dn * std::log(w) - s.rising - s.falling;
 }
 
 double FunTriCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
@@ -145,33 +115,30 @@ double FunTriCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     const double w = b - a;
     const double v = c - a;
     const double s = b - c;
+    // With f the density: on the left piece F = (x - a)^2 / (w v), so
+    // dF/da = -f + F (1/w + 1/v), dF/db = -F/w, dF/dc = -F/v; on the right
+    // piece G = 1 - F = (b - x)^2 / (w s), so dF/da = -G/w,
+    // dF/db = -f + G (1/w + 1/s), dF/dc = -G/s.  The sum's derivatives are
+    // -2 sum d_i dF_i.
     double value = 0.0;
     double g0 = 0.0;
     double g1 = 0.0;
     double g2 = 0.0;
     for (int32_t i = 0; i < n; ++i) {
-        double F;
-        double t0;
-        double t1;
-        double t2;
-        if (c > data[i]) {
-            const double y1 = data[i] - a;
-            F = (y1 * y1) / (w * v);
-            t0 = 2.0 * y1 / (w * v) - (y1 * y1) * (w + v) / ((w * w) * (v * v));
-            t1 = (y1 * y1) / (v * (w * w));
-            t2 = (y1 * y1) / (w * (v * v));
-        } else {
-            const double y2 = b - data[i];
-            F = 1.0 - (y2 * y2) / (w * s);
-            t0 = -(y2 * y2) / ((w * w) * s);
-            t1 = -(2.0 * y2 / (w * s) - (y2 * y2) * (w + s) / ((w * w) * (s * s)));
-            t2 = (y2 * y2) / (w * (s * s));
-        }
+        const double F = triAc(data[i], a, b, c);
+        const double f = DensityTri(data[i], a, b, c);
         const double d = (i + 0.5) / dn - F;
         value += d * d;
-        g0 += d * t0;
-        g1 -= d * t1;
-        g2 += d * t2;
+        if (c > data[i]) {
+            g0 += d * (f - F * (1.0 / w + 1.0 / v));
+            g1 += d * F / w;
+            g2 += d * F / v;
+        } else {
+            const double G = 1.0 - F;
+            g0 += d * G / w;
+            g1 += d * (f - G * (1.0 / w + 1.0 / s));
+            g2 += d * G / s;
+        }
     }
     grad[0] = 2.0 * g0;
     grad[1] = 2.0 * g1;

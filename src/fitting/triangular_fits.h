@@ -45,9 +45,7 @@ public:
     double evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad);
 };
 
-// Cramer-von Mises sum over p = (a, b, c).  Two of its six gradient terms
-// (the b term on the left piece, the a term on the right) enter with the
-// opposite sign to the derivative.
+// Cramer-von Mises sum over p = (a, b, c), with its exact gradient.
 class FunTriCvM : public FitObjective<FunTriCvM> {
 public:
     using FitObjective::FitObjective;

@@ -9,6 +9,7 @@
 
 #include "../../Lib/NumericLimits.h"
 #include "core/boundary.h"
+#include "distributions/family_functions.h"
 #include "estimation/endpoint_estimators.h"
 #include "fitting/fit_frame_location.h"
 #include "siminput.h"
@@ -21,8 +22,8 @@ constexpr double kInvalidRate = -1e14;
 constexpr int32_t kShapePasses = 2000;
 constexpr double kShapeTolerance = 1e-10;
 
-// MinI, AlfaI, LambdaI: the Cooke lower end point and the shape iteration
-// there; the rate profiled by WeiRate.
+// Starts at the Cooke lower end point with the shape iteration there; the
+// rate is profiled by WeiRate.
 struct WeibullFamily {
     static int32_t fitAtLocation(int32_t n, const OwnedArray<double>& Val, double m, double& shape, double& rate) {
         return FitWeiCML(n, Val, m, shape, rate);
@@ -99,15 +100,16 @@ double FunWeiCvM::evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& grad) {
     double s1 = 0.0;
     double s2 = 0.0;
     for (int32_t i = 0; i < n; ++i) {
-        const double u = lambda * (data[i] - m);
-        const double power = std::pow(u, alpha);
-        const double c = std::exp(-power);
+        const double y = data[i] - m;
+        const double u = lambda * y;
+        const double power = weibullHazard(y, alpha, lambda);
+        const double c = survivalOfHazard(power);
         const double d = (i + 0.5) / dn - (1.0 - c);
         const double e = std::pow(u, alpha - 1.0);
         value += d * d;
         s0 += d * c * e;
         s1 += d * c * power * std::log(u);
-        s2 += d * c * e * (data[i] - m);
+        s2 += d * c * e * y;
     }
     grad[0] = 2.0 * alpha * lambda * s0;
     grad[1] = -2.0 * s1;

@@ -8,8 +8,7 @@
 
 #include "NumericLimits.h"
 #include "core/nan_test.h"
-#include "distributions/densities.h"
-#include "distributions/distributions.h"
+#include "distributions/family_functions.h"
 #include "fungammabeta.h"
 #include "normal.h"
 
@@ -90,6 +89,15 @@ const Case kValues[] = {
     {"DensityTri(4, 0, 4, 1) at b", DensityTri(4.0, 0.0, 4.0, 1.0), 0.0, 0.0},
     {"DensityTri(2, 0, 4, 0) mode at a", DensityTri(2.0, 0.0, 4.0, 0.0), 0.25, 0.0},
     {"DensityTri(2, 0, 4, 4) mode at b", DensityTri(2.0, 0.0, 4.0, 4.0), 0.25, 0.0},
+    {"uniformCdf(1, 1, 3) at a", uniformCdf(1.0, 1.0, 3.0), 0.0, 0.0},
+    {"uniformCdf(2.5, 1, 3)", uniformCdf(2.5, 1.0, 3.0), 0.75, 0.0},
+    {"uniformCdf(3, 1, 3) at b", uniformCdf(3.0, 1.0, 3.0), 1.0, 0.0},
+    {"uniformCdf(4, 1, 3) not clipped", uniformCdf(4.0, 1.0, 3.0), 1.5, 0.0},
+    {"exponentialHazard(3, 0.5)", exponentialHazard(3.0, 0.5), 1.5, 0.0},
+    {"weibullHazard(2, 2, 0.5) takes a rate", weibullHazard(2.0, 2.0, 0.5), 1.0, 0.0},
+    {"weibullHazard(4, 0.5, 1)", weibullHazard(4.0, 0.5, 1.0), 2.0, 0.0},
+    {"survivalOfHazard(0)", survivalOfHazard(0.0), 1.0, 0.0},
+    {"survivalOfHazard(1)", survivalOfHazard(1.0), std::exp(-1.0), 0.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, DistributionValue, ::testing::ValuesIn(kValues));
@@ -127,6 +135,21 @@ TEST(DistributionFunctions, JohnsonSURises) {
         last = p;
     }
     EXPECT_GT(last, 0.999);
+}
+
+// The hazards and the survival that the fits' objectives use give the same
+// law as the distribution function: the Weibull with shape 1 is the
+// exponential, and 1 - survival is WeibullAc's value to rounding.
+TEST(DistributionFunctions, HazardsMatchTheDistributionFunction) {
+    for (double y : {1e-3, 0.4, 1.0, 2.5, 30.0}) {
+        for (double rate : {0.2, 1.0, 3.7}) {
+            EXPECT_EQ(weibullHazard(y, 1.0, rate), exponentialHazard(y, rate)) << y << " " << rate;
+            for (double shape : {0.3, 1.0, 2.2, 9.0}) {
+                const double F = 1.0 - survivalOfHazard(weibullHazard(y, shape, rate));
+                EXPECT_NEAR(F, weibullAc(y, shape, rate), 2 * kEps) << y << " " << shape << " " << rate;
+            }
+        }
+    }
 }
 
 TEST(DistributionFunctions, GammaDensityIntegratesToTheDistribution) {

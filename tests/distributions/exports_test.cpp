@@ -7,9 +7,8 @@
 #include <cstdint>
 
 #include "NumericLimits.h"
-#include "distributions/distributions.h"
+#include "distributions/family_functions.h"
 #include "distributions/goodness_of_fit.h"
-#include "distributions/loglik.h"
 #include "../support/library.h"
 #include "siminput.h"
 

@@ -1,6 +1,6 @@
 // Log-likelihood exports' internal routines: against sums of log densities
 // written from their definitions, the support and parameter tests, the
-// empty sample, and the beta likelihood.
+// empty sample, the beta likelihood, and the triangular sums the fits use.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,8 +9,7 @@
 #include <string>
 
 #include "NumericLimits.h"
-#include "distributions/densities.h"
-#include "distributions/loglik.h"
+#include "distributions/family_functions.h"
 #include "fungammabeta.h"
 
 namespace siminput {
@@ -169,6 +168,38 @@ TEST(LogLikelihood, BetaIsTheSumOfLogBetaDensities) {
     double sum = 0.0;
     for (double x : kUnit) sum += std::log(DensityBet(x, 3.5, 0.8));
     EXPECT_NEAR(llBet(n, kUnit, 3.5, 0.8), sum, 16 * kEps * std::fabs(sum));
+}
+
+// The fits' split sums are the triangular log-likelihood and its derivatives:
+// against llTri and its central differences in a, b and c.
+TEST(TriangularLikelihoodSums, AreTheLogLikelihoodAndItsDerivatives) {
+    const int32_t n = 5;
+    const double a = 0.3, b = 8.0, c = 3.0;
+    const TriangularLikelihoodSums s = triangularLikelihoodSums(n, kPositive, a, b, c);
+    const double ll = llTri(n, kPositive, a, b, c);
+    EXPECT_NEAR(n * (std::log(2.0) - std::log(b - a)) + s.rising + s.falling, ll, 16 * kEps * std::fabs(ll));
+
+    const double h = 1e-6;
+    const double dA = (llTri(n, kPositive, a + h, b, c) - llTri(n, kPositive, a - h, b, c)) / (2 * h);
+    const double dB = (llTri(n, kPositive, a, b + h, c) - llTri(n, kPositive, a, b - h, c)) / (2 * h);
+    const double dC = (llTri(n, kPositive, a, b, c + h) - llTri(n, kPositive, a, b, c - h)) / (2 * h);
+    EXPECT_NEAR(n / (b - a) - s.lower, dA, 1e-7);
+    EXPECT_NEAR(-n / (b - a) + s.upper, dB, 1e-7);
+    EXPECT_NEAR(s.modeFalling - s.modeRising, dC, 1e-7);
+}
+
+// A value at the mode counts on the falling piece (c > x decides), where its
+// log-density term is 0 as on the rising piece.
+TEST(TriangularLikelihoodSums, AValueAtTheModeIsOnTheFallingPiece) {
+    const double atMode[] = {3.0};
+    const int32_t one = 1;
+    const TriangularLikelihoodSums s = triangularLikelihoodSums(one, atMode, 0.0, 8.0, 3.0);
+    EXPECT_EQ(s.rising, 0.0);
+    EXPECT_EQ(s.falling, 0.0);
+    EXPECT_EQ(s.modeRising, 0.0);
+    EXPECT_EQ(s.modeFalling, 1.0 / 5.0);
+    EXPECT_EQ(s.lower, 0.0);
+    EXPECT_EQ(s.upper, 0.0);
 }
 
 TEST(LogLikelihood, NaNParameterGivesNaN) {

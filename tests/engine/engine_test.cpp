@@ -1,6 +1,7 @@
 // The shared engine: its words against an independent MT19937, the uniform
 // formed from two of them, re-seeding, UnifMT, and the exports as a host
 // calls them.
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -122,9 +123,28 @@ std::set<std::string> exportTableNames() {
     return out;
 }
 
+// The names the public header declares: every "SIMINPUT_API <type> Name(" at
+// the start of a line.
+std::set<std::string> headerExportNames() {
+    std::ifstream header(std::string(SIMINPUT_SOURCE_DIR) + "/include/siminput.h");
+    std::stringstream text;
+    text << header.rdbuf();
+    const std::string body = text.str();
+    std::set<std::string> out;
+    for (size_t at = body.find("\nSIMINPUT_API "); at != std::string::npos; at = body.find("\nSIMINPUT_API ", at + 1)) {
+        const size_t paren = body.find('(', at);
+        size_t start = paren;
+        while (start > at && (std::isalnum(static_cast<unsigned char>(body[start - 1])) || body[start - 1] == '_')) --start;
+        out.insert(body.substr(start, paren - start));
+    }
+    return out;
+}
+
 TEST(ExportTable, OnlyTheListedNamesAreVisible) {
     std::set<std::string> listed = exportTableNames();
-    ASSERT_EQ(listed.size(), 114u);
+    const std::set<std::string> declared = headerExportNames();
+    for (const std::string& name : declared) EXPECT_TRUE(listed.count(name)) << name << " is declared but not listed";
+    for (const std::string& name : listed) EXPECT_TRUE(declared.count(name)) << name << " is listed but not declared";
     std::string command = std::string("nm -D --defined-only '") + SIMINPUT_LIBRARY_PATH + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) GTEST_SKIP() << "nm cannot be run";

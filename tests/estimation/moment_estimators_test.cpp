@@ -95,8 +95,7 @@ TEST(GammaMLShape, ScaleIsTheMeanOverTheShape) {
     double scale = 0.0;
     ASSERT_TRUE(GammaMLShape(shape, scale, S1, S2, 1e-12, 5));
     EXPECT_EQ(scale, S2 / shape);
-    EXPECT_EQ(GammaShapeConst, S1 - std::log(S2));
-    EXPECT_NEAR(GammaShapeEq(shape), 0.0, 1e-12);
+    EXPECT_NEAR(GammaShapeEq(shape, S1 - std::log(S2)), 0.0, 1e-12);
 }
 
 // Once the bracket is found the root finder's count is not looked at: a
@@ -119,6 +118,33 @@ struct LogMomentCase {
     double mu;
     double sigma;
 };
+
+// The shared moments: the transform is applied to every value, and the
+// divisor is the caller's (n - 1 for the sample variance, n for the
+// maximum-likelihood one).
+TEST(MomentSums, TransformAndDivisor) {
+    const double x[] = {1, 2, 3, 4};
+    const auto identity = [](double v) { return v; };
+    struct Case {
+        const char* name;
+        int32_t n;
+        MomentSums sums;
+        double divisor;
+        double mean;
+        double variance;
+    };
+    const Case cases[] = {
+        {"identity, n - 1", 4, momentSums(4, x, identity), 3.0, 2.5, 5.0 / 3.0},
+        {"identity, n", 4, momentSums(4, x, identity), 4.0, 2.5, 1.25},
+        {"doubled, n - 1", 4, momentSums(4, x, [](double v) { return 2.0 * v; }), 3.0, 5.0, 20.0 / 3.0},
+        {"one value, n", 1, momentSums(1, x, identity), 1.0, 1.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(momentMean(c.sums, c.n), c.mean);
+        EXPECT_NEAR(momentVariance(c.sums, c.n, c.divisor), c.variance, 4 * kMachineEpsilon * c.variance);
+    }
+}
 
 TEST(LogNMoments, MatchesTheExactMoments) {
     const LogMomentCase cases[] = {

@@ -186,7 +186,7 @@ class Bootstrap : public testlib::LoadedLibrary {};
 
 // Every output recomputed through the exports: replicate r drawn on
 // StreamNew(seed, r), refitted by FitDist, its statistics by GofStats.  The
-// beta CvM fits of eight values fail in part, so S falls short of R there.
+// beta ML fits of twelve values fail in part, so S falls short of R there.
 TEST_F(Bootstrap, IsReplicateRRefittedOnSubstreamR) {
     struct Case {
         int32_t family, method;
@@ -195,7 +195,7 @@ TEST_F(Bootstrap, IsReplicateRRefittedOnSubstreamR) {
     };
     const std::vector<Case> cases = {{SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_ML, {1.0, 2.0, 1.5}, 30, 21},
                                      {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM_COOKE, {0.2, 0.6, 3.0}, 25, 18},
-                                     {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_CVM, {0.0, 1.0, 2.0, 3.0}, 8, 40}};
+                                     {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_ML, {0.0, 1.0, 2.0, 3.0}, 12, 40}};
     const int32_t seed = 4242;
     for (const Case& c : cases) {
         SCOPED_TRACE("family " + std::to_string(c.family) + " method " + std::to_string(c.method));

@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "RootFinder.h"
 #include "fitting/beta_fits.h"
 #include "fungammabeta.h"
 #include "siminput.h"
@@ -46,8 +45,17 @@ TEST_P(BetaShapes, SolveBothEquationsAndAgreeBetweenFitParBetaAndFitBetCML) {
     EXPECT_NEAR(alpha, c.alpha, 1e-8 * c.alpha);
     EXPECT_NEAR(beta, c.beta, 1e-8 * c.beta);
 
-    // The last inverse digamma solved is the one that gave alpha.
-    EXPECT_NEAR(digamma(alpha), DigammaTarget, 1e-9);
+    // Both equations hold at the shapes, and the shape equation's residual
+    // vanishes at beta.
+    double s11 = 0.0;
+    double s12 = 0.0;
+    for (double x : c.sample) {
+        s11 += std::log((x - c.m) / c.M) / n;
+        s12 += std::log(1.0 - (x - c.m) / c.M) / n;
+    }
+    EXPECT_NEAR(digamma(alpha) - digamma(alpha + beta), s11, 1e-9);
+    EXPECT_NEAR(digamma(beta) - digamma(alpha + beta), s12, 1e-9);
+    EXPECT_NEAR(BetaShapeEq(beta, s11, s12, 1e-10, 2000), 0.0, 1e-9);
 
     // The fit form uses the same tolerance and tries here, so the same bits.
     double cmlAlpha = kUntouched;
@@ -73,7 +81,6 @@ TEST(InvDigamma, InvertsDigammaFromTinyToLargeArguments) {
         // The bracket found is left in x1, x2.
         EXPECT_LE(std::min(x1, x2), x) << "x = " << x;
         EXPECT_GE(std::max(x1, x2), x) << "x = " << x;
-        EXPECT_EQ(DigammaTarget, digamma(x));
     }
     // Too few tries to reach psi(1e4) from [0.5, 0.809017]: 0.0.
     double x1 = 0.0;
@@ -98,18 +105,8 @@ TEST(FitParBeta, RefusesWithoutWriting) {
     // No values: NaN statistics, no sign change.
     EXPECT_FALSE(FitParBeta(0, nullptr, 0.0, 1.0, alpha, beta, 1e-10, 2000));
 
-    // Zero tries: the shape equation is evaluated at the two starting ends
-    // only, so the last inverse digamma target is the one for 0.809017.
+    // Zero tries: the bracket search tests nothing.
     EXPECT_FALSE(FitParBeta(4, sample.data(), 0.0, 1.0, alpha, beta, 1e-10, 0));
-    double s11 = 0.0;
-    double s12 = 0.0;
-    for (double x : sample) {
-        s11 += std::log(x);
-        s12 += std::log(1.0 - x);
-    }
-    s11 /= 4.0;
-    s12 /= 4.0;
-    EXPECT_EQ(DigammaTarget, s11 - s12 + digamma(kBracketGrowth * 0.5));
 
     // An infinite range scales every value to 0: mean ln z is -inf, the
     // shape equation still finds a root, but no first shape inverts it.
@@ -187,13 +184,13 @@ TEST(FunBetML, ValueAndExactGradient) {
                    1e-12);
 }
 
-TEST(FunBetCvM, ValueAndItsGradientFormula) {
+TEST(FunBetCvM, ValueAndExactGradient) {
     FunBetCvM fun(4, referenceSample());
     VectorXd grad = VectorXd::Zero(4);
     EXPECT_NEAR(fun(referencePoint(), grad), 0.01585911225960469612, 1e-14);
     EXPECT_FALSE(fun.invalid);
-    expectRelative(grad, {1.8166674866048872609, 0.13043915411010742416, 0.093178861295440745661,
-                          -0.035349501084536844195},
+    expectRelative(grad, {-0.24745029488832090056, -0.20556999280786790732, -0.01806201143232182525,
+                          0.023922077090206448093},
                    1e-11);
 }
 
@@ -306,6 +303,13 @@ double negativeLogLikelihood(const std::vector<double>& x, double m, double M, d
     return fun((VectorXd(4) << m, M, alpha, beta).finished(), grad);
 }
 
+double cvmSum(const std::vector<double>& x, double m, double M, double alpha, double beta) {
+    const int32_t n = static_cast<int32_t>(x.size());
+    FunBetCvM fun(n, Eigen::Map<const VectorXd>(x.data(), n));
+    VectorXd grad(4);
+    return fun((VectorXd(4) << m, M, alpha, beta).finished(), grad);
+}
+
 struct RecoveryCase {
     bool cvm;
     int32_t n;
@@ -337,10 +341,10 @@ TEST_P(BetaRecovery, FindsTheGeneratingParametersWithinSampleTolerance) {
     EXPECT_LE(out.m, x.front() - 1e-7);
     EXPECT_GT(out.m + out.M, x.back());
 
-    // The likelihood at the fit is no lower than at the truth.  (The CvM
-    // fit's gradient is a weighted surrogate, so it stops where that
-    // vanishes, not at the smallest distance.)
-    if (!c.cvm) {
+    // Each fit's criterion is no worse at the fit than at the truth.
+    if (c.cvm) {
+        EXPECT_LE(cvmSum(x, out.m, out.M, out.alpha, out.beta), cvmSum(x, m, M, alpha, beta));
+    } else {
         EXPECT_LE(negativeLogLikelihood(x, out.m, out.M, out.alpha, out.beta),
                   negativeLogLikelihood(x, m, M, alpha, beta));
     }

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "distributions/loglik.h"
+#include "distributions/family_functions.h"
 #include "engine/variates.h"
 #include "fitting/basic_fits_support.h"
 #include "fitting/exp_uni_nor_fits.h"
@@ -33,17 +33,17 @@ TEST(ExpUniNorObjectivesTest, ValuesAndGradientsMatchReferences) {
     fittest::expectObjective(uni, point({0.9, 6.4}), 0.067929292929292929,
                              {0.11735537190082645, 0.067768595041322314}, 1e-13);
     fittest::expectObjective(nor, point({3.0, 2.5}), 0.01384459155811535,
-                             {0.0020149973116566497, 0.0024011816479521543}, 1e-12);
+                             {0.014135521739224812, -0.0064075442970141579}, 1e-12);
 }
 
-TEST(ExpUniNorObjectivesTest, OnlyTheNormalGradientIsNotTheDerivative) {
+TEST(ExpUniNorObjectivesTest, GradientsAreTheDerivatives) {
     const VectorXd x = dense(fittest::referenceSample());
     FunExpCvM exp(6, x);
     FunUniCvM uni(6, x);
     FunNorCvM nor(6, x);
     EXPECT_TRUE(fittest::gradientMatchesDifferences(exp, point({0.8, 0.45}), 1e-6));
     EXPECT_TRUE(fittest::gradientMatchesDifferences(uni, point({0.9, 6.4}), 1e-6));
-    EXPECT_FALSE(fittest::gradientMatchesDifferences(nor, point({3.0, 2.5}), 1e-2));
+    EXPECT_TRUE(fittest::gradientMatchesDifferences(nor, point({3.0, 2.5}), 1e-6));
 }
 
 TEST(ExpUniNorObjectivesTest, DomainTests) {

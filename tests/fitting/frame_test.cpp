@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "fitting/conjugate_gradient_fit.h"
 #include "fitting/fit_frame.h"
 
 namespace siminput {
@@ -84,7 +85,7 @@ struct TestFit {
         ub[0] = upper;
     }
     void start(VectorXd& p) const { p[0] = startValue; }
-    int32_t writeOutputs(const VectorXd& p, const VectorXd&, double* written) {
+    int32_t writeOutputs(const VectorXd& p, const Objective&, double* written) {
         *cell = p[0];
         written[0] = *cell;
         written[1] = nanOutput ? kNaN : 0.0;
@@ -97,7 +98,15 @@ OwnedArray<double> sampleOf(std::vector<double> values) {
     return copySample(static_cast<int32_t>(values.size()), values.data());
 }
 
-// ---- step 11 ------------------------------------------------------------
+// ---- the classification ----------------------------------------------------
+
+// An L-BFGS-B run that returned `niter` with the solver status `status`.
+MinimiserEnd lbfgsb(int32_t niter, int32_t status) { return LbfgsbFitMinimiser::ending(niter, status); }
+
+// A conjugate-gradient run whose last iteration had the index `iterations`.
+MinimiserEnd conjugateGradient(int32_t iterations, bool limitHit) {
+    return ConjugateGradientFitMinimiser::ending(iterations, limitHit);
+}
 
 struct ClassifyCase {
     const char* name;
@@ -118,32 +127,45 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ClassifyFitTest,
     ::testing::Values(
         // NaN among the outputs or a negative count: status - 5, start written back.
-        ClassifyCase{"NanStatus0", {true, 12, 0, 5.0, 1.0, false}, {-5, true}},
-        ClassifyCase{"NanBoundLengths", {true, -1, -1, 5.0, 1.0, false}, {-6, true}},
-        ClassifyCase{"BoundLengthsWithoutNan", {false, -1, -1, 5.0, 1.0, false}, {-6, true}},
-        ClassifyCase{"NanIterationLimit", {true, 2000, -2, 5.0, 1.0, false}, {-7, true}},
-        ClassifyCase{"NanStepNotPositive", {true, 3, -6, 5.0, 1.0, false}, {-11, true}},
-        ClassifyCase{"NanStepAboveBounds", {true, 3, -7, 5.0, 1.0, false}, {-12, true}},
-        ClassifyCase{"NanNotDescent", {true, 3, -8, 5.0, 1.0, false}, {-13, true}},
-        ClassifyCase{"NanStepBelowMin", {true, 3, -9, 5.0, 1.0, false}, {-14, true}},
-        ClassifyCase{"NanStepAboveMax", {true, 3, -10, 5.0, 1.0, false}, {-15, true}},
-        ClassifyCase{"NanExhausted", {true, 3, -11, 5.0, 1.0, false}, {-16, true}},
+        ClassifyCase{"NanStatus0", {true, lbfgsb(12, 0), 5.0, 1.0, false}, {-5, true}},
+        ClassifyCase{"NanBoundLengths", {true, lbfgsb(-1, -1), 5.0, 1.0, false}, {-6, true}},
+        ClassifyCase{"BoundLengthsWithoutNan", {false, lbfgsb(-1, -1), 5.0, 1.0, false}, {-6, true}},
+        ClassifyCase{"NanIterationLimit", {true, lbfgsb(2000, -2), 5.0, 1.0, false}, {-7, true}},
+        ClassifyCase{"NanStepNotPositive", {true, lbfgsb(3, -6), 5.0, 1.0, false}, {-11, true}},
+        ClassifyCase{"NanStepAboveBounds", {true, lbfgsb(3, -7), 5.0, 1.0, false}, {-12, true}},
+        ClassifyCase{"NanNotDescent", {true, lbfgsb(3, -8), 5.0, 1.0, false}, {-13, true}},
+        ClassifyCase{"NanStepBelowMin", {true, lbfgsb(3, -9), 5.0, 1.0, false}, {-14, true}},
+        ClassifyCase{"NanStepAboveMax", {true, lbfgsb(3, -10), 5.0, 1.0, false}, {-15, true}},
+        ClassifyCase{"NanExhausted", {true, lbfgsb(3, -11), 5.0, 1.0, false}, {-16, true}},
         // Outside the domain but below the start: -5, the fitted values stay.
-        ClassifyCase{"PenaltyBelowStart", {false, 4, 0, 5e7, 1e7, true}, {-5, false}},
+        ClassifyCase{"PenaltyBelowStart", {false, lbfgsb(4, 0), 5e7, 1e7, true}, {-5, false}},
         // Worse than the start, or outside the domain: -3, start written back.
-        ClassifyCase{"WorseThanStart", {false, 4, 0, 1.0, 2.0, false}, {-3, true}},
-        ClassifyCase{"InvalidEqualToStart", {false, 4, 0, 1e7, 1e7, true}, {-3, true}},
-        ClassifyCase{"InvalidWithNanStart", {false, 4, 0, kNaN, 1e7, true}, {-3, true}},
-        ClassifyCase{"InvalidAtLimit", {false, 2000, -2, 1.0, 2.0, true}, {-3, true}},
+        ClassifyCase{"WorseThanStart", {false, lbfgsb(4, 0), 1.0, 2.0, false}, {-3, true}},
+        ClassifyCase{"InvalidEqualToStart", {false, lbfgsb(4, 0), 1e7, 1e7, true}, {-3, true}},
+        ClassifyCase{"InvalidWithNanStart", {false, lbfgsb(4, 0), kNaN, 1e7, true}, {-3, true}},
+        ClassifyCase{"InvalidAtLimit", {false, lbfgsb(2000, -2), 1.0, 2.0, true}, {-3, true}},
         // NaN values compare false: the count decides.
-        ClassifyCase{"NanFinalValue", {false, 4, 0, 1.0, kNaN, false}, {4, false}},
-        ClassifyCase{"NanFinalValueAtLimit", {false, 2000, -2, 1.0, kNaN, false}, {-4, false}},
-        ClassifyCase{"IterationLimit", {false, 2000, -2, 1.0, 0.5, false}, {-4, false}},
-        ClassifyCase{"LimitAfterConvergence", {false, 2000, 0, 1.0, 0.5, false}, {-4, false}},
+        ClassifyCase{"NanFinalValue", {false, lbfgsb(4, 0), 1.0, kNaN, false}, {4, false}},
+        ClassifyCase{"NanFinalValueAtLimit", {false, lbfgsb(2000, -2), 1.0, kNaN, false}, {-4, false}},
+        ClassifyCase{"IterationLimit", {false, lbfgsb(2000, -2), 1.0, 0.5, false}, {-4, false}},
+        ClassifyCase{"LimitAfterConvergence", {false, lbfgsb(2000, 0), 1.0, 0.5, false}, {-4, false}},
         // A line-search failure without NaN is classified like any other end.
-        ClassifyCase{"LineSearchFailureBetter", {false, 3, -9, 1.0, 0.5, false}, {3, false}},
-        ClassifyCase{"EqualToStart", {false, 1, 0, 1.0, 1.0, false}, {1, false}},
-        ClassifyCase{"Success", {false, 17, 0, 1.0, 0.5, false}, {17, false}}),
+        ClassifyCase{"LineSearchFailureBetter", {false, lbfgsb(3, -9), 1.0, 0.5, false}, {3, false}},
+        ClassifyCase{"EqualToStart", {false, lbfgsb(1, 0), 1.0, 1.0, false}, {1, false}},
+        ClassifyCase{"Success", {false, lbfgsb(17, 0), 1.0, 0.5, false}, {17, false}},
+        // Conjugate gradients: a NaN after k iterations is -5 - k; the limit
+        // is the minimiser's own flag; a success may be iteration 0.
+        ClassifyCase{"CGNanAtOnce", {true, conjugateGradient(0, false), 2.0, 1.0, false}, {-5, true}},
+        ClassifyCase{"CGNanAfterSeven", {true, conjugateGradient(7, false), 2.0, 1.0, false}, {-12, true}},
+        ClassifyCase{"CGNanAtTheLimit", {true, conjugateGradient(999, true), 2.0, 1.0, false}, {-1004, true}},
+        ClassifyCase{"CGPenaltyBelowStart", {false, conjugateGradient(7, false), 2.0, 1.0, true}, {-5, false}},
+        ClassifyCase{"CGInvalidBeforeTheLimit", {false, conjugateGradient(999, true), 2.0, 1.0, true}, {-5, false}},
+        ClassifyCase{"CGWorseThanStart", {false, conjugateGradient(7, false), 2.0, 3.0, false}, {-3, true}},
+        ClassifyCase{"CGInvalidEqualToStart", {false, conjugateGradient(7, false), 2.0, 2.0, true}, {-3, true}},
+        ClassifyCase{"CGIterationLimit", {false, conjugateGradient(999, true), 2.0, 1.0, false}, {-4, false}},
+        ClassifyCase{"CGEqualToStart", {false, conjugateGradient(7, false), 2.0, 2.0, false}, {7, false}},
+        ClassifyCase{"CGNanFinalValue", {false, conjugateGradient(7, false), 2.0, kNaN, false}, {7, false}},
+        ClassifyCase{"CGFirstIteration", {false, conjugateGradient(0, false), 2.0, 1.0, false}, {0, false}}),
     [](const ::testing::TestParamInfo<ClassifyCase>& info) { return info.param.name; });
 
 // ---- the status line search ----------------------------------------------

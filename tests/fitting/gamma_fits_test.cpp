@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "distributions/loglik.h"
+#include "distributions/family_functions.h"
 #include "engine/variates.h"
 #include "estimation/moment_estimators.h"
 #include "fitting/basic_fits_support.h"
@@ -36,7 +36,7 @@ TEST(GammaObjectivesTest, ValuesAndGradientsMatchReferences) {
                              {-1.3752515600341687, -0.70430400420177297}, 1e-12);
     fittest::expectObjective(cml, point({1.7}), 10.994829248348841, {-0.70430400420177297}, 1e-12);
     fittest::expectObjective(cvm, point({0.5, 1.7, 1.4}), 0.035626537314436083,
-                             {0.0077937743199538951, -0.0086468828880868788, -0.018701565417401556}, 1e-11);
+                             {-0.1874776228775492, -0.24053602152877947, -0.24182091706343964}, 1e-11);
 }
 
 TEST(GammaObjectivesTest, ValuesOnOneToFour) {
@@ -47,14 +47,14 @@ TEST(GammaObjectivesTest, ValuesOnOneToFour) {
     fittest::expectObjective(ml, point({0.0, 1.0}), 7.665163, {-1.6, -1.821754}, 1e-6);
 }
 
-TEST(GammaObjectivesTest, OnlyTheCvMGradientIsNotTheDerivative) {
+TEST(GammaObjectivesTest, GradientsAreTheDerivatives) {
     const VectorXd x = dense(fittest::referenceSample());
     FunGamML ml(6, x);
     FunGamCML cml(6, x, 0.5);
     FunGamCvM cvm(6, x);
     EXPECT_TRUE(fittest::gradientMatchesDifferences(ml, point({0.5, 1.7}), 1e-6));
     EXPECT_TRUE(fittest::gradientMatchesDifferences(cml, point({1.7}), 1e-6));
-    EXPECT_FALSE(fittest::gradientMatchesDifferences(cvm, point({0.5, 1.7, 1.4}), 1e-2));
+    EXPECT_TRUE(fittest::gradientMatchesDifferences(cvm, point({0.5, 1.7, 1.4}), 1e-6));
 }
 
 TEST(GammaObjectivesTest, LocationAboveTheFirstElementIsPenalised) {
@@ -152,10 +152,15 @@ TEST_P(GammaRecoveryTest, EveryMethod) {
     EXPECT_NEAR(scale, beta, 12.0 * beta / root);
     EXPECT_GE(llGam(n, x.data(), location, shape, scale), truth);
 
+    // The minimum-distance location is far less precise than the likelihood's
+    // (on the sample of 500 the smallest sum lies 0.8 below the truth), so
+    // the fit is held to its sum: no larger than at the generating values.
     ASSERT_GE(exported<FitGam>("FitGamCvM")(&n, x.data(), &location, &shape, &scale), 1);
-    EXPECT_NEAR(location, m, 12.0 / root);
     EXPECT_NEAR(shape, alpha, 25.0 * alpha / root);
     EXPECT_NEAR(scale, beta, 12.0 * beta / root);
+    FunGamCvM cvm(n, dense(x));
+    VectorXd grad(3);
+    EXPECT_LE(cvm(point({location, shape, scale}), grad), cvm(point({m, alpha, beta}), grad));
 
     EXPECT_EQ(x, before);
 }

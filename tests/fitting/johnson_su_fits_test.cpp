@@ -57,24 +57,24 @@ struct CandidateCase {
     bool root;  // false: the fallback scale 1.0
 };
 
-class JUCandidateScale : public ::testing::TestWithParam<CandidateCase> {};
+class JUCandidates : public ::testing::TestWithParam<CandidateCase> {};
 
-TEST_P(JUCandidateScale, SolvesTheQuantileEquationOrFallsBackToOne) {
+TEST_P(JUCandidates, SolveTheQuantileEquationOrFallBackToOne) {
     const CandidateCase& c = GetParam();
     const std::vector<double> x = {0.5, 1.0, 1.75, 2.5, 3.0, 4.5, 7.0, 11.0};
     const OwnedArray<double> sample = owned(x);
-    const double Quan1 = 1.0;
-    const double Quan3 = 7.0;
+    const JUQuantiles quantiles{1.0, c.Quan2, 7.0};
     FunJUML objective(8, sample);
     double mu = kUntouched;
     double sigma = kUntouched;
     double shift = kUntouched;
     double scale = kUntouched;
-    const double value = JUCandidate(objective, 8, c.i, sample, Quan1, c.Quan2, Quan3, mu, sigma, shift, scale);
+    const double value = JUCandidate(objective, 8, c.i, sample, quantiles, mu, sigma, shift, scale);
     EXPECT_EQ(shift, x[c.i]);
-    EXPECT_EQ(Gap1, Quan1 - shift);
-    EXPECT_EQ(Gap2, c.Quan2 - shift);
-    EXPECT_EQ(Gap3, Quan3 - shift);
+    EXPECT_EQ(scale, JUCandidateScale(shift, quantiles));
+    const double Gap1 = quantiles.Quan1 - shift;
+    const double Gap2 = quantiles.Quan2 - shift;
+    const double Gap3 = quantiles.Quan3 - shift;
     if (c.root) {
         EXPECT_GT(scale, 0.0);
         EXPECT_LE(scale, std::max(std::fabs(Gap1), std::fabs(Gap3)));
@@ -100,7 +100,7 @@ TEST_P(JUCandidateScale, SolvesTheQuantileEquationOrFallsBackToOne) {
     double cvmSigma = kUntouched;
     double cvmShift = kUntouched;
     double cvmScale = kUntouched;
-    const double v = JUCandidate(cvm, 8, c.i, sample, Quan1, c.Quan2, Quan3, cvmMu, cvmSigma, cvmShift, cvmScale);
+    const double v = JUCandidate(cvm, 8, c.i, sample, quantiles, cvmMu, cvmSigma, cvmShift, cvmScale);
     EXPECT_EQ(cvmShift, shift);
     EXPECT_EQ(cvmScale, scale);
     double momentMu = 0.0;
@@ -114,7 +114,7 @@ TEST_P(JUCandidateScale, SolvesTheQuantileEquationOrFallsBackToOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Shifts, JUCandidateScale,
+    Shifts, JUCandidates,
     ::testing::Values(
         // Below every quantile, right-skewed quantiles: a root on [0, upper].
         CandidateCase{"BelowAllQuantiles", 0, 2.5, true},
@@ -310,8 +310,7 @@ TEST(FunJUML, PenaltyOutsideTheDomainAndAStickyInvalidFlag) {
 // ---------------------------------------------------------------------------
 // The start search.
 
-// Quantiles recovered from the gaps that the last candidate (shift x[n-1])
-// left behind; the values are integers, so every subtraction is exact.
+// The values are integers, so the median of an even sample is exact.
 struct QuantileCase {
     int32_t n;
     int32_t lower;      // index of Quan1
@@ -325,16 +324,10 @@ TEST_P(JUStartQuantiles, UseTheSpecifiedIndices) {
     const QuantileCase& c = GetParam();
     std::vector<double> x(c.n);
     for (int32_t i = 0; i < c.n; ++i) x[i] = (i + 1.0) * (i + 1.0);
-    const OwnedArray<double> sample = owned(x);
-    double mu = 0.0;
-    double sigma = 0.0;
-    double shift = 0.0;
-    double scale = 0.0;
-    ASSERT_EQ(JUStartValues<FunJUML>(c.n, sample, mu, sigma, shift, scale), 0);
-    const double last = x[c.n - 1];
-    EXPECT_EQ(Gap1 + last, x[c.lower]);
-    EXPECT_EQ(2.0 * (Gap2 + last), c.median2);
-    EXPECT_EQ(Gap3 + last, x[c.upper]);
+    const JUQuantiles q = JUSampleQuantiles(c.n, owned(x));
+    EXPECT_EQ(q.Quan1, x[c.lower]);
+    EXPECT_EQ(2.0 * q.Quan2, c.median2);
+    EXPECT_EQ(q.Quan3, x[c.upper]);
 }
 
 // k = trunc(n P - 0.5), Quan3 = x[k], Quan1 = x[n - k]; the median of an
@@ -371,7 +364,7 @@ void expectFirstLowestCandidateWins(const std::vector<double>& x, double Quan1, 
     for (int32_t i = 0; i < n; ++i) {
         Objective fresh(n, sample);
         double c[4] = {0.0, 0.0, 0.0, 0.0};
-        const double v = JUCandidate(fresh, n, i, sample, Quan1, Quan2, Quan3, c[0], c[1], c[2], c[3]);
+        const double v = JUCandidate(fresh, n, i, sample, {Quan1, Quan2, Quan3}, c[0], c[1], c[2], c[3]);
         if (best < 0 || v < bestValue) {
             best = i;
             bestValue = v;
@@ -479,40 +472,6 @@ TEST(FitJUML, AWorseOrInvalidEndRestoresTheStartingValues) {
     double out[4] = {kUntouched, kUntouched, kUntouched, kUntouched};
     EXPECT_EQ(FitJUML(10, sample, out[0], out[1], out[2], out[3]), -3);
     for (int j = 0; j < 4; ++j) EXPECT_EQ(out[j], start[j]) << "output " << j;
-}
-
-// The classification shared by the conjugate-gradient fits, first match wins.
-struct EndCase {
-    double fx;
-    bool invalid;
-    bool limitHit;
-    int32_t expected;
-    bool restored;
-};
-
-TEST(ConjugateGradientEnd, ClassifiesAsTheTableSays) {
-    struct Minimiser {
-        int32_t iterations;
-        bool iterationLimitHit;
-    };
-    const double fIni = 2.0;
-    const EndCase cases[] = {
-        {1.0, true, false, -5, false},   // below the start, but invalid somewhere
-        {1.0, true, true, -5, false},    // ... before the iteration limit is looked at
-        {3.0, false, false, -3, true},   // worse than the start
-        {3.0, true, true, -3, true},
-        {2.0, true, false, -3, true},    // equal to the start and invalid
-        {1.0, false, true, -4, false},   // the limit, fitted values stay
-        {2.0, false, false, 7, false},   // equal to the start is success
-        {std::nan(""), false, false, 7, false},  // NaN compares false
-    };
-    for (const EndCase& c : cases) {
-        bool restored = false;
-        const Minimiser m{7, c.limitHit};
-        EXPECT_EQ(classifyConjugateGradientEnd(c.fx, fIni, c.invalid, m, [&] { restored = true; }), c.expected)
-            << c.fx << " " << c.invalid << " " << c.limitHit;
-        EXPECT_EQ(restored, c.restored);
-    }
 }
 
 // Recovery of the generating parameters.  Tolerances: four times the spread

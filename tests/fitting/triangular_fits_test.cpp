@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "distributions/loglik.h"
+#include "distributions/family_functions.h"
 #include "engine/variates.h"
 #include "fitting/basic_fits_support.h"
 #include "fitting/triangular_fits.h"
@@ -34,7 +34,7 @@ TEST(TriangularObjectivesTest, ValuesAndGradientsMatchReferences) {
     fittest::expectObjective(ml, point({0.5, 6.5, 2.8}), 15.228772574090205,
                              {0.33850931677018634, -0.95949731243848891, 0.49353701527614571}, 1e-13);
     fittest::expectObjective(cvm, point({0.5, 6.5, 2.8}), 0.048684846011903693,
-                             {0.047937817398631875, -0.017834113433677643, 0.070109522084883477}, 1e-13);
+                             {0.076718219422277142, 0.018025999987872451, 0.070109522084883477}, 1e-13);
 }
 
 TEST(TriangularObjectivesTest, LikelihoodOnOneToFour) {
@@ -44,14 +44,14 @@ TEST(TriangularObjectivesTest, LikelihoodOnOneToFour) {
     EXPECT_NEAR(ml(point({0.0, 5.0, 2.5}), g), 8.716620, 5e-7);
 }
 
-TEST(TriangularObjectivesTest, OnlyTheCvMGradientIsNotTheDerivative) {
+TEST(TriangularObjectivesTest, GradientsAreTheDerivatives) {
     const VectorXd x = dense(fittest::referenceSample());
     FunTriCML cml(6, x, 0.5, 6.5);
     FunTriML ml(6, x);
     FunTriCvM cvm(6, x);
     EXPECT_TRUE(fittest::gradientMatchesDifferences(cml, point({2.8}), 1e-6));
     EXPECT_TRUE(fittest::gradientMatchesDifferences(ml, point({0.5, 6.5, 2.8}), 1e-6));
-    EXPECT_FALSE(fittest::gradientMatchesDifferences(cvm, point({0.5, 6.5, 2.8}), 1e-2));
+    EXPECT_TRUE(fittest::gradientMatchesDifferences(cvm, point({0.5, 6.5, 2.8}), 1e-6));
 }
 
 TEST(TriangularObjectivesTest, EndPointsThatDoNotEncloseTheSampleArePenalised) {

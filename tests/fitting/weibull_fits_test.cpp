@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "distributions/loglik.h"
+#include "distributions/family_functions.h"
 #include "engine/variates.h"
 #include "fitting/basic_fits_support.h"
 #include "fitting/weibull_fits.h"

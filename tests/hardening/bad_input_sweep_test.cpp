@@ -1272,6 +1272,39 @@ std::vector<int> allOutputs(int outputs) {
     return all;
 }
 
+// The family and method of each fit, for its table of result codes.
+const std::map<std::string, std::pair<int32_t, int32_t>> kFitRoutines = {
+    {"FitExpML", {SIMINPUT_FAMILY_EXPONENTIAL, SIMINPUT_METHOD_ML}},
+    {"FitExpCML", {SIMINPUT_FAMILY_EXPONENTIAL, SIMINPUT_METHOD_CML}},
+    {"FitExpCvM", {SIMINPUT_FAMILY_EXPONENTIAL, SIMINPUT_METHOD_CVM}},
+    {"FitUniCvM", {SIMINPUT_FAMILY_UNIFORM, SIMINPUT_METHOD_CVM}},
+    {"FitNorCvM", {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_CVM}},
+    {"FitGamML", {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_ML}},
+    {"FitGamCvM", {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CVM}},
+    {"FitGamCML", {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CML}},
+    {"FitWeiML", {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_ML}},
+    {"FitWeiCvM", {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_CVM}},
+    {"FitWeiCML", {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_CML}},
+    {"FitTriML", {SIMINPUT_FAMILY_TRIANGULAR, SIMINPUT_METHOD_ML}},
+    {"FitTriCvM", {SIMINPUT_FAMILY_TRIANGULAR, SIMINPUT_METHOD_CVM}},
+    {"FitTriCML", {SIMINPUT_FAMILY_TRIANGULAR, SIMINPUT_METHOD_CML}},
+    {"FitBetML", {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_ML}},
+    {"FitBetCvM", {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_CVM}},
+    {"FitBetCML", {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_CML}},
+    {"FitJBML", {SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_ML}},
+    {"FitJBCvM", {SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_CVM}},
+    {"FitLNML", {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_ML}},
+    {"FitLNCvM", {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM}},
+    {"FitLNCvM1", {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM_COOKE}},
+    {"FitJUML", {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_ML}},
+    {"FitJUCvM", {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_CVM}},
+    {"FitGamMSP", {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_SPACING}},
+    {"FitWeiMSP", {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_SPACING}},
+    {"FitLNMSP", {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_SPACING}},
+    {"FitBetMSP", {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING}},
+    {"FitSevML", {SIMINPUT_FAMILY_SEV, SIMINPUT_METHOD_ML}},
+};
+
 void addFitCase(Table& table, const FitSpec& fit, int32_t n, const SampleKind& sample, const std::vector<double>& in) {
     const EstimatorCheck check = [fit](int32_t n, const SampleKind& s, const std::vector<double>& in, double result,
                                        const std::vector<double>& out) {
@@ -1293,9 +1326,11 @@ void addFitCase(Table& table, const FitSpec& fit, int32_t n, const SampleKind& s
         if (n <= 0) {
             EXPECT_LT(r, 0) << "success on an empty sample";
         }
-        // The documented codes: >= 0, -1 ... -16, -5 - k after k <= 1000
-        // conjugate-gradient iterations, and the raised-error code.
-        EXPECT_TRUE(r >= -1005 || r == kRaised) << r;
+        // A code of the fit's own table.
+        const std::pair<int32_t, int32_t> routine = kFitRoutines.at(fit.name);
+        int32_t detail = 0;
+        EXPECT_NE(SIMINPUT_SYMBOL(FitCodeKind)(&routine.first, &routine.second, &r, &detail), SIMINPUT_CODE_UNKNOWN)
+            << r;
         if (r >= 0) {
             EXPECT_FALSE(anyNaN(out)) << "success with NaN outputs " << show(out);
             EXPECT_FALSE(std::any_of(out.begin(), out.end(), [](double v) { return sameBits(v, kUntouched); }))
@@ -1500,6 +1535,64 @@ void addFitCases(Table& table) {
     sweepFit(table, {"FitJUCvM", outputsOnly(SIMINPUT_SYMBOL(FitJUCvM)), {}, 4, 5, -1, none, 1000});
     sweepFit(table, {"FitJUML", outputsOnly(SIMINPUT_SYMBOL(FitJUML)), {}, 4, 5, -1, none, 1000});
 
+    // Maximum-spacing fits (their start is the likelihood fit; the gamma and
+    // beta shape derivatives are series, so 1000 values is the largest run),
+    // the smallest-extreme-value fit and the edge of a fit.
+    sweepFit(table, {"FitGamMSP", outputsOnly(SIMINPUT_SYMBOL(FitGamMSP)), {}, 3, 2, -1, none, 1000});
+    sweepFit(table, {"FitWeiMSP", outputsOnly(SIMINPUT_SYMBOL(FitWeiMSP)), {}, 3, 2, -1, none});
+    sweepFit(table, {"FitLNMSP", outputsOnly(SIMINPUT_SYMBOL(FitLNMSP)), {}, 3, 4, -1, none});
+    sweepFit(table, {"FitBetMSP",
+                     outputsOnly(SIMINPUT_SYMBOL(FitBetMSP)),
+                     {},
+                     4,
+                     2,
+                     -1,
+                     [](const std::vector<double>&, const SampleKind& s) { return onConstant(s, -1, {0, 1, 2, 3}); },
+                     1000});
+    sweepFit(table, {"FitSevML",
+                     outputsOnly(SIMINPUT_SYMBOL(FitSevML)),
+                     {},
+                     2,
+                     2,
+                     -1,
+                     [](const std::vector<double>&, const SampleKind& s) -> std::optional<Documented> {
+                         if (anyOf(s.values, [](double v) { return !std::isfinite(v); })) return Documented{-2, {0, 1}};
+                         return onConstant(s, -2, {0, 1});
+                     }});
+    auto* fitLimit = SIMINPUT_SYMBOL(FitLimit);
+    const std::vector<double> limitIn = {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_ML, -1.0, 2.0, 1.5};
+    const EstimatorCall limitCall = [=](const int32_t* n, const double* x, std::vector<double*>& in,
+                                        std::vector<double*>& out) {
+        return withCountCell(*in[0], "family", [&](const int32_t* family) {
+            return withCountCell(*in[1], "method", [&](const int32_t* method) {
+                Cells<double> params(std::vector<double>{*in[2], *in[3], *in[4], 0.0});
+                Cells<double> limit(std::vector<double>{*out[0], *out[1], *out[2]});
+                const int32_t r = fitLimit(family, method, n, x, params.data(), limit.data());
+                expectIntact(params, "params");
+                expectIntact(limit, "limit");
+                for (int j = 0; j < 3; ++j) *out[j] = limit.data()[j];
+                return r;
+            });
+        });
+    };
+    const EstimatorCheck limitCheck = [=](int32_t n, const SampleKind& s, const std::vector<double>& in, double r,
+                                          const std::vector<double>& out) {
+        if (n > 5000 || n < 5) {
+            EXPECT_EQ(r, SIMINPUT_LIMIT_REFUSED);
+        }
+        const std::set<double> codes = {SIMINPUT_LIMIT_UNBOUNDED, SIMINPUT_LIMIT_REFUSED, SIMINPUT_LIMIT_INTERIOR,
+                                        SIMINPUT_FAMILY_NORMAL,   SIMINPUT_FAMILY_GAMMA,  SIMINPUT_FAMILY_LOGNORMAL,
+                                        SIMINPUT_FAMILY_SEV,      kRaised};
+        EXPECT_EQ(codes.count(r), 1u) << r;
+        if (r <= 0.0) {
+            EXPECT_TRUE(untouched(out)) << show(out);
+        }
+        if (s.ordinary && n >= 5 && n <= 5000 && in == limitIn) {
+            EXPECT_NE(r, kRaised);
+        }
+    };
+    sweepEstimator(table, "FitLimit", limitCall, limitCheck, limitIn, 3, true);
+
     // FitParBeta: a bool, with the root search's tolerance and tries swept too.
     auto* fitParBeta = SIMINPUT_SYMBOL(FitParBeta);
     const std::vector<double> betaIn = {0.5, 30.0, 1e-10, 2000.0};
@@ -1528,6 +1621,64 @@ void addFitCases(Table& table) {
     // INT32_MAX tries where no sign change can be found must still end soon.
     for (const SampleKind& kind : sampleKinds(sortedSample(20))) {
         addEstimatorCase(table, "FitParBeta", betaCall, betaCheck, 20, kind, {0.5, 30.0, 1e-10, 2147483647.0}, 2);
+    }
+}
+
+// ---- Result codes ----------------------------------------------------------------
+
+// FitCodeKind over every family and method a careless host might pass, each
+// with the codes around the tables' edges: a missing fit returns
+// SIMINPUT_CODE_NO_FIT with the detail cell untouched; any other answer is a
+// kind of the header with the detail it promises.
+void addResultCodeCases(Table& table) {
+    auto* fitCodeKind = SIMINPUT_SYMBOL(FitCodeKind);
+    const int32_t intMin = std::numeric_limits<int32_t>::min();
+    const std::vector<int32_t> families = {intMin, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, kIntMax};
+    const std::vector<int32_t> methods = {intMin, -1, 0, 1, 2, 3, 4, 5, 6, kIntMax};
+    const std::vector<int32_t> codes = {intMin, kRaised, -1005, -1004, -17, -16, -11, -10, -7, -6, -5, -4,
+                                        -3,     -2,      -1,    0,     1,   999, 1000, 1999, 2000, kIntMax};
+    for (int32_t family : families) {
+        for (int32_t method : methods) {
+            table.push_back({"FitCodeKind", "family " + std::to_string(family) + ", method " + std::to_string(method),
+                             [=] {
+                                 bool someFit = false;
+                                 for (int32_t code : codes) {
+                                     Cells<int32_t> in({family, method, code}), detail({-7});
+                                     const int32_t kind = fitCodeKind(in.data(), in.data() + 1, in.data() + 2,
+                                                                      detail.data());
+                                     EXPECT_TRUE(in.unchanged()) << "an input cell was written";
+                                     expectIntact(in, "inputs");
+                                     expectIntact(detail, "detail");
+                                     const int32_t d = detail.current()[0];
+                                     if (kind == SIMINPUT_CODE_NO_FIT) {
+                                         EXPECT_TRUE(detail.unchanged()) << code;
+                                         EXPECT_FALSE(someFit) << "a fit for some codes only";
+                                         continue;
+                                     }
+                                     someFit = true;
+                                     ASSERT_GE(kind, SIMINPUT_CODE_SUCCESS) << code;
+                                     ASSERT_LE(kind, SIMINPUT_CODE_UNKNOWN) << code;
+                                     if (kind == SIMINPUT_CODE_SUCCESS) {
+                                         EXPECT_EQ(d, code);
+                                         EXPECT_GE(code, 0);
+                                     } else if (kind == SIMINPUT_CODE_OUTSIDE_DOMAIN_OR_NAN) {
+                                         EXPECT_TRUE(d >= 0 && d <= 2) << code << ": " << d;
+                                     } else if (kind == SIMINPUT_CODE_LINE_SEARCH_NAN) {
+                                         EXPECT_TRUE(d >= 1 && d <= 6) << code << ": " << d;
+                                     } else if (kind == SIMINPUT_CODE_CONJUGATE_GRADIENT_NAN) {
+                                         EXPECT_EQ(d, -5 - code);
+                                     } else {
+                                         EXPECT_EQ(d, 0) << code;
+                                     }
+                                     if (code == kRaised) {
+                                         EXPECT_EQ(kind, SIMINPUT_CODE_RAISED_ERROR);
+                                     }
+                                     if (code == intMin || code == kIntMax || code == -1005) {
+                                         EXPECT_EQ(kind, SIMINPUT_CODE_UNKNOWN) << code;
+                                     }
+                                 }
+                             }});
+        }
     }
 }
 
@@ -1589,6 +1740,305 @@ std::vector<JobCase> jobCases(const std::vector<int32_t>& counts) {
     std::fill(zero.P.begin(), zero.P.end(), 0.0);
     cases.push_back({"all P = 0", 20, zero, false});
     return cases;
+}
+
+// ---- Counts, the empirical law and arrival rates ----------------------------------
+
+// The count samples a careless host sends, 20 values each.
+std::vector<std::pair<std::string, std::vector<int32_t>>> countKinds() {
+    std::vector<int32_t> ordinary(20), negative(20), zeros(20, 0), huge(20), single(20, 7);
+    for (int32_t i = 0; i < 20; ++i) {
+        ordinary[i] = (i * 7) % 11;
+        negative[i] = ordinary[i] - (i == 13 ? 20 : 0);
+        huge[i] = i % 2 == 0 ? kIntMax : i;
+    }
+    return {{"ordinary", ordinary}, {"a negative count", negative}, {"all zero", zeros},
+            {"INT32_MAX counts", huge}, {"one value", single}};
+}
+
+void addArrivalCases(Table& table) {
+    auto* fitPoisson = SIMINPUT_SYMBOL(FitPoisson);
+    auto* fitGeometric = SIMINPUT_SYMBOL(FitGeometric);
+    auto* fitNegBinomial = SIMINPUT_SYMBOL(FitNegBinomial);
+    auto* fitBinomial = SIMINPUT_SYMBOL(FitBinomial);
+    auto* pmfDiscrete = SIMINPUT_SYMBOL(PmfDiscrete);
+    auto* llDiscrete = SIMINPUT_SYMBOL(LLDiscrete);
+    auto* chiSquareGof = SIMINPUT_SYMBOL(ChiSquareGof);
+    // The fits on every kind of sample and count: a documented code, and
+    // outputs written only on success.
+    using CountFit = std::function<int32_t(const int32_t*, const int32_t*, int32_t*, double*, double*)>;
+    const std::vector<std::pair<std::string, CountFit>> fits = {
+        {"FitPoisson",
+         [=](const int32_t* n, const int32_t* x, int32_t*, double* a, double*) { return fitPoisson(n, x, a); }},
+        {"FitGeometric",
+         [=](const int32_t* n, const int32_t* x, int32_t*, double* a, double*) { return fitGeometric(n, x, a); }},
+        {"FitBinomial",
+         [=](const int32_t* n, const int32_t* x, int32_t* trials, double* a, double*) {
+             return fitBinomial(n, x, trials, a);
+         }},
+        {"FitNegBinomial",
+         [=](const int32_t* n, const int32_t* x, int32_t*, double* a, double* b) {
+             return fitNegBinomial(n, x, a, b);
+         }},
+    };
+    for (const auto& [name, fit] : fits) {
+        for (const auto& [label, values] : countKinds()) {
+            for (int32_t n : kCounts) {
+                const bool readable = n >= 1 && n <= 5001;
+                std::vector<int32_t> x;
+                for (int32_t i = 0; readable && i < n; ++i) x.push_back(values[i % values.size()]);
+                const bool refused =
+                    n < 1 || n > 5000 || std::any_of(x.begin(), x.end(), [](int32_t v) { return v < 0; });
+                table.push_back({name, label + ", n = " + std::to_string(n), [=, fit = fit, name = name] {
+                                     Cells<int32_t> sample(x), count({n}), trials({kIntMax});
+                                     CellList out = cellsOf({kUntouched, kUntouched});
+                                     std::vector<double*> o = pointers(out);
+                                     const int32_t code = fit(count.data(), sample.data(), trials.data(), o[0], o[1]);
+                                     EXPECT_TRUE(code >= 0 || code == -1 || code == -2 || code == -4) << code;
+                                     const std::vector<double> v = valuesOf(out);
+                                     if (refused) {
+                                         EXPECT_EQ(code, -1);
+                                     }
+                                     if (code < 0) {
+                                         EXPECT_TRUE(untouched(v)) << show(v);
+                                     } else {
+                                         EXPECT_TRUE(v[0] >= 0.0 && v[0] < kInf) << show(v);
+                                     }
+                                     if (name != "FitNegBinomial" && !refused) {
+                                         EXPECT_EQ(code, 1);
+                                     }
+                                     EXPECT_TRUE(sample.unchanged());
+                                     expectIntact(sample, "sample");
+                                     expectIntact(out, "fit output");
+                                 }});
+            }
+        }
+    }
+    // The law's functions and the chi-square test with every bad parameter
+    // of every family, and with codes that are no discrete family.
+    const std::vector<std::pair<int32_t, std::vector<double>>> laws = {
+        {SIMINPUT_FAMILY_POISSON, {3.0}}, {SIMINPUT_FAMILY_GEOMETRIC, {0.3}},
+        {SIMINPUT_FAMILY_NEG_BINOMIAL, {2.0, 0.4}}, {SIMINPUT_FAMILY_BINOMIAL, {12.0, 0.4}},
+        {0, {1.0, 0.5}}, {SIMINPUT_FAMILY_GAMMA, {1.0, 0.5}}, {kIntMax, {1.0, 0.5}}};
+    for (const auto& [family, valid] : laws) {
+        std::vector<std::vector<double>> params = {valid};
+        for (std::size_t i = 0; i < valid.size(); ++i) {
+            for (double v : kBadValues) {
+                params.push_back(valid);
+                params.back()[i] = v;
+            }
+        }
+        for (const std::vector<double>& p : params) {
+            table.push_back({"PmfDiscrete", std::to_string(family) + " " + show(p), [=] {
+                                 Cells<double> cells(p);
+                                 Cells<int32_t> fam({family});
+                                 for (int32_t x : {-1, 0, 3, 13, kIntMax}) {
+                                     Cells<int32_t> at({x});
+                                     const double r = pmfDiscrete(fam.data(), cells.data(), at.data());
+                                     EXPECT_TRUE(std::isnan(r) || (r >= 0.0 && r <= 1.0)) << r;
+                                 }
+                                 EXPECT_TRUE(cells.unchanged());
+                                 expectIntact(cells, "params");
+                             }});
+            for (int32_t n : {0, -1, 1, 20, 5000, 5001}) {
+                table.push_back({"ChiSquareGof", std::to_string(family) + " " + show(p) + ", n = " + std::to_string(n),
+                                 [=] {
+                                     std::vector<int32_t> x;
+                                     for (int32_t i = 0; i < std::max(n, 0); ++i) x.push_back((i * 5) % 9);
+                                     Cells<double> cells(p);
+                                     Cells<int32_t> fam({family}), count({n}), sample(x), degrees({-77});
+                                     CellList out = cellsOf({kUntouched, kUntouched});
+                                     std::vector<double*> o = pointers(out);
+                                     const int32_t cellsUsed = chiSquareGof(fam.data(), cells.data(), count.data(),
+                                                                            sample.data(), o[0], degrees.data(), o[1]);
+                                     if (cellsUsed < 0) {
+                                         EXPECT_EQ(cellsUsed, -1);
+                                         EXPECT_TRUE(untouched(valuesOf(out)));
+                                         EXPECT_TRUE(degrees.unchanged());
+                                     } else {
+                                         EXPECT_TRUE(n >= 1 && n <= 5000) << n;
+                                         EXPECT_GE(valuesOf(out)[0], 0.0);
+                                     }
+                                     const double ll =
+                                         llDiscrete(fam.data(), cells.data(), count.data(), sample.data());
+                                     EXPECT_TRUE(ll == -1e14 || ll <= 0.0) << ll;
+                                     for (Cells<int32_t>* c : {&sample, &fam, &count}) expectIntact(*c, "input");
+                                     expectIntact(out, "output");
+                                     expectIntact(degrees, "degrees");
+                                 }});
+            }
+        }
+    }
+    table.push_back({"LLDiscrete", "empty sample reads nothing", [=] {
+                         const int32_t family = SIMINPUT_FAMILY_POISSON, zero = 0;
+                         const double lambda = 2.0;
+                         EXPECT_EQ(llDiscrete(&family, &lambda, &zero, nullptr), 0.0);
+                     }});
+
+    // The empirical law: bad points and samples, bad streams and counts.
+    auto* empiricalCdf = SIMINPUT_SYMBOL(EmpiricalCdf);
+    auto* empiricalFill = SIMINPUT_SYMBOL(EmpiricalMTFill);
+    for (const SampleKind& kind : sampleKinds(sortedSample(20))) {
+        table.push_back({"EmpiricalCdf", kind.label, [=] {
+                             Cells<double> sample(kind.values);
+                             for (int32_t n : {0, -1, 1, 20}) {
+                                 Cells<int32_t> count({n});
+                                 for (double x : {kNaN, kInf, -kInf, 0.0, 3.0, 1e308}) {
+                                     const double f = empiricalCdf(&x, count.data(), sample.data());
+                                     if (n < 1) {
+                                         EXPECT_TRUE(std::isnan(f));
+                                     }
+                                     if (kind.ordinary && n >= 1 && !std::isnan(x)) {
+                                         EXPECT_TRUE(f >= 0.0 && f <= 1.0) << f;
+                                     }
+                                 }
+                             }
+                             EXPECT_TRUE(sample.unchanged());
+                             expectIntact(sample, "sample");
+                         }});
+        table.push_back({"EmpiricalMTFill", kind.label, [=] {
+                             OwnStream stream(4357);
+                             Cells<double> sample(kind.values);
+                             for (int32_t count : {0, 1, 500, -1}) {
+                                 for (int32_t n : {20, 1, 0, -1}) {
+                                     Cells<double> out(static_cast<std::size_t>(std::max(count, 0)), -7.0);
+                                     Cells<int32_t> countCell({count}), nCell({n});
+                                     const int32_t r = empiricalFill(stream.handle(), countCell.data(), out.data(),
+                                                                     nCell.data(), sample.data());
+                                     EXPECT_EQ(r, count >= 0 && n >= 1 ? count : -1);
+                                     if (r < 0) {
+                                         EXPECT_TRUE(out.unchanged());
+                                     }
+                                     if (kind.ordinary && r > 0 && n == 20) {
+                                         for (double v : out.current())
+                                             EXPECT_TRUE(v >= kind.values.front() && v <= kind.values.back()) << v;
+                                     }
+                                     expectIntact(out, "out");
+                                 }
+                             }
+                             const int32_t stale = OwnStream(1).handle()[0], count = 3, n = 20;
+                             Cells<double> out(3, -7.0);
+                             EXPECT_EQ(empiricalFill(&stale, &count, out.data(), &n, sample.data()), -1);
+                             EXPECT_TRUE(out.unchanged());
+                             EXPECT_TRUE(sample.unchanged());
+                         }});
+    }
+
+    // Arrival rates: times of every kind, bad cycles and bin counts.
+    auto* nhppRate = SIMINPUT_SYMBOL(NhppRate);
+    auto* nhppTest = SIMINPUT_SYMBOL(NhppTest);
+    auto* nhppFill = SIMINPUT_SYMBOL(NhppMTFill);
+    for (const SampleKind& kind : sampleKinds(sortedSample(20))) {
+        for (double cycle : {24.0, kNaN, kInf, -kInf, 0.0, -2.5, 1e308, 1e-300}) {
+            table.push_back({"NhppRate", kind.label + ", cycle " + show(cycle), [=] {
+                                 Cells<double> times(kind.values);
+                                 for (int32_t bins : {0, -1, 1, 24}) {
+                                     for (int32_t n : {0, -1, 1, 20}) {
+                                         const std::size_t cells = static_cast<std::size_t>(std::max(bins, 0));
+                                         Cells<double> rates(cells, kUntouched), lower(cells, kUntouched),
+                                             upper(cells, kUntouched), results(SIMINPUT_NHPP_TEST_CELLS, kUntouched);
+                                         Cells<int32_t> binCell({bins}), count({n});
+                                         Cells<double> cycleCell({cycle});
+                                         const int32_t k = nhppRate(count.data(), times.data(), cycleCell.data(),
+                                                                    binCell.data(), rates.data(), lower.data(),
+                                                                    upper.data());
+                                         const int32_t k2 =
+                                             nhppTest(count.data(), times.data(), cycleCell.data(), binCell.data(),
+                                                      results.data());
+                                         EXPECT_EQ(k, k2);
+                                         if (n < 1 || bins < 1 || !(cycle > 0.0) || std::isinf(cycle)) {
+                                             EXPECT_EQ(k, -1);
+                                         }
+                                         if (k < 0) {
+                                             EXPECT_EQ(k, -1);
+                                             for (Cells<double>* c : {&rates, &lower, &upper, &results})
+                                                 EXPECT_TRUE(c->unchanged());
+                                         } else {
+                                             EXPECT_GE(k, 1);
+                                             for (std::size_t b = 0; b < cells; ++b)
+                                                 EXPECT_TRUE(lower[b] <= rates[b] && rates[b] <= upper[b]);
+                                         }
+                                         for (Cells<double>* c : {&rates, &lower, &upper, &results, &times})
+                                             expectIntact(*c, "array");
+                                     }
+                                 }
+                                 EXPECT_TRUE(times.unchanged());
+                             }});
+        }
+        table.push_back({"NhppTest", kind.label + " against NhppRate", [=] {
+                             Cells<double> times(kind.values), results(SIMINPUT_NHPP_TEST_CELLS, kUntouched);
+                             const int32_t n = 20, bins = 4;
+                             const double cycle = 7.0;
+                             const int32_t k = nhppTest(&n, times.data(), &cycle, &bins, results.data());
+                             EXPECT_EQ(k >= 1, kind.label == "sorted" || kind.label == "unsorted" ||
+                                                   kind.label == "constant" || kind.label == "two-valued" ||
+                                                   kind.label == "denormal")
+                                 << k;
+                             expectIntact(results, "results");
+                         }});
+    }
+    const std::vector<double> goodRates = {1.0, 0.0, 3.0};
+    const std::vector<double> goodArgs = {24.0, 5.0, 100.0};  // cycle, start, horizon
+    std::vector<std::pair<std::vector<double>, std::vector<double>>> calls = {{goodRates, goodArgs}};
+    for (std::size_t i = 0; i < goodRates.size(); ++i) {
+        for (double v : kBadValues) {
+            calls.push_back({goodRates, goodArgs});
+            calls.back().first[i] = v;
+        }
+    }
+    for (std::size_t i = 0; i < goodArgs.size(); ++i) {
+        for (double v : kBadValues) {
+            calls.push_back({goodRates, goodArgs});
+            calls.back().second[i] = v;
+        }
+    }
+    for (const auto& [rates, args] : calls) {
+        table.push_back({"NhppMTFill", show(rates) + " " + show(args), [=] {
+                             for (int32_t capacity : {0, -1, 5, 2000}) {
+                                 OwnStream stream(11);
+                                 Cells<double> rateCells(rates), argCells(args), out(static_cast<std::size_t>(
+                                                                                         std::max(capacity, 0)),
+                                                                                     -7.0);
+                                 Cells<int32_t> bins({3}), room({capacity});
+                                 const int32_t r = nhppFill(stream.handle(), bins.data(), rateCells.data(),
+                                                            argCells.data(), argCells.data() + 1, argCells.data() + 2,
+                                                            room.data(), out.data());
+                                 EXPECT_TRUE(r >= -2) << r;
+                                 if (r == -1) {
+                                     EXPECT_TRUE(out.unchanged() && room.unchanged());
+                                 }
+                                 if (r == -2) {
+                                     EXPECT_GT(room[0], capacity);
+                                 }
+                                 if (r >= 0) {
+                                     EXPECT_LE(r, capacity);
+                                     const std::vector<double> v = out.current();
+                                     EXPECT_TRUE(std::is_sorted(v.begin(), v.begin() + r));
+                                 }
+                                 if (capacity < 0) {
+                                     EXPECT_EQ(r, -1);
+                                 }
+                                 for (Cells<double>* c : {&rateCells, &argCells, &out}) expectIntact(*c, "array");
+                                 EXPECT_TRUE(rateCells.unchanged() && argCells.unchanged());
+                             }
+                         }});
+    }
+    table.push_back({"NhppMTFill", "bins 0 and -1, a stream not live", [=] {
+                         const double rates[1] = {1.0}, cycle = 1.0, start = 0.0, horizon = 10.0;
+                         const int32_t stale = OwnStream(1).handle()[0];
+                         OwnStream live(2);
+                         Cells<double> out(4, -7.0);
+                         for (int32_t bins : {0, -1}) {
+                             int32_t capacity = 4;
+                             EXPECT_EQ(nhppFill(live.handle(), &bins, rates, &cycle, &start, &horizon, &capacity,
+                                                out.data()),
+                                       -1);
+                         }
+                         const int32_t one = 1;
+                         int32_t capacity = 4;
+                         EXPECT_EQ(nhppFill(&stale, &one, rates, &cycle, &start, &horizon, &capacity, out.data()), -1);
+                         EXPECT_TRUE(out.unchanged());
+                     }});
 }
 
 void addOperationsCases(Table& table) {
@@ -2094,11 +2544,14 @@ const char* const kExportNames[] = {
     "FitWeiML",    "FitWeiCvM",     "FitTriCML",  "FitTriML",   "FitTriCvM",   "FitParBeta", "FitBetCML",
     "FitBetML",    "FitBetCvM",     "FitJBML",    "FitJBCvM",   "FitLNCvM1",   "FitLNCvM",   "FitLNML",
     "FitJUCvM",    "FitJUML",       "sortdll",    "CoCr",       "CoSoHo",      "atrad",      "EstSec",
-    "costoloc",    "Weisfeld",
+    "costoloc",    "Weisfeld",      "FitCodeKind",
     "SeedMT",      "StreamNew",     "StreamFree", "StreamJump", "StreamSave",  "StreamLoad", "RanMTFill",
     "UnifMTFill",  "ExpoMTFill",    "NormMTFill", "GammMTFill", "BetaMTFill",  "ErlaMTFill", "WeibMTFill",
     "LogNMTFill",  "LogLMTFill",    "TriaMTFill", "PareMTFill", "PeVIMTFill",  "PeaVMTFill", "JohBMTFill",
     "JohUMTFill",  "HiexMTFill",    "BernMTFill", "BinoMTFill", "BineMTFill",  "PoiAMTFill", "AliaMTFill",
+    "FitPoisson",  "FitGeometric",  "FitNegBinomial", "FitBinomial", "PmfDiscrete", "LLDiscrete", "ChiSquareGof",
+    "EmpiricalCdf", "EmpiricalMTFill", "NhppRate", "NhppTest", "NhppMTFill",
+    "FitGamMSP",   "FitWeiMSP",     "FitLNMSP",   "FitBetMSP",  "FitSevML",    "FitLimit",
     // The family interface.
     "FitDist", "CdfDist", "SurvivalDist", "PdfDist", "QuantileDist", "GofStats", "DrawDist", "GofBootstrap"};
 
@@ -2140,6 +2593,8 @@ TEST(BadInputSweep, EveryExportSurvivesWhatCarelessHostsSend) {
     addLikelihoodCases(table);
     addEstimatorCases(table);
     addFitCases(table);
+    addResultCodeCases(table);
+    addArrivalCases(table);
     addOperationsCases(table);
     addFamilyCases(table);
 

@@ -1,8 +1,8 @@
 // Two threads call the same export at once, each on its own inputs, many
 // times over, and every answer must equal bit for bit the one a lone caller
 // gets.  This covers every export that draws nothing from the shared engine:
-// the estimators and fits that hand values to their root searches through
-// per-thread variables are among them.  A last case runs the whole table on
+// the estimators and fits with nested root searches (gamma and beta shapes,
+// the Johnson SU start) are among them.  A last case runs the whole table on
 // both threads in opposite orders, so different exports overlap as well.
 // Under ThreadSanitizer (make tsan) any shared write is reported as a race.
 #include <gtest/gtest.h>
@@ -381,6 +381,37 @@ std::vector<Case> cases() {
         fitCase("FitLNML", FitLNML, false),
         fitCase("FitJUCvM", FitJUCvM, false),
         fitCase("FitJUML", FitJUML, false),
+        // What a result code means: each input reads a code table the other
+        // does not (conjugate gradients, L-BFGS-B).
+        {"FitCodeKind",
+         [](const Inputs& in) {
+             const int32_t family = in.x < 1.0 ? SIMINPUT_FAMILY_JOHNSON_SU : SIMINPUT_FAMILY_LOGNORMAL;
+             const int32_t method = in.x < 1.0 ? SIMINPUT_METHOD_ML : SIMINPUT_METHOD_CVM;
+             Answer answer;
+             for (int32_t code : {1999, 0, -1, -2, -5, -6, -7, -11, -16, -1004, SIMINPUT_RAISED_ERROR}) {
+                 int32_t detail = -1;
+                 answer.push_back(FitCodeKind(&family, &method, &code, &detail));
+                 answer.push_back(detail);
+             }
+             return answer;
+         },
+         kCheap},
+        // Maximum spacing, the smallest extreme value and the edge of a fit.
+        fitCase("FitGamMSP", FitGamMSP, false),
+        fitCase("FitWeiMSP", FitWeiMSP, false),
+        fitCase("FitLNMSP", FitLNMSP, false),
+        fitCase("FitBetMSP", FitBetMSP, true),
+        fitCase("FitSevML", FitSevML, false),
+        {"FitLimit",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.skewed.size());
+             const int32_t family = SIMINPUT_FAMILY_BETA, method = SIMINPUT_METHOD_ML;
+             double params[4] = {0.0, 0.0, 0.0, 0.0}, limit[3] = {0.0, 0.0, 0.0};
+             FitBetML(&n, in.skewed.data(), &params[0], &params[1], &params[2], &params[3]);
+             const int32_t code = FitLimit(&family, &method, &n, in.skewed.data(), params, limit);
+             return Answer{double(code), limit[0], limit[1], limit[2], params[0], params[1], params[2], params[3]};
+         },
+         kFit},
         // Poisson tables (built without a draw).
         {"SetPois",
          [](const Inputs& in) {
@@ -471,6 +502,51 @@ std::vector<Case> cases() {
              return Answer{double(ok), x, y, dx, dy};
          },
          kCheap},
+        // Counts, the empirical law and arrival rates: counts and event times
+        // made from the skewed sample.
+        {"DiscreteFitsAndTests",
+         [](const Inputs& in) {
+             std::vector<int32_t> x;
+             for (std::size_t i = 0; i < in.skewed.size(); ++i)
+                 x.push_back(static_cast<int32_t>(std::fabs(in.skewed[i]) * 4.0) + static_cast<int32_t>(i % 3));
+             const int32_t n = static_cast<int32_t>(x.size()), trials = 80, value = 3;
+             double params[2] = {0.0, 0.0}, statistic = 0.0, pvalue = 0.0;
+             int32_t degrees = 0;
+             Answer answer{double(FitPoisson(&n, x.data(), &params[0])), params[0]};
+             answer.push_back(FitGeometric(&n, x.data(), &params[0]));
+             answer.push_back(params[0]);
+             answer.push_back(FitBinomial(&n, x.data(), &trials, &params[0]));
+             answer.push_back(params[0]);
+             answer.push_back(FitNegBinomial(&n, x.data(), &params[0], &params[1]));
+             const int32_t family = SIMINPUT_FAMILY_NEG_BINOMIAL;
+             answer.insert(answer.end(), {params[0], params[1], PmfDiscrete(&family, params, &value),
+                                          LLDiscrete(&family, params, &n, x.data())});
+             answer.push_back(ChiSquareGof(&family, params, &n, x.data(), &statistic, &degrees, &pvalue));
+             answer.insert(answer.end(), {statistic, double(degrees), pvalue});
+             return answer;
+         },
+         kFit},
+        {"EmpiricalCdf",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.skewed.size());
+             return Answer{EmpiricalCdf(&in.x, &n, in.skewed.data()), EmpiricalCdf(&in.a, &n, in.skewed.data())};
+         },
+         kCheap},
+        {"NhppRateAndTest",
+         [](const Inputs& in) {
+             std::vector<double> times;
+             double t = 0.0;
+             for (double v : in.skewed) times.push_back(t += std::fabs(v) + 0.01);
+             const int32_t n = static_cast<int32_t>(times.size()), bins = 4;
+             const double cycle = 10.0 * in.a;
+             std::vector<double> rates(bins), lower(bins), upper(bins), results(SIMINPUT_NHPP_TEST_CELLS);
+             Answer answer{double(NhppRate(&n, times.data(), &cycle, &bins, rates.data(), lower.data(), upper.data())),
+                           double(NhppTest(&n, times.data(), &cycle, &bins, results.data()))};
+             for (const auto* cells : {&rates, &lower, &upper, &results})
+                 answer.insert(answer.end(), cells->begin(), cells->end());
+             return answer;
+         },
+         kFit},
         // The family interface.
         {"FitDist",
          [](const Inputs& in) {
@@ -581,7 +657,7 @@ INSTANTIATE_TEST_SUITE_P(Exports, ConcurrencyTest, ::testing::ValuesIn(cases()),
 
 // The whole table on both threads, one forwards and one backwards, so that
 // every pair of exports overlaps somewhere (the estimators and fits with
-// per-thread variables among them).
+// nested root searches among them).
 TEST(ConcurrencyMixed, DifferentExportsOverlap) {
     const std::vector<Case> table = cases();
     std::vector<Answer> serial[2];
@@ -665,6 +741,38 @@ TEST(ConcurrencyStreams, HandlesMadeAndFreedOnTwoThreadsNeverCollide) {
     for (int thread = 0; thread < 2; ++thread) {
         for (std::size_t i = 1; i < made[thread].size(); i += 2) EXPECT_TRUE(StreamFree(&made[thread][i]));
     }
+}
+
+// ---- Arrivals on streams ------------------------------------------------------------
+// The empirical and arrival fills, each thread on a stream of its own, give a
+// lone caller's answer every round.
+
+Answer arrivalRound(int variant) {
+    const int32_t seed = variant == 0 ? 41 : 43, zero = 0, count = 3000, n = 5, bins = 3;
+    const double sample[5] = {0.5, 1.0 + variant, 2.5, 4.0, 9.0};
+    const double rates[3] = {2.0, 0.0, 5.0 + variant}, cycle = 6.0, start = 0.25 * variant, horizon = 600.0;
+    const int32_t stream = StreamNew(&seed, &zero);
+    std::vector<double> out(count);
+    Answer answer{double(EmpiricalMTFill(&stream, &count, out.data(), &n, sample))};
+    answer.insert(answer.end(), out.begin(), out.end());
+    int32_t capacity = count;
+    answer.push_back(NhppMTFill(&stream, &bins, rates, &cycle, &start, &horizon, &capacity, out.data()));
+    answer.insert(answer.end(), out.begin(), out.end());
+    StreamFree(&stream);
+    return answer;
+}
+
+TEST(ConcurrencyArrivals, TwoThreadsOnTwoStreamsGetTheirSerialAnswers) {
+    const Answer serial[2] = {arrivalRound(0), arrivalRound(1)};
+    ASSERT_FALSE(sameBits(serial[0], serial[1]));
+    std::atomic<int> mismatches[2] = {0, 0};
+    onTwoThreads([&](int thread) {
+        for (int round = 0; round < 8; ++round) {
+            if (!sameBits(arrivalRound(thread), serial[thread])) mismatches[thread].fetch_add(1);
+        }
+    });
+    EXPECT_EQ(mismatches[0].load(), 0);
+    EXPECT_EQ(mismatches[1].load(), 0);
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
-// The siminput command-line tool: its pure helpers (compiled in from their
-// sources), then the built binary end to end on small fixture files, with
+// The siminput command-line tool: its pure helpers (from the tool's own
+// library), then the built binary end to end on small fixture files, with
 // the library loaded through dlopen as the independent reference for the
 // numbers the tool prints.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <fstream>
@@ -18,8 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/siminput/input.cpp"
-#include "../../tools/siminput/stats.cpp"
+#include "siminput.h"
+#include "siminput/fits.h"
+#include "siminput/input.h"
+#include "siminput/shipped_sample.h"
+#include "siminput/stats.h"
 
 namespace {
 
@@ -119,39 +124,45 @@ TEST(ToolInput, RecordsNeedTheirFieldCount) {
     }
 }
 
-TEST(ToolStats, AndersonDarlingStatistic) {
-    // n = 1 at the median: -1 - (ln 0.5 + ln 0.5) = 2 ln 2 - 1.
-    EXPECT_NEAR(siminput::tool::andersonDarling({0.5}), 2.0 * std::log(2.0) - 1.0, 1e-15);
-    // Reflecting the sample (F -> 1 - F, order reversed) leaves A2 unchanged.
-    const std::vector<double> F{0.03, 0.2, 0.41, 0.77, 0.9};
-    std::vector<double> reflected;
-    for (auto it = F.rbegin(); it != F.rend(); ++it) reflected.push_back(1.0 - *it);
-    EXPECT_NEAR(siminput::tool::andersonDarling(F), siminput::tool::andersonDarling(reflected), 1e-13);
-    // The statistic grows as the fit worsens.
-    EXPECT_LT(siminput::tool::andersonDarling({0.1, 0.3, 0.5, 0.7, 0.9}), siminput::tool::andersonDarling(F));
-    EXPECT_TRUE(std::isinf(siminput::tool::andersonDarling({0.0, 0.5, 0.9})));
-    EXPECT_TRUE(std::isinf(siminput::tool::andersonDarling({0.1, 0.5, 1.0})));
-    EXPECT_TRUE(std::isnan(siminput::tool::andersonDarling({0.1, NAN})));
-    EXPECT_TRUE(std::isnan(siminput::tool::andersonDarling({})));
-}
-
 TEST(ToolStats, AscendingOrderPutsNaNLastAndKeepsTies) {
     EXPECT_EQ(siminput::tool::ascendingOrder({3.0, NAN, 1.0, 3.0, -INFINITY, INFINITY, NAN}),
               (std::vector<std::size_t>{4, 2, 0, 3, 5, 1, 6}));
 }
 
-TEST(ToolStats, ResultReasons) {
-    const std::map<int32_t, std::string> reasons{
-        {0, "ok"},
-        {37, "ok"},
-        {-1, "refused: sample size or location"},
-        {-3, "ended worse than its start"},
-        {-4, "iteration limit reached"},
-        {-13, "NaN result after a line-search failure"},
-        {-10000, "error raised in the library"},
-        {-9, "failed (code -9)"},
+TEST(ToolStats, ResultReasonsFollowTheKindOfTheCode) {
+    struct Case {
+        int32_t kind, detail, code;
+        const char* reason;
     };
-    for (const auto& [code, reason] : reasons) EXPECT_EQ(siminput::tool::resultReason(code), reason) << code;
+    const Case cases[] = {
+        {SIMINPUT_CODE_SUCCESS, 37, 37, "ok"},
+        {SIMINPUT_CODE_REFUSED, 0, -1, "refused: sample size or location"},
+        {SIMINPUT_CODE_WORSE_THAN_START, 0, -3, "ended worse than its start"},
+        {SIMINPUT_CODE_ITERATION_LIMIT, 0, -4, "iteration limit reached"},
+        {SIMINPUT_CODE_OUTSIDE_DOMAIN_OR_NAN, 2, -7, "NaN result at the iteration limit"},
+        {SIMINPUT_CODE_LINE_SEARCH_NAN, 3, -13, "NaN result after a line-search failure"},
+        {SIMINPUT_CODE_CONJUGATE_GRADIENT_NAN, 2, -7, "NaN result after 2 iterations"},
+        {SIMINPUT_CODE_RAISED_ERROR, 0, -10000, "error raised in the library"},
+        {SIMINPUT_CODE_UNKNOWN, 0, -9, "failed (code -9)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(siminput::tool::codeReason(c.kind, c.detail, c.code), c.reason) << c.code;
+
+    // The same code reads by the routine that returned it: -7 is a NaN at
+    // the iteration limit for an L-BFGS-B fit, a NaN after two iterations
+    // for a conjugate-gradient one.
+    const auto& fits = siminput::tool::allFits();
+    auto reasonOf = [&](const std::string& routine, int32_t code) {
+        for (const auto& fit : fits) {
+            if (fit.routine != routine) continue;
+            siminput::tool::FitOutcome outcome;
+            outcome.fit = &fit;
+            outcome.code = code;
+            return outcome.reason();
+        }
+        return std::string("no such fit");
+    };
+    EXPECT_EQ(reasonOf("FitGamML", -7), "NaN result at the iteration limit");
+    EXPECT_EQ(reasonOf("FitJUML", -7), "NaN result after 2 iterations");
 }
 
 TEST(ToolStats, NiceTicksCoverTheRangeInRoundSteps) {
@@ -180,6 +191,28 @@ TEST(ToolStats, HistogramCountsEveryValueOnce) {
     EXPECT_EQ(siminput::tool::histogramCounts(sorted, 0.0, 3.0, 3), (std::vector<int>{2, 2, 2}));
     EXPECT_EQ(siminput::tool::histogramBins(sorted), 5);
     EXPECT_EQ(siminput::tool::histogramBins(std::vector<double>(100, 4.0)), 8);
+}
+
+TEST(ToolShippedSample, DescriptionIsTheFirstCommentLine) {
+    struct Case {
+        const char* content;
+        const char* description;  // nullptr: the path
+    };
+    const Case cases[] = {
+        {"# Service times (minutes)\n# second comment\n1 2 3\n", "Service times (minutes)"},
+        {"1 2\n#   late comment\n3\n", "late comment"},
+        {"#\n# not this one\n1\n", nullptr},
+        {"1 2 3\n", nullptr},
+    };
+    char pattern[] = "/tmp/siminput-shipped-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/sample.txt";
+    for (const Case& c : cases) {
+        std::ofstream(path) << c.content;
+        EXPECT_EQ(siminput::tool::describeShippedSample(path), c.description ? c.description : path) << c.content;
+    }
+    std::remove(path.c_str());
+    rmdir(pattern);
 }
 
 // ------------------------------------------------------------- the binary
@@ -365,6 +398,29 @@ TEST_F(ToolRun, ExponentialFitMatchesTheClosedForm) {
     // F is 0 at the fitted location, which is a data value: A2 is infinite.
     EXPECT_TRUE(fit["anderson_darling"]["statistic"].is_null());
     EXPECT_EQ(fit["anderson_darling"]["p_value"], 0.0);
+}
+
+// The four-parameter beta likelihood: the standard beta likelihood of
+// (x - minimum) / range less n ln(range), here in lgamma form.
+TEST_F(ToolRun, BetaLikelihoodCountsTheRange) {
+    std::ifstream data(std::string(SIMINPUT_SOURCE_DIR) + "/data/service_times.txt");
+    std::vector<double> x = siminput::tool::readValues(data);
+    ASSERT_EQ(x.size(), 200u);
+    json document = fitJson("");
+    for (const char* method : {"ML", "CvM"}) {
+        const json& fit = fitNamed(document, "beta", method);
+        ASSERT_TRUE(fit["ok"].get<bool>()) << method;
+        const json& p = fit["parameters"];
+        const double minimum = p["minimum"], range = p["range"], a = p["alpha"], b = p["beta"];
+        const double n = double(x.size());
+        double sum = -n * (std::lgamma(a) + std::lgamma(b) - std::lgamma(a + b) + std::log(range));
+        for (double value : x) {
+            const double y = (value - minimum) / range;
+            sum += (a - 1.0) * std::log(y) + (b - 1.0) * std::log1p(-y);
+        }
+        EXPECT_NEAR(fit["log_likelihood"].get<double>(), sum, 1e-10 * std::fabs(sum)) << method;
+        EXPECT_NEAR(fit["aic"].get<double>(), 8.0 - 2.0 * sum, 1e-10 * std::fabs(sum)) << method;
+    }
 }
 
 TEST_F(ToolRun, CsvHasOneRowPerFitWithEqualColumns) {

@@ -1,15 +1,15 @@
 // The table of fits behind `siminput fit`, and the measures of each fit:
 // log-likelihood and AIC, the Kolmogorov-Smirnov, Anderson-Darling and
-// Cramer-von Mises statistics with the library's null distributions.
-// Everything numerical goes through the library's exports, except where the
-// library has none: the exponential, uniform, normal, Johnson SB and
-// lognormal distribution functions, and the beta likelihood.
+// Cramer-von Mises statistics, all through the library's family interface,
+// with the approximate p-values of the library's null distributions for a
+// fully specified law.
 #include "fits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "library.h"
+#include "siminput.h"
 #include "stats.h"
 
 namespace siminput::tool {
@@ -17,249 +17,79 @@ namespace siminput::tool {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInvalidLikelihood = -1e14;
 
-double fromLibrary(double logLikelihood) {
-    return logLikelihood == kInvalidLikelihood ? -std::numeric_limits<double>::infinity() : logLikelihood;
-}
-
-double standardNormalCdf(double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); }
-
-const Family kExponential{
-    "exponential",
-    {"location", "rate"},
-    [](double x, const double* p) { return x <= p[0] ? 0.0 : -std::expm1(-p[1] * (x - p[0])); },
-    [](int32_t n, const double* x, const double* p) { return fromLibrary(LLExp(&n, x, &p[0], &p[1])); },
-    [] { return LLExp != nullptr; }};
-
-const Family kUniform{
-    "uniform",
-    {"lower", "upper"},
-    [](double x, const double* p) {
-        if (!(p[1] > p[0])) return kNaN;
-        if (x <= p[0]) return 0.0;
-        if (x >= p[1]) return 1.0;
-        return (x - p[0]) / (p[1] - p[0]);
-    },
-    [](int32_t n, const double* x, const double* p) { return fromLibrary(LLUni(&n, x, &p[0], &p[1])); },
-    [] { return LLUni != nullptr; }};
-
-const Family kNormal{
-    "normal",
-    {"mean", "variance"},
-    [](double x, const double* p) { return p[1] > 0.0 ? standardNormalCdf((x - p[0]) / std::sqrt(p[1])) : kNaN; },
-    [](int32_t n, const double* x, const double* p) { return fromLibrary(LLNor(&n, x, &p[0], &p[1])); },
-    [] { return LLNor != nullptr; }};
-
-const Family kGamma{
-    "gamma",
-    {"location", "shape", "scale"},
-    [](double x, const double* p) {
-        double y = x - p[0];
-        return GammaAc(&y, &p[1], &p[2]);
-    },
-    [](int32_t n, const double* x, const double* p) { return fromLibrary(LLGam(&n, x, &p[0], &p[1], &p[2])); },
-    [] { return GammaAc != nullptr && LLGam != nullptr; }};
-
-const Family kWeibull{
-    "Weibull",
-    {"location", "shape", "rate"},
-    [](double x, const double* p) {
-        double y = x - p[0];
-        return WeibullAc(&y, &p[1], &p[2]);
-    },
-    [](int32_t n, const double* x, const double* p) { return fromLibrary(LLWei(&n, x, &p[0], &p[1], &p[2])); },
-    [] { return WeibullAc != nullptr && LLWei != nullptr; }};
-
-const Family kTriangular{
-    "triangular",
-    {"minimum", "maximum", "mode"},
-    [](double x, const double* p) { return TriAc(&x, &p[0], &p[1], &p[2]); },
-    [](int32_t n, const double* x, const double* p) { return fromLibrary(LLTri(&n, x, &p[0], &p[1], &p[2])); },
-    [] { return TriAc != nullptr && LLTri != nullptr; }};
-
-// The beta law on (minimum, minimum + range) with shapes alpha and beta.
-const Family kBeta{
-    "beta",
-    {"minimum", "range", "alpha", "beta"},
-    [](double x, const double* p) {
-        if (!(p[1] > 0.0)) return kNaN;
-        double y = (x - p[0]) / p[1];
-        return BetaAc(&y, &p[2], &p[3]);
-    },
-    [](int32_t n, const double* x, const double* p) {
-        const double minimum = p[0], range = p[1], alpha = p[2], beta = p[3];
-        if (!(range > 0.0 && alpha > 0.0 && beta > 0.0)) return -std::numeric_limits<double>::infinity();
-        const double logNorm = std::lgamma(alpha + beta) - std::lgamma(alpha) - std::lgamma(beta) - std::log(range);
-        double sum = 0.0;
-        for (int32_t i = 0; i < n; ++i) {
-            double y = (x[i] - minimum) / range;
-            if (!(y > 0.0 && y < 1.0)) return -std::numeric_limits<double>::infinity();
-            sum += (alpha - 1.0) * std::log(y) + (beta - 1.0) * std::log1p(-y) + logNorm;
-        }
-        return sum;
-    },
-    [] { return BetaAc != nullptr; }};
-
-const Family kJohnsonSB{
-    "Johnson SB",
-    {"mu", "sigma", "shift", "range"},
-    [](double x, const double* p) {
-        if (!(p[1] > 0.0)) return kNaN;
-        double u = x - p[2];
-        double w = p[2] + p[3] - x;
-        if (u <= 0.0) return 0.0;
-        if (w <= 0.0) return 1.0;
-        return standardNormalCdf((std::log(u / w) - p[0]) / p[1]);
-    },
-    [](int32_t n, const double* x, const double* p) {
-        return fromLibrary(LogVJoB(&n, x, &p[0], &p[1], &p[2], &p[3]));
-    },
-    [] { return LogVJoB != nullptr; }};
-
-const Family kLognormal{
-    "lognormal",
-    {"mu", "sigma", "shift"},
-    [](double x, const double* p) {
-        if (!(p[1] > 0.0)) return kNaN;
-        if (x <= p[2]) return 0.0;
-        return standardNormalCdf((std::log(x - p[2]) - p[0]) / p[1]);
-    },
-    [](int32_t n, const double* x, const double* p) { return fromLibrary(LogVLN(&n, x, &p[0], &p[1], &p[2])); },
-    [] { return LogVLN != nullptr; }};
-
-// A negative scale mirrors the law: the same as |scale| with mu negated.
-const Family kJohnsonSU{
-    "Johnson SU",
-    {"mu", "sigma", "shift", "scale"},
-    [](double x, const double* p) {
-        if (!(p[1] > 0.0) || p[3] == 0.0) return kNaN;
-        double y = (x - p[2]) / std::fabs(p[3]);
-        double mu = p[3] > 0.0 ? p[0] : -p[0];
-        return JohUAc(&y, &mu, &p[1]);
-    },
-    [](int32_t n, const double* x, const double* p) {
-        return fromLibrary(LogVJoU(&n, x, &p[0], &p[1], &p[2], &p[3]));
-    },
-    [] { return JohUAc != nullptr && LogVJoU != nullptr; }};
-
-// The normal ML estimates in closed form: the mean, and the variance with
-// divisor n from the sample standard deviation (divisor n - 1).
-int32_t normalMaximumLikelihood(int32_t n, const double* x, double* p) {
-    double mean, sd, maximum, minimum;
-    int32_t code = MeanStDevMM(&n, x, &mean, &sd, &maximum, &minimum);
-    if (code == 0) {
-        p[0] = mean;
-        p[1] = (sd * sd) * (double(n - 1) / double(n));
-    }
-    return code;
-}
+const Family kExponential{"exponential", SIMINPUT_FAMILY_EXPONENTIAL, {"location", "rate"}};
+const Family kUniform{"uniform", SIMINPUT_FAMILY_UNIFORM, {"lower", "upper"}};
+const Family kNormal{"normal", SIMINPUT_FAMILY_NORMAL, {"mean", "variance"}};
+const Family kGamma{"gamma", SIMINPUT_FAMILY_GAMMA, {"location", "shape", "scale"}};
+const Family kWeibull{"Weibull", SIMINPUT_FAMILY_WEIBULL, {"location", "shape", "rate"}};
+const Family kTriangular{"triangular", SIMINPUT_FAMILY_TRIANGULAR, {"minimum", "maximum", "mode"}};
+const Family kBeta{"beta", SIMINPUT_FAMILY_BETA, {"minimum", "range", "alpha", "beta"}};
+const Family kJohnsonSB{"Johnson SB", SIMINPUT_FAMILY_JOHNSON_SB, {"mu", "sigma", "shift", "range"}};
+const Family kLognormal{"lognormal", SIMINPUT_FAMILY_LOGNORMAL, {"mu", "sigma", "shift"}};
+const Family kJohnsonSU{"Johnson SU", SIMINPUT_FAMILY_JOHNSON_SU, {"mu", "sigma", "shift", "scale"}};
 
 }  // namespace
 
 const std::vector<Fit>& allFits() {
     static const std::vector<Fit> fits{
-        {&kExponential, "ML", "FitExpML",
-         [](int32_t n, const double* x, double* p) { return FitExpML(&n, x, &p[0], &p[1]); },
-         [] { return FitExpML != nullptr; }},
-        {&kExponential, "CvM", "FitExpCvM",
-         [](int32_t n, const double* x, double* p) { return FitExpCvM(&n, x, &p[0], &p[1]); },
-         [] { return FitExpCvM != nullptr; }},
-        {&kUniform, "CvM", "FitUniCvM",
-         [](int32_t n, const double* x, double* p) { return FitUniCvM(&n, x, &p[0], &p[1]); },
-         [] { return FitUniCvM != nullptr; }},
-        {&kNormal, "ML", "MeanStDevMM", normalMaximumLikelihood, [] { return MeanStDevMM != nullptr; }},
-        {&kNormal, "CvM", "FitNorCvM",
-         [](int32_t n, const double* x, double* p) { return FitNorCvM(&n, x, &p[0], &p[1]); },
-         [] { return FitNorCvM != nullptr; }},
-        {&kGamma, "ML", "FitGamML",
-         [](int32_t n, const double* x, double* p) { return FitGamML(&n, x, &p[0], &p[1], &p[2]); },
-         [] { return FitGamML != nullptr; }},
-        {&kGamma, "CvM", "FitGamCvM",
-         [](int32_t n, const double* x, double* p) { return FitGamCvM(&n, x, &p[0], &p[1], &p[2]); },
-         [] { return FitGamCvM != nullptr; }},
-        {&kWeibull, "ML", "FitWeiML",
-         [](int32_t n, const double* x, double* p) { return FitWeiML(&n, x, &p[0], &p[1], &p[2]); },
-         [] { return FitWeiML != nullptr; }},
-        {&kWeibull, "CvM", "FitWeiCvM",
-         [](int32_t n, const double* x, double* p) { return FitWeiCvM(&n, x, &p[0], &p[1], &p[2]); },
-         [] { return FitWeiCvM != nullptr; }},
-        {&kTriangular, "ML", "FitTriML",
-         [](int32_t n, const double* x, double* p) { return FitTriML(&n, x, &p[0], &p[1], &p[2]); },
-         [] { return FitTriML != nullptr; }},
-        {&kTriangular, "CvM", "FitTriCvM",
-         [](int32_t n, const double* x, double* p) { return FitTriCvM(&n, x, &p[0], &p[1], &p[2]); },
-         [] { return FitTriCvM != nullptr; }},
-        {&kBeta, "ML", "FitBetML",
-         [](int32_t n, const double* x, double* p) { return FitBetML(&n, x, &p[0], &p[1], &p[2], &p[3]); },
-         [] { return FitBetML != nullptr; }},
-        {&kBeta, "CvM", "FitBetCvM",
-         [](int32_t n, const double* x, double* p) { return FitBetCvM(&n, x, &p[0], &p[1], &p[2], &p[3]); },
-         [] { return FitBetCvM != nullptr; }},
-        {&kJohnsonSB, "ML", "FitJBML",
-         [](int32_t n, const double* x, double* p) { return FitJBML(&n, x, &p[0], &p[1], &p[2], &p[3]); },
-         [] { return FitJBML != nullptr; }},
-        {&kJohnsonSB, "CvM", "FitJBCvM",
-         [](int32_t n, const double* x, double* p) { return FitJBCvM(&n, x, &p[0], &p[1], &p[2], &p[3]); },
-         [] { return FitJBCvM != nullptr; }},
-        {&kLognormal, "ML", "FitLNML",
-         [](int32_t n, const double* x, double* p) { return FitLNML(&n, x, &p[0], &p[1], &p[2]); },
-         [] { return FitLNML != nullptr; }},
-        {&kLognormal, "CvM", "FitLNCvM",
-         [](int32_t n, const double* x, double* p) { return FitLNCvM(&n, x, &p[0], &p[1], &p[2]); },
-         [] { return FitLNCvM != nullptr; }},
-        {&kLognormal, "CvM1", "FitLNCvM1",
-         [](int32_t n, const double* x, double* p) { return FitLNCvM1(&n, x, &p[0], &p[1], &p[2]); },
-         [] { return FitLNCvM1 != nullptr; }},
-        {&kJohnsonSU, "ML", "FitJUML",
-         [](int32_t n, const double* x, double* p) { return FitJUML(&n, x, &p[0], &p[1], &p[2], &p[3]); },
-         [] { return FitJUML != nullptr; }},
-        {&kJohnsonSU, "CvM", "FitJUCvM",
-         [](int32_t n, const double* x, double* p) { return FitJUCvM(&n, x, &p[0], &p[1], &p[2], &p[3]); },
-         [] { return FitJUCvM != nullptr; }},
+        {&kExponential, "ML", SIMINPUT_METHOD_ML, "FitExpML"},
+        {&kExponential, "CvM", SIMINPUT_METHOD_CVM, "FitExpCvM"},
+        {&kUniform, "CvM", SIMINPUT_METHOD_CVM, "FitUniCvM"},
+        {&kNormal, "ML", SIMINPUT_METHOD_ML, "MeanStDevMM"},
+        {&kNormal, "CvM", SIMINPUT_METHOD_CVM, "FitNorCvM"},
+        {&kGamma, "ML", SIMINPUT_METHOD_ML, "FitGamML"},
+        {&kGamma, "CvM", SIMINPUT_METHOD_CVM, "FitGamCvM"},
+        {&kWeibull, "ML", SIMINPUT_METHOD_ML, "FitWeiML"},
+        {&kWeibull, "CvM", SIMINPUT_METHOD_CVM, "FitWeiCvM"},
+        {&kTriangular, "ML", SIMINPUT_METHOD_ML, "FitTriML"},
+        {&kTriangular, "CvM", SIMINPUT_METHOD_CVM, "FitTriCvM"},
+        {&kBeta, "ML", SIMINPUT_METHOD_ML, "FitBetML"},
+        {&kBeta, "CvM", SIMINPUT_METHOD_CVM, "FitBetCvM"},
+        {&kJohnsonSB, "ML", SIMINPUT_METHOD_ML, "FitJBML"},
+        {&kJohnsonSB, "CvM", SIMINPUT_METHOD_CVM, "FitJBCvM"},
+        {&kLognormal, "ML", SIMINPUT_METHOD_ML, "FitLNML"},
+        {&kLognormal, "CvM", SIMINPUT_METHOD_CVM, "FitLNCvM"},
+        {&kLognormal, "CvM1", SIMINPUT_METHOD_CVM_COOKE, "FitLNCvM1"},
+        {&kJohnsonSU, "ML", SIMINPUT_METHOD_ML, "FitJUML"},
+        {&kJohnsonSU, "CvM", SIMINPUT_METHOD_CVM, "FitJUCvM"},
     };
     return fits;
 }
 
-double density(const Family& family, double x, const double* p) {
-    return std::exp(family.logLikelihood(1, &x, p));
-}
+double cdf(const Family& family, double x, const double* p) { return CdfDist(&family.code, p, &x); }
+double density(const Family& family, double x, const double* p) { return PdfDist(&family.code, p, &x); }
+double quantile(const Family& family, double u, const double* p) { return QuantileDist(&family.code, p, &u); }
 
 std::string FitOutcome::reason() const {
-    if (!available) return "not in this build of the library";
-    return resultReason(code);
+    int32_t detail = 0;
+    const int32_t kind = FitCodeKind(&fit->family->code, &fit->methodCode, &code, &detail);
+    return codeReason(kind, detail, code);
 }
 
 namespace {
-
-bool goodnessExportsAvailable() {
-    return KolSmir != nullptr && Kolm != nullptr && AndDarAc != nullptr && CM != nullptr;
-}
 
 // The measures of a fit whose parameters are all numbers.
 void measure(FitOutcome& outcome, const std::vector<double>& sorted) {
     const Family& family = *outcome.fit->family;
     const double* p = outcome.parameters.data();
     int32_t n = int32_t(sorted.size());
-    outcome.logLikelihood = family.logLikelihood(n, sorted.data(), p);
+    double logLikelihood = 0.0;
+    for (double x : sorted) logLikelihood += std::log(density(family, x, p));
+    outcome.logLikelihood = std::isnan(logLikelihood) ? -std::numeric_limits<double>::infinity() : logLikelihood;
     outcome.aic = 2.0 * double(outcome.parameters.size()) - 2.0 * outcome.logLikelihood;
 
-    std::vector<double> F(sorted.size());
-    bool usable = true;
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        F[i] = family.cdf(sorted[i], p);
-        if (!(F[i] >= 0.0 && F[i] <= 1.0)) usable = false;
-    }
-    if (!usable || !goodnessExportsAvailable()) return;
-    outcome.ks = KolSmir(&n, F.data(), F.data());
+    double stats[3];
+    if (!GofStats(&family.code, p, &n, sorted.data(), stats)) return;
+    outcome.ks = stats[0];
+    outcome.ad = stats[1];
+    outcome.cvm = stats[2];
     if (outcome.ks >= 0.0 && outcome.ks <= 1.0) outcome.ksPValue = upperTail(Kolm(&outcome.ks, &n));
-    outcome.ad = andersonDarling(F);
     if (std::isinf(outcome.ad)) {
         outcome.adPValue = 0.0;
     } else if (outcome.ad > 0.0) {
         outcome.adPValue = upperTail(AndDarAc(&n, &outcome.ad));
     }
-    outcome.cvm = CM(&n, F.data());
 }
 
 }  // namespace
@@ -270,9 +100,10 @@ FitOutcome runFit(const Fit& fit, const std::vector<double>& sorted) {
     outcome.parameters.assign(fit.family->parameters.size(), kNaN);
     outcome.logLikelihood = outcome.aic = kNaN;
     outcome.ks = outcome.ksPValue = outcome.ad = outcome.adPValue = outcome.cvm = kNaN;
-    outcome.available = fit.available() && fit.family->available();
-    if (!outcome.available) return outcome;
-    outcome.code = fit.run(int32_t(sorted.size()), sorted.data(), outcome.parameters.data());
+    double p[SIMINPUT_MAX_PARAMS] = {kNaN, kNaN, kNaN, kNaN};
+    const int32_t n = int32_t(sorted.size());
+    outcome.code = FitDist(&fit.family->code, &fit.methodCode, &n, sorted.data(), p);
+    std::copy(p, p + outcome.parameters.size(), outcome.parameters.begin());
     for (double value : outcome.parameters) {
         if (!std::isfinite(value)) return outcome;
     }
@@ -291,15 +122,13 @@ std::vector<FitOutcome> runAllFits(const std::vector<double>& sorted,
     return outcomes;
 }
 
-bool sortSample(std::vector<double>& values) {
-    if (sortdll == nullptr) return false;
-    if (values.size() < 2) return true;
+void sortSample(std::vector<double>& values) {
+    if (values.size() < 2) return;
     std::vector<int32_t> perm(values.size());
     for (std::size_t i = 0; i < perm.size(); ++i) perm[i] = int32_t(i);
     int32_t lo = 0;
     int32_t hi = int32_t(values.size()) - 1;
     sortdll(values.data(), &lo, &hi, perm.data());
-    return true;
 }
 
 }  // namespace siminput::tool

@@ -1,9 +1,9 @@
-// The fits that `siminput fit` runs: every family with its parameters in the
-// library's own parametrisation, its distribution function and likelihood,
-// and the export that fits it; then the goodness-of-fit measures of a fit.
+// The fits that `siminput fit` runs: every family and method by its codes in
+// the library's family interface, and the goodness-of-fit measures of a fit.
 #ifndef SIMINPUT_TOOL_FITS_H
 #define SIMINPUT_TOOL_FITS_H
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,46 +13,52 @@ namespace siminput::tool {
 
 struct Family {
     std::string name;
+    int32_t code;  // SIMINPUT_FAMILY_*
     std::vector<std::string> parameters;
-    // Distribution function at x for the parameters p (in `parameters` order).
-    double (*cdf)(double x, const double* p);
-    // Log-likelihood of an ascending sample; -inf where the library reports
-    // impossible parameters or values.
-    double (*logLikelihood)(int32_t n, const double* sorted, const double* p);
-    // Whether the exports behind cdf and logLikelihood exist in this build.
-    bool (*available)();
 };
 
 struct Fit {
     const Family* family;
     std::string method;   // "ML", "CvM", "CvM1"
-    std::string routine;  // the export, e.g. "FitGamML"
-    // Fits the ascending sample, writes the parameters to p, returns the
-    // result code.
-    int32_t (*run)(int32_t n, const double* sorted, double* p);
-    bool (*available)();
+    int32_t methodCode;   // SIMINPUT_METHOD_*
+    std::string routine;  // the export the pair runs, e.g. "FitGamML"
 };
 
 // Every fit, in the order the report lists them before ranking.
 const std::vector<Fit>& allFits();
 
-// Density of the family at x, exp of the one-value log-likelihood.
+// The fitted law's distribution function, density and quantile function
+// through the library's family interface (NaN for unusable parameters).
+double cdf(const Family& family, double x, const double* p);
 double density(const Family& family, double x, const double* p);
+double quantile(const Family& family, double u, const double* p);
+
+// The parametric bootstrap of one fit: p-values of KS, A^2 and W^2 over
+// `replicates` successful refits, and the standard error and 95 % percentile
+// interval of every parameter.  replicates 0: not run.
+struct Bootstrap {
+    int32_t requested = 0;
+    int32_t replicates = 0;
+    std::array<double, 3> pValues{};
+    std::vector<double> se, lower, upper;
+};
 
 struct FitOutcome {
     const Fit* fit = nullptr;
-    bool available = false;
     int32_t code = 0;
     std::vector<double> parameters;  // NaN where the fit wrote nothing
     double logLikelihood = 0.0;
     double aic = 0.0;
     double ks = 0.0;
-    double ksPValue = 0.0;
+    double ksPValue = 0.0;  // approximate: the law taken as fully specified
     double ad = 0.0;
-    double adPValue = 0.0;
+    double adPValue = 0.0;  // approximate, as ksPValue
     double cvm = 0.0;
+    Bootstrap bootstrap;
 
-    bool success() const { return available && code >= 0; }
+    bool success() const { return code >= 0; }
+    // What the result code means for this fit's routine: "ok" for a
+    // success, else a short reason.
     std::string reason() const;
 };
 
@@ -63,9 +69,8 @@ FitOutcome runFit(const Fit& fit, const std::vector<double>& sorted);
 std::vector<FitOutcome> runAllFits(const std::vector<double>& sorted,
                                    const std::function<void(std::size_t, std::size_t, const Fit&)>& progress);
 
-// Sorts the sample ascending with the library's sortdll; false when the
-// export is missing.
-bool sortSample(std::vector<double>& values);
+// Sorts the sample ascending with the library's sortdll.
+void sortSample(std::vector<double>& values);
 
 }  // namespace siminput::tool
 

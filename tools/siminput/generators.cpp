@@ -5,11 +5,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 #include <map>
 #include <memory>
 
+#include "arrivals_command.h"
+#include "command.h"
 #include "input.h"
-#include "library.h"
+#include "siminput.h"
 
 namespace siminput::tool {
 
@@ -33,101 +36,82 @@ const std::vector<Generator>& generatorTable() {
     static const std::vector<Generator> table{
         {"uniform", "UnifMT",
          {{"lower", "lower end", ParameterKind::Real}, {"upper", "upper end", ParameterKind::Real}},
-         [](const Values& v) -> Draw { return [=] { return realText(UnifMT(&v[0], &v[1])); }; },
-         [] { return UnifMT != nullptr; }},
+         [](const Values& v) -> Draw { return [=] { return realText(UnifMT(&v[0], &v[1])); }; }},
         {"exponential", "ExpoMT", {{"mean", "mean", ParameterKind::Positive}},
-         [](const Values& v) -> Draw { return [=] { return realText(ExpoMT(&v[0])); }; },
-         [] { return ExpoMT != nullptr; }},
+         [](const Values& v) -> Draw { return [=] { return realText(ExpoMT(&v[0])); }; }},
         {"normal", "NormMT",
          {{"mean", "mean", ParameterKind::Real}, {"sd", "standard deviation", ParameterKind::Positive}},
-         [](const Values& v) -> Draw { return [=] { return realText(NormMT(&v[0], &v[1])); }; },
-         [] { return NormMT != nullptr; }},
+         [](const Values& v) -> Draw { return [=] { return realText(NormMT(&v[0], &v[1])); }; }},
         {"gamma", "GammMT", {kShape, kScale},
-         [](const Values& v) -> Draw { return [=] { return realText(GammMT(&v[0], &v[1])); }; },
-         [] { return GammMT != nullptr; }},
+         [](const Values& v) -> Draw { return [=] { return realText(GammMT(&v[0], &v[1])); }; }},
         {"beta", "BetaMT",
          {{"shape1", "first shape", ParameterKind::Positive}, {"shape2", "second shape", ParameterKind::Positive}},
-         [](const Values& v) -> Draw { return [=] { return realText(BetaMT(&v[0], &v[1])); }; },
-         [] { return BetaMT != nullptr; }},
+         [](const Values& v) -> Draw { return [=] { return realText(BetaMT(&v[0], &v[1])); }; }},
         {"erlang", "ErlaMT",
          {{"mean", "mean of one stage", ParameterKind::Positive},
           {"stages", "number of stages", ParameterKind::PositiveCount}},
          [](const Values& v) -> Draw {
              int32_t stages = int32_t(v[1]);
              return [=] { return realText(ErlaMT(&v[0], &stages)); };
-         },
-         [] { return ErlaMT != nullptr; }},
+         }},
         {"weibull", "WeibMT",
          {kShape, {"rate", "rate, the reciprocal of the scale", ParameterKind::Positive}},
-         [](const Values& v) -> Draw { return [=] { return realText(WeibMT(&v[0], &v[1])); }; },
-         [] { return WeibMT != nullptr; }},
+         [](const Values& v) -> Draw { return [=] { return realText(WeibMT(&v[0], &v[1])); }; }},
         {"lognormal", "LogNMT",
          {{"mu", "mean of the logarithm", ParameterKind::Real},
           {"sigma", "standard deviation of the logarithm", ParameterKind::Positive}},
-         [](const Values& v) -> Draw { return [=] { return realText(LogNMT(&v[0], &v[1])); }; },
-         [] { return LogNMT != nullptr; }},
+         [](const Values& v) -> Draw { return [=] { return realText(LogNMT(&v[0], &v[1])); }; }},
         {"loglogistic", "LogLMT", {kShape, kScale},
-         [](const Values& v) -> Draw { return [=] { return realText(LogLMT(&v[0], &v[1])); }; },
-         [] { return LogLMT != nullptr; }},
+         [](const Values& v) -> Draw { return [=] { return realText(LogLMT(&v[0], &v[1])); }; }},
         {"triangular", "TriaMT",
          {{"min", "minimum", ParameterKind::Real},
           {"max", "maximum", ParameterKind::Real},
           {"mode-fraction", "position of the mode as a fraction of max - min", ParameterKind::Probability}},
-         [](const Values& v) -> Draw { return [=] { return realText(TriaMT(&v[0], &v[1], &v[2])); }; },
-         [] { return TriaMT != nullptr; }},
+         [](const Values& v) -> Draw { return [=] { return realText(TriaMT(&v[0], &v[1], &v[2])); }; }},
         {"pareto", "PareMT",
          {{"min", "minimum (scale)", ParameterKind::Positive},
           {"exponent", "reciprocal of the Pareto shape", ParameterKind::Positive}},
-         [](const Values& v) -> Draw { return [=] { return realText(PareMT(&v[0], &v[1])); }; },
-         [] { return PareMT != nullptr; }},
+         [](const Values& v) -> Draw { return [=] { return realText(PareMT(&v[0], &v[1])); }; }},
         {"pearson6", "PeVIMT",
          {{"shape1", "first shape", ParameterKind::Positive},
           {"shape2", "second shape", ParameterKind::Positive},
           kScale},
-         [](const Values& v) -> Draw { return [=] { return realText(PeVIMT(&v[0], &v[1], &v[2])); }; },
-         [] { return PeVIMT != nullptr; }},
+         [](const Values& v) -> Draw { return [=] { return realText(PeVIMT(&v[0], &v[1], &v[2])); }; }},
         {"pearson5", "PeaVMT", {kShape, kScale},
-         [](const Values& v) -> Draw { return [=] { return realText(PeaVMT(&v[0], &v[1])); }; },
-         [] { return PeaVMT != nullptr; }},
+         [](const Values& v) -> Draw { return [=] { return realText(PeaVMT(&v[0], &v[1])); }; }},
         {"johnson-sb", "JohBMT",
          {{"mu", "mean of the normal variable", ParameterKind::Real},
           {"sigma", "standard deviation of the normal variable", ParameterKind::Positive},
           {"shift", "lower end", ParameterKind::Real},
           {"range", "width of the support", ParameterKind::Positive}},
-         [](const Values& v) -> Draw { return [=] { return realText(JohBMT(&v[0], &v[1], &v[2], &v[3])); }; },
-         [] { return JohBMT != nullptr; }},
+         [](const Values& v) -> Draw { return [=] { return realText(JohBMT(&v[0], &v[1], &v[2], &v[3])); }; }},
         {"johnson-su", "JohUMT",
          {{"mu", "mean of the normal variable", ParameterKind::Real},
           {"sigma", "standard deviation of the normal variable", ParameterKind::Positive},
           {"shift", "location", ParameterKind::Real},
           {"scale", "scale", ParameterKind::Positive}},
-         [](const Values& v) -> Draw { return [=] { return realText(JohUMT(&v[0], &v[1], &v[2], &v[3])); }; },
-         [] { return JohUMT != nullptr; }},
+         [](const Values& v) -> Draw { return [=] { return realText(JohUMT(&v[0], &v[1], &v[2], &v[3])); }; }},
         {"hyperexponential", "HiexMT",
          {{"p", "probability of the first branch", ParameterKind::Probability},
           {"mean1", "mean of the first branch", ParameterKind::Positive},
           {"mean2", "mean of the second branch", ParameterKind::Positive}},
-         [](const Values& v) -> Draw { return [=] { return realText(HiexMT(&v[0], &v[1], &v[2])); }; },
-         [] { return HiexMT != nullptr; }},
+         [](const Values& v) -> Draw { return [=] { return realText(HiexMT(&v[0], &v[1], &v[2])); }; }},
         {"bernoulli", "BernMT", {{"p", "success probability", ParameterKind::Probability}},
-         [](const Values& v) -> Draw { return [=] { return std::to_string(BernMT(&v[0])); }; },
-         [] { return BernMT != nullptr; }},
+         [](const Values& v) -> Draw { return [=] { return std::to_string(BernMT(&v[0])); }; }},
         {"binomial", "BinoMT",
          {{"p", "success probability", ParameterKind::Probability},
           {"trials", "number of trials", ParameterKind::Count}},
          [](const Values& v) -> Draw {
              int32_t trials = int32_t(v[1]);
              return [=] { return std::to_string(BinoMT(&v[0], &trials)); };
-         },
-         [] { return BinoMT != nullptr; }},
+         }},
         {"negative-binomial", "BineMT",
          {{"successes", "number of successes", ParameterKind::PositiveCount},
           {"p", "success probability", ParameterKind::Probability}},
          [](const Values& v) -> Draw {
              int32_t successes = int32_t(v[0]);
              return [=] { return std::to_string(BineMT(&successes, &v[1])); };
-         },
-         [] { return BineMT != nullptr; }},
+         }},
         {"poisson", "SetPois, PoiAMT", {{"mean", "mean", ParameterKind::Positive}},
          [](const Values& v) -> Draw {
              // The alias table covers the values 0 ... size - 1; larger values
@@ -154,8 +138,7 @@ const std::vector<Generator>& generatorTable() {
                  return std::to_string(
                      PoiAMT(&t->mean, t->alias.data(), t->Q.data(), &t->size, &t->total, &t->last));
              };
-         },
-         [] { return SetPois != nullptr && PoiAMT != nullptr; }},
+         }},
     };
     return table;
 }
@@ -192,8 +175,6 @@ double checkedValue(const GeneratorParameter& parameter, const std::string& text
 
 }  // namespace
 
-const std::vector<Generator>& allGenerators() { return generatorTable(); }
-
 void listGenerators(std::ostream& out) {
     for (const Generator& generator : generatorTable()) {
         out << generator.family;
@@ -203,7 +184,7 @@ void listGenerators(std::ostream& out) {
             if (i > 0) out << ", ";
             out << generator.parameters[i].name << ": " << generator.parameters[i].meaning;
         }
-        out << (generator.available() ? "" : "; not in this build of the library") << ")\n";
+        out << ")\n";
     }
 }
 
@@ -251,12 +232,23 @@ void drawSample(const std::string& family, const std::vector<std::string>& argum
     if (family == "poisson" && values[0] > kMaxPoissonMean) {
         throw InputError("--mean must not exceed " + realText(kMaxPoissonMean));
     }
-    if (!generator.available()) {
-        throw std::runtime_error(generator.routine + " is not in this build of the library");
-    }
     IniciaMT();
     std::function<std::string()> draw = generator.prepare(values);
     for (int64_t i = 0; i < count; ++i) out << draw() << "\n";
+}
+
+int runSampleCommand(bool list, const std::vector<std::string>& arguments, const std::string& countText) {
+    if (list) {
+        listGenerators(std::cout);
+        return kExitDone;
+    }
+    if (arguments.empty()) throw InputError("sample needs a FAMILY (siminput sample --list shows them)");
+    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    if (runArrivalSample(arguments.front(), rest, countText)) return kExitDone;
+    // The generators use no routine that reports on standard output, so the
+    // variates stream straight out, however many there are.
+    drawSample(arguments.front(), rest, parseCount(countText), std::cout);
+    return kExitDone;
 }
 
 }  // namespace siminput::tool

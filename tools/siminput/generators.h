@@ -26,10 +26,7 @@ struct Generator {
     // Returns the drawing function for the checked parameter values; each
     // call of it draws one variate and returns it as text.
     std::function<std::string()> (*prepare)(const std::vector<double>& values);
-    bool (*available)();
 };
-
-const std::vector<Generator>& allGenerators();
 
 // Writes the families with their parameters, one family a line.
 void listGenerators(std::ostream& out);
@@ -43,6 +40,11 @@ void drawSample(const std::string& family, const std::vector<std::string>& argum
 
 // Reads a count argument (-n): a whole number in [0, 10^8].
 int64_t parseCount(const std::string& text);
+
+// The sample command: the list of families with `list`, else arguments[0]
+// is the family and the rest its "--NAME VALUE" pairs, countText the value
+// of -n.  Returns the exit status; throws InputError for a refused request.
+int runSampleCommand(bool list, const std::vector<std::string>& arguments, const std::string& countText);
 
 }  // namespace siminput::tool
 

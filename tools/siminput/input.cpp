@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iostream>
 
 namespace siminput::tool {
 
@@ -66,6 +68,15 @@ void forEachContentLine(std::istream& in,
         }
         visit(lineNumber, fields);
     }
+}
+
+// Runs read(stream) on standard input for "-", else on the named file.
+template <class Read>
+auto readFrom(const std::string& file, Read read) {
+    if (file == "-") return read(std::cin);
+    std::ifstream in(file);
+    if (!in) throw InputError("cannot read '" + file + "'");
+    return read(in);
 }
 
 double fieldValue(std::size_t lineNumber, std::string_view field) {
@@ -129,6 +140,15 @@ std::vector<std::vector<double>> readRecords(std::istream& in, std::size_t field
         records.push_back(record);
     });
     return records;
+}
+
+std::vector<double> readValuesFrom(const std::string& file) {
+    return readFrom(file, [](std::istream& in) { return readValues(in); });
+}
+
+std::vector<std::vector<double>> readRecordsFrom(const std::string& file, std::size_t fields,
+                                                 const std::string& names) {
+    return readFrom(file, [&](std::istream& in) { return readRecords(in, fields, names); });
 }
 
 }  // namespace siminput::tool

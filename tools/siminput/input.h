@@ -43,6 +43,12 @@ void checkFitSize(std::size_t count);
 // the fields for the message that refuses a line of another length.
 std::vector<std::vector<double>> readRecords(std::istream& in, std::size_t fields, const std::string& names);
 
+// readValues and readRecords on the named file, or on standard input for
+// "-"; a file that cannot be opened is refused.
+std::vector<double> readValuesFrom(const std::string& file);
+std::vector<std::vector<double>> readRecordsFrom(const std::string& file, std::size_t fields,
+                                                 const std::string& names);
+
 }  // namespace siminput::tool
 
 #endif

@@ -5,10 +5,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iostream>
+#include <sstream>
 #include <string>
 
+#include "command.h"
 #include "input.h"
-#include "library.h"
+#include "siminput.h"
 #include "stats.h"
 
 namespace siminput::tool {
@@ -67,9 +70,6 @@ void writeSequence(std::ostream& out, const std::string& label, const Jobs& jobs
 
 void writeSchedules(const std::vector<std::vector<double>>& records, std::ostream& out) {
     Jobs jobs = readJobs(records);
-    if (CoCr == nullptr || CoSoHo == nullptr || atrad == nullptr || EstSec == nullptr) {
-        throw std::runtime_error("the sequencing exports are not in this build of the library");
-    }
     const std::size_t n = std::size_t(jobs.n);
     out << "Jobs: " << n << " (processing time, due date, weight), numbered from 1\n\n";
 
@@ -91,9 +91,6 @@ void writeSchedules(const std::vector<std::vector<double>>& records, std::ostrea
 
 bool writeLocation(const std::vector<std::vector<double>>& records, std::ostream& out) {
     if (records.empty()) throw InputError("no points: the input holds no records");
-    if (Weisfeld == nullptr || costoloc == nullptr) {
-        throw std::runtime_error("the location exports are not in this build of the library");
-    }
     const std::size_t count = records.size();
     std::vector<double> X(count + 1, 0.0), Y(count + 1, 0.0), W(count + 1, 0.0);
     double totalWeight = 0.0;
@@ -135,6 +132,31 @@ bool writeLocation(const std::vector<std::vector<double>>& records, std::ostream
         out << i << "  " << formatNumber(distances[i], 10) << "  " << formatNumber(costs[i], 10) << "\n";
     }
     return converged;
+}
+
+// The report is written to a buffer while the library's standard output is
+// redirected, then to standard output.
+int runScheduleCommand(const std::string& file) {
+    auto jobs = readRecordsFrom(file, 3, "processing time, due date, weight");
+    std::ostringstream out;
+    {
+        LibraryOutputToStderr redirect;
+        writeSchedules(jobs, out);
+    }
+    std::cout << out.str();
+    return kExitDone;
+}
+
+int runLocateCommand(const std::string& file) {
+    auto points = readRecordsFrom(file, 3, "x, y, weight");
+    std::ostringstream out;
+    bool converged;
+    {
+        LibraryOutputToStderr redirect;
+        converged = writeLocation(points, out);
+    }
+    std::cout << out.str();
+    return converged ? kExitDone : kExitFailure;
 }
 
 }  // namespace siminput::tool

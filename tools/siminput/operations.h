@@ -4,6 +4,7 @@
 #define SIMINPUT_TOOL_OPERATIONS_H
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace siminput::tool {
@@ -16,6 +17,12 @@ void writeSchedules(const std::vector<std::vector<double>>& jobs, std::ostream& 
 // changes of a step fall below 1e-9, with its cost.  Returns false when the
 // iteration does not get there within its step limit.
 bool writeLocation(const std::vector<std::vector<double>>& points, std::ostream& out);
+
+// The schedule and locate commands on the named file ("-": standard input).
+// They return the exit status (locate: kExitFailure when the location does
+// not settle) and throw InputError for refused input.
+int runScheduleCommand(const std::string& file);
+int runLocateCommand(const std::string& file);
 
 }  // namespace siminput::tool
 

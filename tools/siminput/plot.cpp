@@ -1,5 +1,6 @@
-// SVG rendering of the fit report: two panels side by side (histogram with
-// fitted densities; P-P plot against the diagonal) and a legend beneath.
+// SVG rendering of the fit report: three panels side by side (histogram with
+// fitted densities; P-P plot and Q-Q plot against the diagonal) and a legend
+// beneath.
 // Curves are clipped to their panel, so a density that rises without bound at
 // an end point cannot spill over the picture.
 #include "plot.h"
@@ -16,7 +17,7 @@ namespace siminput::tool {
 
 namespace {
 
-constexpr double kWidth = 960.0;
+constexpr double kWidth = 1300.0;
 constexpr double kHeight = 500.0;
 constexpr int kCurvePoints = 300;
 const char* const kColours[] = {"#d62728", "#1f77b4", "#2ca02c"};
@@ -69,21 +70,23 @@ void clipPath(std::ostringstream& svg, const std::string& id, const Panel& p) {
         << num(p.width) << "\" height=\"" << num(p.height) << "\"/></clipPath>\n";
 }
 
-// A polyline through the points, broken where a value is not finite; values
-// far above the panel are held just above it (the clip path hides them).
+// A polyline through the points, broken where a coordinate is not finite;
+// values far above the panel are held just above it, and abscissae far
+// beside it just beside it (the clip path hides them).
 void curve(std::ostringstream& svg, const Panel& p, const std::vector<double>& xs, const std::vector<double>& ys,
            int index, const std::string& clipId, const std::string& cls) {
     const double ceiling = p.yHi + (p.yHi - p.yLo);
     std::vector<std::string> segments;
     std::string current;
     for (std::size_t i = 0; i < xs.size(); ++i) {
-        if (!std::isfinite(ys[i])) {
+        if (!std::isfinite(ys[i]) || !std::isfinite(xs[i])) {
             if (!current.empty()) segments.push_back(current);
             current.clear();
             continue;
         }
         double value = std::min(ys[i], ceiling);
-        current += num(p.x(xs[i])) + "," + num(p.y(value)) + " ";
+        double abscissa = std::clamp(xs[i], p.xLo - (p.xHi - p.xLo), p.xHi + (p.xHi - p.xLo));
+        current += num(p.x(abscissa)) + "," + num(p.y(value)) + " ";
     }
     if (!current.empty()) segments.push_back(current);
     for (const std::string& points : segments) {
@@ -178,11 +181,28 @@ std::string renderPlot(const std::vector<double>& sorted, const std::vector<cons
     for (std::size_t f = 0; f < shown; ++f) {
         std::vector<double> fitted(sorted.size());
         for (std::size_t i = 0; i < sorted.size(); ++i) {
-            fitted[i] = fits[f]->fit->family->cdf(sorted[i], fits[f]->parameters.data());
+            fitted[i] = cdf(*fits[f]->fit->family, sorted[i], fits[f]->parameters.data());
         }
         curve(svg, pp, empirical, fitted, int(f), "pp-clip", "pp");
     }
     axes(svg, pp, unitTicks, unitTicks, "empirical probability", "fitted probability");
+
+    // Q-Q panel: the fitted quantiles at the plotting positions against the
+    // ordered data, over the range of the data.
+    std::vector<double> qqTicks = niceTicks(sorted.front(), sorted.back(), 6);
+    if (qqTicks.size() < 2) qqTicks = {sorted.front() - 1.0, sorted.front() + 1.0};
+    Panel qq{1000, 50, 270, 330, qqTicks.front(), qqTicks.back(), qqTicks.front(), qqTicks.back()};
+    clipPath(svg, "qq-clip", qq);
+    svg << "<line class=\"diagonal\" x1=\"" << num(qq.x(qq.xLo)) << "\" y1=\"" << num(qq.y(qq.yLo)) << "\" x2=\""
+        << num(qq.x(qq.xHi)) << "\" y2=\"" << num(qq.y(qq.yHi)) << "\" stroke=\"#999\" stroke-dasharray=\"4 4\"/>\n";
+    for (std::size_t f = 0; f < shown; ++f) {
+        std::vector<double> fitted(sorted.size());
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            fitted[i] = quantile(*fits[f]->fit->family, empirical[i], fits[f]->parameters.data());
+        }
+        curve(svg, qq, fitted, sorted, int(f), "qq-clip", "qq");
+    }
+    axes(svg, qq, qqTicks, qqTicks, "fitted quantile", "data");
 
     // Legend beneath the panels.
     double x = 80;

@@ -46,7 +46,6 @@ std::string parameterList(const FitOutcome& outcome, const std::string& separato
 }
 
 std::string resultText(const FitOutcome& outcome) {
-    if (!outcome.available) return outcome.reason();
     if (outcome.success()) return "ok (" + std::to_string(outcome.code) + ")";
     return outcome.reason() + " (" + std::to_string(outcome.code) + ")";
 }
@@ -226,8 +225,10 @@ void writeJson(std::ostream& out, const SampleSummary& sample, const Ranking& ra
             {"family", o.fit->family->name},
             {"method", o.fit->method},
             {"routine", o.fit->routine},
-            {"available", o.available},
-            {"code", o.available ? nlohmann::json(o.code) : nlohmann::json(nullptr)},
+            // Every fit is in the library the tool links; readers of the
+            // document may still test the field.
+            {"available", true},
+            {"code", o.code},
             {"ok", o.success()},
             {"reason", o.reason()},
             {"parameters", parameters},
@@ -263,7 +264,7 @@ void writeCsv(std::ostream& out, const Ranking& ranking) {
     for (std::size_t r = 0; r < ranking.order.size(); ++r) {
         const FitOutcome& o = *ranking.order[r];
         out << (r < ranking.ranked ? std::to_string(r + 1) : "") << "," << o.fit->family->name << ","
-            << o.fit->method << "," << o.fit->routine << "," << (o.available ? std::to_string(o.code) : "")
+            << o.fit->method << "," << o.fit->routine << "," << o.code
             << "," << (o.success() ? "true" : "false") << ",\"" << o.reason() << "\"";
         const std::vector<std::string>& names = o.fit->family->parameters;
         for (std::size_t i = 0; i < 4; ++i) {

@@ -1,6 +1,6 @@
-// Pure helpers of the fit report; see stats.h.  The Anderson-Darling form is
-// that of Anderson and Darling (1954), the bin width that of Freedman and
-// Diaconis (1981), the tick steps Heckbert's "nice numbers" (1990).
+// Pure helpers of the fit report; see stats.h.  The bin width is that of
+// Freedman and Diaconis (1981), the tick steps Heckbert's "nice numbers"
+// (1990).
 #include "stats.h"
 
 #include <algorithm>
@@ -8,21 +8,9 @@
 #include <cstdio>
 #include <limits>
 
-namespace siminput::tool {
+#include "siminput.h"
 
-double andersonDarling(const std::vector<double>& F) {
-    const std::size_t n = F.size();
-    if (n == 0) return std::numeric_limits<double>::quiet_NaN();
-    double sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        double lower = F[i];
-        double upper = F[n - 1 - i];
-        if (std::isnan(lower) || std::isnan(upper)) return std::numeric_limits<double>::quiet_NaN();
-        if (lower <= 0.0 || upper >= 1.0) return std::numeric_limits<double>::infinity();
-        sum += (2.0 * double(i) + 1.0) * (std::log(lower) + std::log1p(-upper));
-    }
-    return -double(n) - sum / double(n);
-}
+namespace siminput::tool {
 
 double upperTail(double probabilityBelow) {
     if (std::isnan(probabilityBelow)) return probabilityBelow;
@@ -41,20 +29,21 @@ std::vector<std::size_t> ascendingOrder(const std::vector<double>& keys) {
     return order;
 }
 
-std::string resultReason(int32_t code) {
-    if (code >= 0) return "ok";
-    switch (code) {
-        case -1: return "refused: sample size or location";
-        case -2: return "unusable starting values";
-        case -3: return "ended worse than its start";
-        case -4: return "iteration limit reached";
-        case -5: return "ended outside the domain or NaN";
-        case -6: return "NaN result (bounds)";
-        case -7: return "NaN result at the iteration limit";
-        case -10000: return "error raised in the library";
+std::string codeReason(int32_t kind, int32_t detail, int32_t code) {
+    switch (kind) {
+        case SIMINPUT_CODE_SUCCESS: return "ok";
+        case SIMINPUT_CODE_REFUSED: return "refused: sample size or location";
+        case SIMINPUT_CODE_UNUSABLE_START: return "unusable starting values";
+        case SIMINPUT_CODE_WORSE_THAN_START: return "ended worse than its start";
+        case SIMINPUT_CODE_ITERATION_LIMIT: return "iteration limit reached";
+        case SIMINPUT_CODE_OUTSIDE_DOMAIN_OR_NAN:
+            return detail == 2 ? "NaN result at the iteration limit" : "ended outside the domain or NaN";
+        case SIMINPUT_CODE_LINE_SEARCH_NAN: return "NaN result after a line-search failure";
+        case SIMINPUT_CODE_CONJUGATE_GRADIENT_NAN:
+            return "NaN result after " + std::to_string(detail) + " iterations";
+        case SIMINPUT_CODE_RAISED_ERROR: return "error raised in the library";
         default: break;
     }
-    if (code <= -11 && code >= -16) return "NaN result after a line-search failure";
     return "failed (code " + std::to_string(code) + ")";
 }
 

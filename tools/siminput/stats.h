@@ -1,7 +1,6 @@
-// Small pure helpers of the fit report: the Anderson-Darling statistic (the
-// library exports only its null distribution), ordering by a ranking key,
-// short reasons for the fits' result codes, histogram bins, axis ticks and
-// number formatting.
+// Small pure helpers of the fit report: ordering by a ranking key, short
+// reasons for the kinds of the fits' result codes, histogram bins, axis ticks
+// and number formatting.
 #ifndef SIMINPUT_TOOL_STATS_H
 #define SIMINPUT_TOOL_STATS_H
 
@@ -12,12 +11,6 @@
 
 namespace siminput::tool {
 
-// A^2 = -n - (1/n) * sum_{i=1..n} (2i - 1) (ln F_i + ln(1 - F_{n+1-i})) for
-// the fitted distribution function at the ascending sample.  +inf when a
-// value lies where the fitted law gives probability 0 or 1; NaN when a value
-// of F is NaN; NaN for an empty sample.
-double andersonDarling(const std::vector<double>& F);
-
 // Upper tail probability 1 - P, clamped into [0, 1]; NaN stays NaN.
 double upperTail(double probabilityBelow);
 
@@ -25,8 +18,10 @@ double upperTail(double probabilityBelow);
 // keep their index order.
 std::vector<std::size_t> ascendingOrder(const std::vector<double>& keys);
 
-// A short reason for a fit's result code ("ok" for a success).
-std::string resultReason(int32_t code);
+// A short reason for a fit's result code given its kind and detail as the
+// library's FitCodeKind reads them for the routine that returned it ("ok"
+// for a success).
+std::string codeReason(int32_t kind, int32_t detail, int32_t code);
 
 // Number of histogram bins for a sample: the Freedman-Diaconis width, or
 // Sturges' rule when the quartiles coincide, kept within [5, 50].
