@@ -195,9 +195,13 @@ def _measure(spec, x, params):
     vector = np.full(_PARAMS, np.nan)
     vector[: len(params)] = params
     cell = int_cell(spec.code)
-    densities = lib().pointwise("PdfDist", spec.code, vector, x)
-    with np.errstate(divide="ignore"):
-        loglik = float(np.cumsum(np.log(densities))[-1])
+    # The sum of the C library's logarithms in sample order, as the tool
+    # forms it (numpy's vectorised logarithm may differ in the last bit).
+    loglik = 0.0
+    for density in lib().pointwise("PdfDist", spec.code, vector, x).tolist():
+        loglik += math.log(density) if density > 0 else (-math.inf if density == 0 else math.nan)
+    if math.isnan(loglik):
+        loglik = -math.inf
     aic = 2.0 * len(params) - 2.0 * loglik
     stats = np.full(3, np.nan)
     if not lib().GofStats(cell, vector, int_cell(n), x, stats):
@@ -250,15 +254,13 @@ def fit_one(spec, method, x, boot=999, seed=123, threads=0):
     if not np.all(np.isfinite(vector[:k])):
         return result
     result.loglik, result.aic, result.statistics, vector = _measure(spec, x, vector[:k])
-    if code < 0:
-        return result
-    if boot > 0:
+    if boot == 0:
+        result.pvalues = _approximate_pvalues(x.size, result.statistics)
+        result.pvalues_approximate = True
+    elif code >= 0:
         result.replicates, result.pvalues, result.se, result.intervals = _bootstrap(
             spec, method, x, vector, boot, seed, threads
         )
-    else:
-        result.pvalues = _approximate_pvalues(x.size, result.statistics)
-        result.pvalues_approximate = True
     return result
 
 

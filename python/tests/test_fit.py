@@ -42,22 +42,28 @@ def same_number(ours, theirs):
     return ours == theirs
 
 
-def test_fit_equals_the_tool(result, tool, service_times):
-    out = subprocess.run(
-        [str(tool), "fit", str(service_times), "--json", "--boot", str(BOOT), "--seed", str(SEED)],
-        check=True, capture_output=True, text=True,
-    )
-    document = json.loads(out.stdout)
-    theirs = document["fits"]
+def test_fit_equals_the_tool(tool, service_times, service):
+    """Every fit as `siminput fit --json` reports it on the same file: code,
+    rank, parameters to the bit, log-likelihood, AIC, statistics and
+    p-values (the bootstrap's when the tool has --boot, else the approximate
+    ones of both)."""
+    command = [str(tool), "fit", str(service_times), "--json"]
+    help_text = subprocess.run([str(tool), "fit", "--help"], check=True, capture_output=True, text=True).stdout
+    boot = BOOT if "--boot" in help_text else 0
+    if boot:
+        command += ["--boot", str(BOOT), "--seed", str(SEED)]
+    theirs = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)["fits"]
+    result = siminput.fit(service, boot=boot, seed=SEED)
     assert [(f["family"], f["method"]) for f in theirs] == [(f.family, f.method) for f in result]
     for ours, their in zip(result, theirs):
         label = ours.label
-        assert ours.code == their["code"], label
+        assert ours.code == their["code"] and ours.ok == their["ok"], label
         assert ours.rank == their["rank"], label
+        assert list(ours.params) == sorted(their["parameters"], key=list(ours.params).index), label
         for name, value in their["parameters"].items():
             assert same_number(ours.params[name], value), (label, name)
-        assert ours.loglik == pytest.approx(their["log_likelihood"], rel=1e-13, nan_ok=True), label
-        assert ours.aic == pytest.approx(their["aic"], rel=1e-13, nan_ok=True), label
+        assert same_number(ours.loglik, their["log_likelihood"]), label
+        assert same_number(ours.aic, their["aic"]), label
         for key, field in (("ks", "ks"), ("ad", "anderson_darling"), ("cvm", "cramer_von_mises")):
             entry = their[field]
             assert same_number(ours.statistics.get(key), entry.get("statistic")), (label, key)

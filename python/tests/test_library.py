@@ -96,10 +96,5 @@ def test_declarations_match_the_header():
     results = {"d": "double", "i": "int32_t", "b": "bool", "-": "void"}
     arguments = {"i": "int32_t*", "I": "int32_t*", "d": "double*", "D": "double*", "v": "void*"}
     for name, (result, kinds) in _library._EXPORTS.items():
-        if name not in prototypes:
-            continue  # not in this version of the header; the package says so when it is used
+        assert name in prototypes, f"{name} is not in siminput.h"
         assert prototypes[name] == (results[result], [arguments[k] for k in kinds]), name
-    assert set(_library._EXPORTS) - set(prototypes) <= {
-        "FitDist", "CdfDist", "SurvivalDist", "PdfDist", "QuantileDist", "DrawDist", "GofStats", "GofBootstrap",
-        "FitCodeKind",
-    }
