@@ -83,6 +83,15 @@ def pairs(families=None, methods=None):
     return selected
 
 
+def bootstrap_replicates(spec, method, n, requested):
+    """The bootstrap replicates a fit takes, as the tool takes them: all that
+    are asked for, except for the fits whose refits cost tens of times a
+    likelihood fit (the Johnson SU start search, quadratic in n, and the
+    gamma CvM fit): at most 49, or 19 above 500 values."""
+    slow = spec.name == "Johnson SU" or (spec.name == "gamma" and method == "CvM")
+    return min(requested, 49 if n <= 500 else 19) if slow else requested
+
+
 def _as_list(names):
     return [names] if isinstance(names, str) else list(names)
 

@@ -150,7 +150,12 @@ class Fit(_Law):
 
     params, se, intervals: by parameter name, in the library's
     parametrisation (see siminput.families).  statistics and pvalues: by
-    "ks", "ad", "cvm".  kind names the sort of result code ("success",
+    "ks", "ad", "cvm"; pvalues are the bootstrap's when it ran (boot
+    replicates asked for, `replicates` of them refitted), otherwise
+    approximate_pvalues, those of a fully specified law (too large when the
+    parameters were estimated; none for W²).  A statistic that is infinite
+    on the data (a fitted end point on a data value) gets no bootstrap
+    p-value: it is infinite on every replicate too.  kind names the sort of result code ("success",
     "refused", "iteration_limit", ...) and meaning says it in words.  A
     failed fit (code < 0) keeps its code, kind and meaning;
     its parameters are NaN or the starting values the library left.
@@ -166,9 +171,11 @@ class Fit(_Law):
     aic: float = math.nan
     statistics: dict = field(default_factory=dict)
     pvalues: dict = field(default_factory=dict)
-    pvalues_approximate: bool = False
+    pvalues_approximate: bool = True
+    approximate_pvalues: dict = field(default_factory=dict)
     se: dict = field(default_factory=dict)
     intervals: dict = field(default_factory=dict)
+    boot: int = 0
     replicates: int = 0
     rank: int = None
 
@@ -244,7 +251,7 @@ def _bootstrap(spec, method, x, vector, boot, seed, threads):
     )
 
 
-def fit_one(spec, method, x, boot=999, seed=123, threads=0):
+def fit_one(spec, method, x, boot=999, seed=1, threads=0):
     """One fit of the sorted, checked sample x (see fit())."""
     vector = np.full(_PARAMS, np.nan)
     code = lib().FitDist(int_cell(spec.code), int_cell(_families.METHODS[method]), int_cell(x.size), x, vector)
@@ -254,13 +261,19 @@ def fit_one(spec, method, x, boot=999, seed=123, threads=0):
     if not np.all(np.isfinite(vector[:k])):
         return result
     result.loglik, result.aic, result.statistics, vector = _measure(spec, x, vector[:k])
-    if boot == 0:
-        result.pvalues = _approximate_pvalues(x.size, result.statistics)
-        result.pvalues_approximate = True
-    elif code >= 0:
-        result.replicates, result.pvalues, result.se, result.intervals = _bootstrap(
-            spec, method, x, vector, boot, seed, threads
-        )
+    result.approximate_pvalues = _approximate_pvalues(x.size, result.statistics)
+    result.pvalues = result.approximate_pvalues
+    if boot == 0 or code < 0:
+        return result
+    result.boot = _families.bootstrap_replicates(spec, method, x.size, boot)
+    result.replicates, pvalues, result.se, result.intervals = _bootstrap(
+        spec, method, x, vector, result.boot, seed, threads
+    )
+    if result.replicates > 0:
+        result.pvalues = {
+            key: p if math.isfinite(result.statistics[key]) else math.nan for key, p in pvalues.items()
+        }
+        result.pvalues_approximate = False
     return result
 
 
@@ -295,14 +308,17 @@ def _nan_last(value):
     return math.inf if math.isnan(value) else value
 
 
-def fit(data, families=None, methods=None, rank="aic", boot=999, seed=123, threads=0):
+def fit(data, families=None, methods=None, rank="aic", boot=999, seed=1, threads=0):
     """Fits the library's families to `data` and ranks the fits.
 
     data: a one-dimensional sequence of 5 to 5000 finite numbers (need not be
     sorted).  families: names or None for all ten; methods: any of "ML",
     "CvM", "CvM1" or None for all.  rank: "aic", "ks", "ad" or "cvm" (smaller
-    is better).  boot: bootstrap replicates per fit (0: approximate p-values
-    of a fully specified law, no SEs).  seed: the bootstrap's streams.
+    is better).  boot: bootstrap replicates per successful fit (0: approximate
+    p-values of a fully specified law, no SEs); as the tool does, the fits
+    whose refits are slow (Johnson SU, gamma CvM) take at most 49 (19 above
+    500 values).  seed: the bootstrap's streams (replicate r of a fit draws
+    from substream r of the seed).
     threads: for the bootstrap, 0 = every core; the numbers do not depend
     on it.  Bad data raise ValueError; a fit that fails is in the result
     with its code.
@@ -380,7 +396,7 @@ class GofResult:
     replicates: int
 
 
-def gof(data, family, params, method=None, boot=999, seed=123, threads=0):
+def gof(data, family, params, method=None, boot=999, seed=1, threads=0):
     """The KS, A² and W² statistics of the law `family` with `params` (a dict
     by name or a sequence in the library's order) at `data`, with p-values.
 

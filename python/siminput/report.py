@@ -55,17 +55,21 @@ def table(result, digits=6):
         "",
         line(header),
     ]
-    for fit, row in zip(result.fits, rows):
-        if not fit.ok and (fit is result.fits[0] or result.fits[result.fits.index(fit) - 1].ok):
+    for i, (fit, row) in enumerate(zip(result.fits, rows)):
+        if not fit.ok and (i == 0 or result.fits[i - 1].ok):
             lines.append("  not ranked (failed):")
         lines.append(line(row))
     return "\n".join(lines)
 
 
 def _pvalue_note(result):
-    if result.boot > 0:
-        return f"p-values from {result.boot} parametric bootstrap replicates (seed {result.seed})."
-    return "p-values approximate (null distributions of a fully specified law: too large)."
+    if result.boot == 0:
+        return "p-values approximate (null distributions of a fully specified law: too large)."
+    note = f"p-values from {result.boot} parametric bootstrap replicates (seed {result.seed})"
+    fewer = [f"{fit.label} {fit.boot}" for fit in result.fits if fit.ok and fit.boot < result.boot]
+    if fewer:
+        note += "; fewer where a refit is slow: " + ", ".join(fewer)
+    return note + "."
 
 
 def to_pandas(result):
@@ -87,6 +91,9 @@ def to_pandas(result):
         for key in ("ks", "ad", "cvm"):
             row[key] = fit.statistics.get(key, math.nan)
             row[f"{key}_p"] = fit.pvalues.get(key, math.nan)
+        row["pvalues_approximate"] = fit.pvalues_approximate
+        row["boot"] = fit.boot
+        row["replicates"] = fit.replicates
         for name, value in fit.params.items():
             row[name] = value
         for name, se in fit.se.items():

@@ -12,7 +12,7 @@ from scipy import stats
 import siminput
 from siminput.fitting import sample as checked_sample
 
-BOOT = 19
+BOOT = 59  # above the 49 replicates that the slow refits take at most
 SEED = 4321
 
 
@@ -42,7 +42,7 @@ def same_number(ours, theirs):
     return ours == theirs
 
 
-def test_fit_equals_the_tool(tool, service_times, service):
+def test_fit_equals_the_tool(tool, service_times, service, result):
     """Every fit as `siminput fit --json` reports it on the same file: code,
     rank, parameters to the bit, log-likelihood, AIC, statistics and
     p-values (the bootstrap's when the tool has --boot, else the approximate
@@ -53,7 +53,8 @@ def test_fit_equals_the_tool(tool, service_times, service):
     if boot:
         command += ["--boot", str(BOOT), "--seed", str(SEED)]
     theirs = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)["fits"]
-    result = siminput.fit(service, boot=boot, seed=SEED)
+    if not boot:
+        result = siminput.fit(service, boot=0, seed=SEED)
     assert [(f["family"], f["method"]) for f in theirs] == [(f.family, f.method) for f in result]
     for ours, their in zip(result, theirs):
         label = ours.label
@@ -68,7 +69,18 @@ def test_fit_equals_the_tool(tool, service_times, service):
             entry = their[field]
             assert same_number(ours.statistics.get(key), entry.get("statistic")), (label, key)
             if "p_value" in entry:
-                assert same_number(ours.pvalues.get(key), entry["p_value"]), (label, key)
+                assert same_number(ours.approximate_pvalues.get(key), entry["p_value"]), (label, key)
+        if "bootstrap" not in their:
+            continue
+        b = their["bootstrap"]
+        assert (ours.boot, ours.replicates) == (b["replicates_requested"], b["replicates"]), label
+        for key, field in (("ks", "ks"), ("ad", "anderson_darling"), ("cvm", "cramer_von_mises")):
+            expected = b[f"{field}_p_value"]
+            assert same_number(ours.pvalues.get(key) if ours.replicates else None, expected), (label, key)
+        for name, entry in b["parameters"].items():
+            assert same_number(ours.se.get(name), entry["se"]), (label, name)
+            lower, upper = ours.intervals.get(name, (None, None))
+            assert same_number(lower, entry["lower"]) and same_number(upper, entry["upper"]), (label, name)
 
 
 # Probabilities at which each law is compared with scipy's, tails included.
@@ -124,7 +136,11 @@ def test_result_is_ranked_and_complete(result):
             lower, upper = fit.intervals[name]
             assert lower <= upper and fit.se[name] >= 0, (fit.label, name)
         assert set(fit.pvalues) == {"ks", "ad", "cvm"}
-        assert all(1 / (BOOT + 1) <= p <= 1 for p in fit.pvalues.values()), fit.label
+        for key, p in fit.pvalues.items():
+            if math.isinf(fit.statistics[key]):  # an end point on a data value: no test
+                assert math.isnan(p), (fit.label, key)
+            else:
+                assert 1 / (fit.replicates + 1) <= p <= 1, (fit.label, key)
     text = result.table()
     assert all(fit.label in text for fit in result)
     frame = result.to_pandas()
@@ -142,7 +158,8 @@ def test_rankings_by_each_statistic(service):
 def test_without_bootstrap_the_pvalues_are_marked_approximate(service):
     result = siminput.fit(service, families="gamma", methods="ML", boot=0)
     (fit,) = result.fits
-    assert fit.pvalues_approximate and fit.se == {} and fit.replicates == 0
+    assert fit.pvalues_approximate and fit.pvalues == fit.approximate_pvalues
+    assert fit.se == {} and fit.replicates == 0
     # scipy's null distribution is exact up to n = 140; at n = 200 it is an
     # approximation good to a few parts in a million.
     n = service.size
