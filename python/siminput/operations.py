@@ -27,6 +27,19 @@ def _vector(values, what, count=None):
     return array
 
 
+def _records(first, second, weights, names, item):
+    """Two columns and the weights (default 1) of the records, checked."""
+    A = _vector(first, names[0])
+    n = A.size
+    if n == 0:
+        raise ValueError(f"no {item}s: {names[0]} is empty")
+    B = _vector(second, names[1], n)
+    W = np.ones(n) if weights is None else _vector(weights, "weights", n)
+    if np.any(W < 0):
+        raise ValueError(f"weights must not be negative ({item} {np.flatnonzero(W < 0)[0]})")
+    return A, B, W
+
+
 def _one_based(array):
     """The array as cells 1 ... n (cell 0 unused)."""
     return np.concatenate(([0.0], array))
@@ -60,16 +73,10 @@ def schedule(processing, due, weights=None, rule="interchange", sequence=None):
     least-cost rule improved by pairwise interchanges).  Given `sequence` (a
     permutation of the job numbers), that order is evaluated instead.
     """
-    P = _vector(processing, "processing")
+    P, D, W = _records(processing, due, weights, ("processing", "due"), "job")
     n = P.size
-    if n == 0:
-        raise ValueError("no jobs: processing is empty")
-    D = _vector(due, "due", n)
-    W = np.ones(n) if weights is None else _vector(weights, "weights", n)
     if np.any(P <= 0):
         raise ValueError(f"processing times must be positive (job {np.flatnonzero(P <= 0)[0]})")
-    if np.any(W < 0):
-        raise ValueError(f"weights must not be negative (job {np.flatnonzero(W < 0)[0]})")
     count = int_cell(n)
     if sequence is not None:
         order = np.array(sequence, dtype=np.int64)
@@ -139,14 +146,8 @@ def locate(x, y, weights=None, tol=1e-9, max_steps=2**17):
     until the last step moves the point by less than `tol` in both
     coordinates, or reaches max_steps.
     """
-    X = _vector(x, "x")
+    X, Y, W = _records(x, y, weights, ("x", "y"), "point")
     n = X.size
-    if n == 0:
-        raise ValueError("no points: x is empty")
-    Y = _vector(y, "y", n)
-    W = np.ones(n) if weights is None else _vector(weights, "weights", n)
-    if np.any(W < 0):
-        raise ValueError(f"weights must not be negative (point {np.flatnonzero(W < 0)[0]})")
     if not W.sum() > 0:
         raise ValueError("the weights must not all be zero")
     X1, Y1, W1 = _one_based(X), _one_based(Y), _one_based(W)

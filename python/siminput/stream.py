@@ -55,6 +55,11 @@ def _real(value, what):
         raise ValueError(f"{what} must be a number, not {value!r}") from None
 
 
+def _reals(**named):
+    """Cells for the named real parameters, in order."""
+    return [real_cell(_real(value, name)) for name, value in named.items()]
+
+
 def _shape_of(size):
     """(shape, count) of the result; shape None for one value."""
     if size is None:
@@ -240,11 +245,11 @@ class Stream:
 
     def uniform(self, low=0.0, high=1.0, size=None):
         """low + (high - low) * random()."""
-        return self._real_fill("UnifMTFill", size, real_cell(_real(low, "low")), real_cell(_real(high, "high")))
+        return self._real_fill("UnifMTFill", size, *_reals(low=low, high=high))
 
     def exponential(self, scale=1.0, size=None):
         """Exponential with mean `scale` (as numpy: a mean, not a rate)."""
-        return self._real_fill("ExpoMTFill", size, real_cell(_real(scale, "scale")))
+        return self._real_fill("ExpoMTFill", size, *_reals(scale=scale))
 
     def standard_exponential(self, size=None):
         return self.exponential(1.0, size)
@@ -252,18 +257,18 @@ class Stream:
     def normal(self, loc=0.0, scale=1.0, size=None):
         """Normal with mean `loc` and standard deviation `scale` (as numpy;
         the library's normal fits report the variance instead)."""
-        return self._real_fill("NormMTFill", size, real_cell(_real(loc, "loc")), real_cell(_real(scale, "scale")))
+        return self._real_fill("NormMTFill", size, *_reals(loc=loc, scale=scale))
 
     def standard_normal(self, size=None):
         return self.normal(0.0, 1.0, size)
 
     def gamma(self, shape, scale=1.0, size=None):
         """Gamma with shape `shape` and scale `scale` (mean shape * scale)."""
-        return self._real_fill("GammMTFill", size, real_cell(_real(shape, "shape")), real_cell(_real(scale, "scale")))
+        return self._real_fill("GammMTFill", size, *_reals(shape=shape, scale=scale))
 
     def beta(self, a, b, size=None):
         """Beta on (0, 1) with shapes a and b."""
-        return self._real_fill("BetaMTFill", size, real_cell(_real(a, "a")), real_cell(_real(b, "b")))
+        return self._real_fill("BetaMTFill", size, *_reals(a=a, b=b))
 
     def weibull(self, a, size=None, *, scale=1.0):
         """Weibull with shape `a`: P(X <= x) = 1 - exp(-(x / scale)^a).
@@ -275,7 +280,7 @@ class Stream:
 
     def lognormal(self, mean=0.0, sigma=1.0, size=None):
         """exp of a normal with mean `mean` and standard deviation `sigma`."""
-        return self._real_fill("LogNMTFill", size, real_cell(_real(mean, "mean")), real_cell(_real(sigma, "sigma")))
+        return self._real_fill("LogNMTFill", size, *_reals(mean=mean, sigma=sigma))
 
     def triangular(self, left, mode, right, size=None):
         """Triangular on (left, right) with its mode at `mode`, as numpy's.
@@ -313,7 +318,7 @@ class Stream:
 
     def bernoulli(self, p, size=None):
         """1 with probability p, else 0."""
-        return self._count_fill("BernMTFill", size, real_cell(_real(p, "p")))
+        return self._count_fill("BernMTFill", size, *_reals(p=p))
 
     def erlang(self, k, scale=1.0, size=None):
         """Erlang: the sum of k exponentials of mean `scale` (a mean per
@@ -324,7 +329,7 @@ class Stream:
     def loglogistic(self, shape, scale=1.0, size=None):
         """Log-logistic: P(X <= x) = 1 / (1 + (x / scale)^-shape); `scale`
         is the median (scipy's fisk(shape, scale=scale))."""
-        return self._real_fill("LogLMTFill", size, real_cell(_real(shape, "shape")), real_cell(_real(scale, "scale")))
+        return self._real_fill("LogLMTFill", size, *_reals(shape=shape, scale=scale))
 
     def pareto(self, a, size=None, *, scale=1.0):
         """Pareto: P(X > x) = (scale / x)^a for x >= scale.
@@ -338,55 +343,29 @@ class Stream:
     def pearson5(self, shape, scale=1.0, size=None):
         """Pearson type V (inverse gamma): scale / gamma(shape, 1); scipy's
         invgamma(shape, scale=scale)."""
-        return self._real_fill("PeaVMTFill", size, real_cell(_real(shape, "shape")), real_cell(_real(scale, "scale")))
+        return self._real_fill("PeaVMTFill", size, *_reals(shape=shape, scale=scale))
 
     def pearson6(self, shape1, shape2, scale=1.0, size=None):
         """Pearson type VI: gamma(shape1, scale) / gamma(shape2, 1); scipy's
         betaprime(shape1, shape2, scale=scale)."""
-        return self._real_fill(
-            "PeVIMTFill",
-            size,
-            real_cell(_real(shape1, "shape1")),
-            real_cell(_real(shape2, "shape2")),
-            real_cell(_real(scale, "scale")),
-        )
+        return self._real_fill("PeVIMTFill", size, *_reals(shape1=shape1, shape2=shape2, scale=scale))
 
     def johnson_sb(self, mu, sigma, shift, range, size=None):
         """Johnson SB on (shift, shift + range): shift + range / (1 + exp(-Z)),
         Z normal with mean mu and standard deviation sigma (the parameters of
         the library's Johnson SB fits)."""
-        return self._real_fill(
-            "JohBMTFill",
-            size,
-            real_cell(_real(mu, "mu")),
-            real_cell(_real(sigma, "sigma")),
-            real_cell(_real(shift, "shift")),
-            real_cell(_real(range, "range")),
-        )
+        return self._real_fill("JohBMTFill", size, *_reals(mu=mu, sigma=sigma, shift=shift, range=range))
 
     def johnson_su(self, mu, sigma, shift, scale, size=None):
         """Johnson SU: shift + scale * sinh(Z), Z normal with mean mu and
         standard deviation sigma (the parameters of the library's Johnson SU
         fits)."""
-        return self._real_fill(
-            "JohUMTFill",
-            size,
-            real_cell(_real(mu, "mu")),
-            real_cell(_real(sigma, "sigma")),
-            real_cell(_real(shift, "shift")),
-            real_cell(_real(scale, "scale")),
-        )
+        return self._real_fill("JohUMTFill", size, *_reals(mu=mu, sigma=sigma, shift=shift, scale=scale))
 
     def hyperexponential(self, p, mean1, mean2, size=None):
         """With probability p an exponential of mean `mean1`, otherwise of
         mean `mean2` (means, not rates); two uniforms per value."""
-        return self._real_fill(
-            "HiexMTFill",
-            size,
-            real_cell(_real(p, "p")),
-            real_cell(_real(mean1, "mean1")),
-            real_cell(_real(mean2, "mean2")),
-        )
+        return self._real_fill("HiexMTFill", size, *_reals(p=p, mean1=mean1, mean2=mean2))
 
     def alias(self, values, p=None, size=None):
         """Draws from `values` with probabilities proportional to `p`
