@@ -65,7 +65,6 @@ def sample(data):
 # The kinds of result code (SIMINPUT_CODE_* of siminput.h): their names and
 # what they say, the detail FitCodeKind writes filled in.
 _KINDS = {
-    -1: ("no_table", "{outcome}"),
     0: ("success", "ok"),
     1: ("refused", "refused: sample size, location or end points"),
     2: ("unusable_start", "unusable starting values"),
@@ -77,23 +76,22 @@ _KINDS = {
     8: ("raised_error", "error raised in the library"),
     9: ("unknown", "a code this fit never returns"),
 }
+_NO_TABLE = -1
 
 
 def code_meaning(family, method, code):
     """(kind, text): what the library says a fit's result code means.  A
-    pair without a code table (the closed-form normal ML fit) is read by the
-    sign of its code alone."""
-    outcome = "ok" if code >= 0 else "failed"
-    if not lib().has("FitCodeKind"):
-        return ("success" if code >= 0 else "failed"), outcome
-    detail = ctypes.c_int32()
-    kind = lib().FitCodeKind(
-        int_cell(family.code), int_cell(_families.METHODS[method]), int_cell(code), ctypes.byref(detail)
-    )
-    name, text = _KINDS.get(kind, ("unknown", "a code this fit never returns"))
-    if kind == -1:
-        name = "success" if code >= 0 else "failed"
-    return name, text.format(outcome=outcome, detail=detail.value)
+    pair without a code table (the closed-form normal ML fit), or a library
+    without the table, is read by the sign of the code alone."""
+    kind, detail = _NO_TABLE, ctypes.c_int32()
+    if lib().has("FitCodeKind"):
+        kind = lib().FitCodeKind(
+            int_cell(family.code), int_cell(_families.METHODS[method]), int_cell(code), ctypes.byref(detail)
+        )
+    if kind == _NO_TABLE:
+        return ("success", "ok") if code >= 0 else ("failed", "failed")
+    name, text = _KINDS.get(kind, _KINDS[9])
+    return name, text.format(detail=detail.value)
 
 
 class _Law:

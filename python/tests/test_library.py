@@ -2,6 +2,7 @@
 source tree's build folder; and an installed tree that finds its own."""
 
 import os
+import re
 import subprocess
 from pathlib import Path
 
@@ -73,8 +74,6 @@ def test_an_installed_tree_finds_its_library(tmp_path):
 
 def header_prototypes():
     """name: (result type, [argument types]) of every export in siminput.h."""
-    import re
-
     text = (Path(__file__).resolve().parents[2] / "include" / "siminput.h").read_text()
     text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
     prototypes = {}
@@ -98,3 +97,13 @@ def test_declarations_match_the_header():
     for name, (result, kinds) in _library._EXPORTS.items():
         assert name in prototypes, f"{name} is not in siminput.h"
         assert prototypes[name] == (results[result], [arguments[k] for k in kinds]), name
+
+
+def test_kinds_of_result_code_match_the_header():
+    """The package's names of the kinds FitCodeKind returns are the header's."""
+    from siminput import fitting
+
+    text = (Path(__file__).resolve().parents[2] / "include" / "siminput.h").read_text()
+    defined = {int(v): n.lower() for n, v in re.findall(r"#define SIMINPUT_CODE_(\w+) \(?(-?\d+)\)?", text)}
+    assert defined.pop(fitting._NO_TABLE) == "no_fit"
+    assert {value: name for value, (name, _) in fitting._KINDS.items()} == defined
