@@ -127,9 +127,13 @@ class _Law:
         Stream, a seed for a new Stream, or None for the library's shared
         engine."""
         if stream is None:
-            stream = Stream.shared()
-        elif not isinstance(stream, Stream):
-            stream = Stream(stream)
+            return self._draw(size, Stream.shared())
+        if isinstance(stream, Stream):
+            return self._draw(size, stream)
+        with Stream(stream) as own:
+            return self._draw(size, own)
+
+    def _draw(self, size, stream):
         shape, count = _shape_of(size)
         out = np.empty(count)
         drawn = lib().DrawDist(stream._live(), int_cell(self.family_spec.code), self._vector(), int_cell(count), out)
@@ -148,15 +152,15 @@ class Fit(_Law):
 
     params, se, intervals: by parameter name, in the library's
     parametrisation (see siminput.families).  statistics and pvalues: by
-    "ks", "ad", "cvm"; pvalues are the bootstrap's when it ran (boot
+    "ks", "ad", "cvm"; pvalues are the bootstrap's when it ran (`boot`
     replicates asked for, `replicates` of them refitted), otherwise
     approximate_pvalues, those of a fully specified law (too large when the
     parameters were estimated; none for W²).  A statistic that is infinite
     on the data (a fitted end point on a data value) gets no bootstrap
-    p-value: it is infinite on every replicate too.  kind names the sort of result code ("success",
-    "refused", "iteration_limit", ...) and meaning says it in words.  A
-    failed fit (code < 0) keeps its code, kind and meaning;
-    its parameters are NaN or the starting values the library left.
+    p-value: it is infinite on every replicate too.  kind names the sort of
+    result code ("success", "refused", "iteration_limit", ...) and meaning
+    says it in words.  A failed fit (code < 0) keeps its code, kind and
+    meaning; its parameters are NaN or the starting values the library left.
     """
 
     family: str
@@ -230,10 +234,12 @@ def _approximate_pvalues(n, statistics):
     return {"ks": clamp(ks), "ad": clamp(ad), "cvm": math.nan}
 
 
-def _bootstrap(spec, method, x, vector, boot, seed, threads):
-    """(replicates, p-values, SEs, intervals) of the parametric bootstrap."""
+def _bootstrap(spec, method, x, vector, boot, seed, threads, statistics):
+    """(replicates, p-values, SEs, intervals) of the parametric bootstrap.
+    A statistic infinite on the data gets no p-value."""
     k = len(spec.parameters)
-    pvalues, se, lower, upper = np.full(3, np.nan), np.full(_PARAMS, np.nan), np.full(_PARAMS, np.nan), np.full(_PARAMS, np.nan)
+    pvalues = np.full(3, np.nan)
+    se, lower, upper = (np.full(_PARAMS, np.nan) for _ in range(3))
     replicates = lib().GofBootstrap(
         int_cell(spec.code), int_cell(_families.METHODS[method]), int_cell(x.size), x, vector, int_cell(boot),
         int_cell(seed), int_cell(threads), pvalues, se, lower, upper,
@@ -243,7 +249,7 @@ def _bootstrap(spec, method, x, vector, boot, seed, threads):
     names = spec.parameters
     return (
         replicates,
-        dict(zip(STATISTICS, pvalues.tolist())),
+        {key: p if math.isfinite(statistics[key]) else math.nan for key, p in zip(STATISTICS, pvalues.tolist())},
         {names[i]: float(se[i]) for i in range(k)},
         {names[i]: (float(lower[i]), float(upper[i])) for i in range(k)},
     )
@@ -265,13 +271,10 @@ def fit_one(spec, method, x, boot=999, seed=1, threads=0):
         return result
     result.boot = _families.bootstrap_replicates(spec, method, x.size, boot)
     result.replicates, pvalues, result.se, result.intervals = _bootstrap(
-        spec, method, x, vector, result.boot, seed, threads
+        spec, method, x, vector, result.boot, seed, threads, result.statistics
     )
     if result.replicates > 0:
-        result.pvalues = {
-            key: p if math.isfinite(result.statistics[key]) else math.nan for key, p in pvalues.items()
-        }
-        result.pvalues_approximate = False
+        result.pvalues, result.pvalues_approximate = pvalues, False
     return result
 
 
@@ -420,13 +423,15 @@ def gof(data, family, params, method=None, boot=999, seed=1, threads=0):
     vector = np.full(_PARAMS, np.nan)
     vector[: len(values)] = values
     statistics = np.full(3, np.nan)
-    lib().GofStats(int_cell(spec.code), vector, int_cell(x.size), x, statistics)
-    statistics = dict(zip(STATISTICS, statistics.tolist()))
     named = dict(zip(spec.parameters, values))
+    if not lib().GofStats(int_cell(spec.code), vector, int_cell(x.size), x, statistics):
+        shown = ", ".join(f"{name} {value:g}" for name, value in named.items())
+        raise ValueError(f"not a usable {spec.name} law: {shown}")
+    statistics = dict(zip(STATISTICS, statistics.tolist()))
     if method is None:
         return GofResult(spec.name, named, None, statistics, _approximate_pvalues(x.size, statistics), 0)
     method = _families.method(method, spec)
     if boot < 1:
         raise ValueError("with estimated parameters the p-values need boot >= 1 replicates")
-    replicates, pvalues, _, _ = _bootstrap(spec, method, x, vector, boot, seed, threads)
+    replicates, pvalues, _, _ = _bootstrap(spec, method, x, vector, boot, seed, threads, statistics)
     return GofResult(spec.name, named, method, statistics, pvalues, replicates)

@@ -208,6 +208,21 @@ def test_gof_with_estimated_parameters_is_the_fit_bootstrap(result, service):
     assert siminput.gof(service, "gamma", list(fit.params.values()), "ML", boot=BOOT, seed=SEED).pvalues == fit.pvalues
 
 
+@pytest.mark.parametrize(
+    "family, params, options, message",
+    [
+        ("normal", {"mean": 0.0, "variance": -1.0}, {}, "not a usable normal law: mean 0, variance -1"),
+        ("normal", {"mean": 0.0, "sd": 1.0}, {}, "the normal law takes mean, variance"),
+        ("gamma", [1.0, 2.0], {}, "takes 3 parameters"),
+        ("uniform", [0.0, 10.0], {"method": "ML"}, "the uniform family has no ML fit"),
+        ("normal", [0.0, 1.0], {"method": "ML", "boot": 0}, "need boot >= 1"),
+    ],
+)
+def test_gof_refusals(family, params, options, message):
+    with pytest.raises(ValueError, match=message):
+        siminput.gof(np.arange(1.0, 11.0), family, params, **options)
+
+
 BAD_DATA = {
     "NaN": ([1.0, 2.0, math.nan, 4.0, 5.0, 6.0], r"data\[2\] is nan"),
     "infinity": ([1.0, 2.0, 3.0, 4.0, 5.0, math.inf], r"data\[5\] is inf"),
