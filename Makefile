@@ -13,7 +13,8 @@ FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-DEBS       := cmake make g++ pkg-config libeigen3-dev liblbfgspp-dev libgtest-dev libcli11-dev nlohmann-json3-dev
+DEBS       := cmake make g++ pkg-config libeigen3-dev liblbfgspp-dev libgtest-dev libcli11-dev nlohmann-json3-dev \
+              python3-numpy python3-scipy python3-pytest python3-distributed python3-matplotlib python3-pandas
 BENCH_DEBS := libbenchmark-dev libboost-dev libgsl-dev python3-numpy python3-scipy
 
 .PHONY: all deps build build-tool run install test test-asan bench tsan fuzz valgrind clean

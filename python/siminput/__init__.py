@@ -1,0 +1,36 @@
+"""siminput: modelling the inputs of simulation studies.
+
+    import siminput
+    result = siminput.fit(data)          # every family, ranked by AIC
+    result.best.params, result.table()
+    with siminput.Stream(seed=7, substream=0) as s:
+        s.gamma(2.5, 0.8, size=1000)
+
+The numerical work runs in libsiminput.so through ctypes; see
+siminput._library for how the library is found.
+"""
+
+from .families import FAMILIES, METHODS, Family
+from .fitting import Fit, FitResult, GofResult, fit, gof
+from .operations import Location, Schedule, locate, schedule
+from .stream import AliasTable, Stream
+from ._library import LibraryError, locate as library_path
+
+__all__ = [
+    "AliasTable",
+    "FAMILIES",
+    "Family",
+    "Fit",
+    "FitResult",
+    "GofResult",
+    "LibraryError",
+    "Location",
+    "METHODS",
+    "Schedule",
+    "Stream",
+    "fit",
+    "gof",
+    "library_path",
+    "locate",
+    "schedule",
+]

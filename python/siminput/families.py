@@ -1,0 +1,176 @@
+"""The ten families the library fits, their parameters and methods.
+
+A parameter vector is in the library's own parametrisation, the order its
+fit writes them: the normal law takes the variance, the exponential and
+Weibull laws a rate (the reciprocal of the scale), the beta law its minimum
+and range, the triangular law its minimum, maximum and mode.
+"""
+
+import math
+from dataclasses import dataclass
+
+# The library's method codes, by the names the tool prints.
+METHODS = {"ML": 1, "CvM": 2, "CvM1": 3}
+METHOD_TEXT = {
+    "ML": "maximum likelihood",
+    "CvM": "minimum Cramer-von Mises distance",
+    "CvM1": "minimum Cramer-von Mises distance, shift held at Cooke's estimate",
+}
+
+
+@dataclass(frozen=True)
+class Family:
+    code: int
+    name: str
+    parameters: tuple
+    methods: tuple
+
+    def to_scipy(self, params):
+        """The frozen scipy.stats distribution with the same law."""
+        return _SCIPY[self.code](*params)
+
+
+FAMILIES = (
+    Family(1, "exponential", ("location", "rate"), ("ML", "CvM")),
+    Family(2, "uniform", ("lower", "upper"), ("CvM",)),
+    Family(3, "normal", ("mean", "variance"), ("ML", "CvM")),
+    Family(4, "gamma", ("location", "shape", "scale"), ("ML", "CvM")),
+    Family(5, "Weibull", ("location", "shape", "rate"), ("ML", "CvM")),
+    Family(6, "triangular", ("minimum", "maximum", "mode"), ("ML", "CvM")),
+    Family(7, "beta", ("minimum", "range", "alpha", "beta"), ("ML", "CvM")),
+    Family(8, "Johnson SB", ("mu", "sigma", "shift", "range"), ("ML", "CvM")),
+    Family(9, "lognormal", ("mu", "sigma", "shift"), ("ML", "CvM", "CvM1")),
+    Family(10, "Johnson SU", ("mu", "sigma", "shift", "scale"), ("ML", "CvM")),
+)
+
+
+def _key(name):
+    return " ".join(str(name).lower().replace("_", " ").replace("-", " ").split())
+
+
+_BY_KEY = {_key(family.name): family for family in FAMILIES}
+_METHOD_BY_KEY = {name.lower(): name for name in METHODS}
+
+
+def family(name):
+    """The family called `name` ("gamma", "Weibull", "johnson_sb", ...)."""
+    if isinstance(name, Family):
+        return name
+    found = _BY_KEY.get(_key(name))
+    if found is None:
+        known = ", ".join(f.name for f in FAMILIES)
+        raise ValueError(f"unknown family {name!r}; the families are {known}")
+    return found
+
+
+def method(name, of=None):
+    """The method's name as the library's tables spell it ("ML", "CvM", "CvM1")."""
+    found = _METHOD_BY_KEY.get(str(name).lower())
+    if found is None:
+        raise ValueError(f"unknown method {name!r}; the methods are {', '.join(METHODS)}")
+    if of is not None and found not in of.methods:
+        raise ValueError(f"the {of.name} family has no {found} fit (it has {', '.join(of.methods)})")
+    return found
+
+
+def pairs(families=None, methods=None):
+    """The (family, method) pairs to fit, in the tool's order."""
+    chosen = FAMILIES if families is None else [family(name) for name in _as_list(families)]
+    wanted = None if methods is None else {method(name) for name in _as_list(methods)}
+    selected = [(f, m) for f in chosen for m in f.methods if wanted is None or m in wanted]
+    if not selected:
+        raise ValueError("no fit left: none of the families chosen has any of the methods chosen")
+    return selected
+
+
+def bootstrap_replicates(spec, method, n, requested):
+    """The bootstrap replicates a fit takes, as the tool takes them: all that
+    are asked for, except for the fits whose refits cost tens of times a
+    likelihood fit (the Johnson SU start search, quadratic in n, and the
+    gamma CvM fit): at most 49, or 19 above 500 values."""
+    slow = spec.name == "Johnson SU" or (spec.name == "gamma" and method == "CvM")
+    return min(requested, 49 if n <= 500 else 19) if slow else requested
+
+
+def _as_list(names):
+    return [names] if isinstance(names, str) else list(names)
+
+
+# scipy.stats equivalents.  Johnson SB and SU: scipy writes z = a + b g(y)
+# with y = (x - loc) / scale, the library (g(y) - mu) / sigma, so
+# a = -mu / sigma and b = 1 / sigma.  A negative Johnson SU scale mirrors the
+# law: the same as its magnitude with mu negated.
+def _exponential(location, rate):
+    from scipy import stats
+
+    return stats.expon(loc=location, scale=1.0 / rate)
+
+
+def _uniform(lower, upper):
+    from scipy import stats
+
+    return stats.uniform(loc=lower, scale=upper - lower)
+
+
+def _normal(mean, variance):
+    from scipy import stats
+
+    return stats.norm(loc=mean, scale=math.sqrt(variance))
+
+
+def _gamma(location, shape, scale):
+    from scipy import stats
+
+    return stats.gamma(shape, loc=location, scale=scale)
+
+
+def _weibull(location, shape, rate):
+    from scipy import stats
+
+    return stats.weibull_min(shape, loc=location, scale=1.0 / rate)
+
+
+def _triangular(minimum, maximum, mode):
+    from scipy import stats
+
+    return stats.triang((mode - minimum) / (maximum - minimum), loc=minimum, scale=maximum - minimum)
+
+
+def _beta(minimum, range_, alpha, beta):
+    from scipy import stats
+
+    return stats.beta(alpha, beta, loc=minimum, scale=range_)
+
+
+def _johnson_sb(mu, sigma, shift, range_):
+    from scipy import stats
+
+    return stats.johnsonsb(-mu / sigma, 1.0 / sigma, loc=shift, scale=range_)
+
+
+def _lognormal(mu, sigma, shift):
+    from scipy import stats
+
+    return stats.lognorm(sigma, loc=shift, scale=math.exp(mu))
+
+
+def _johnson_su(mu, sigma, shift, scale):
+    from scipy import stats
+
+    if scale < 0:
+        mu, scale = -mu, -scale
+    return stats.johnsonsu(-mu / sigma, 1.0 / sigma, loc=shift, scale=scale)
+
+
+_SCIPY = {
+    1: _exponential,
+    2: _uniform,
+    3: _normal,
+    4: _gamma,
+    5: _weibull,
+    6: _triangular,
+    7: _beta,
+    8: _johnson_sb,
+    9: _lognormal,
+    10: _johnson_su,
+}

@@ -1,0 +1,437 @@
+"""Fitting the library's families to a sample, and goodness of fit.
+
+fit() runs every chosen (family, method) fit of the library on the sample,
+measures each one (log-likelihood, AIC, the Kolmogorov-Smirnov, Anderson-
+Darling and Cramer-von Mises statistics) and, with `boot` replicates, gives
+parametric-bootstrap p-values and parameter standard errors and intervals,
+which account for the parameters having been estimated from the same data.
+"""
+
+import ctypes
+import math
+from dataclasses import dataclass, field
+
+import numpy as np
+
+from . import families as _families
+from ._library import int_cell, lib, real_cell
+from .stream import Stream, _int32, _shape_of
+
+MAX_SAMPLE = 5000
+MIN_SAMPLE = 5
+RANK_KEYS = {"aic": "AIC", "ks": "KS", "ad": "A²", "cvm": "W²"}
+STATISTICS = ("ks", "ad", "cvm")
+_PARAMS = 4  # cells of a parameter vector
+
+
+def sample(data):
+    """The data as a sorted float64 array, or ValueError naming the problem."""
+    if isinstance(data, (str, bytes)):
+        raise ValueError("data must be a sequence of numbers, not a string")
+    try:
+        array = np.asarray(data)
+    except ValueError as error:
+        raise ValueError(f"data cannot be read as a flat sequence of numbers ({error})") from None
+    if array.ndim != 1:
+        what = "a single number" if array.ndim == 0 else f"an array of shape {array.shape}"
+        raise ValueError(f"data must be one-dimensional, got {what}")
+    if array.dtype.kind in "USa":
+        for index, value in enumerate(array.tolist()):
+            try:
+                float(value)
+            except ValueError:
+                raise ValueError(f"data[{index}] is {value!r}, not a number") from None
+        raise ValueError(f"data holds strings ({array[0].item()!r}, ...); convert them to numbers first")
+    if array.dtype.kind == "O":
+        for index, value in enumerate(array):
+            if isinstance(value, (str, bytes)) or not np.isscalar(value) or isinstance(value, complex):
+                raise ValueError(f"data[{index}] is {value!r}, not a number")
+        array = array.astype(np.float64)
+    if array.dtype.kind not in "iuf":
+        raise ValueError(f"data must be real numbers, not {array.dtype}")
+    array = array.astype(np.float64)
+    bad = np.flatnonzero(~np.isfinite(array))
+    if bad.size:
+        value = array[bad[0]]
+        more = f" (and {bad.size - 1} more)" if bad.size > 1 else ""
+        raise ValueError(f"data[{bad[0]}] is {value}: every value must be a finite number{more}")
+    if array.size < MIN_SAMPLE:
+        raise ValueError(f"only {array.size} values: at least {MIN_SAMPLE} are needed to fit a distribution")
+    if array.size > MAX_SAMPLE:
+        raise ValueError(f"{array.size} values: the library fits at most {MAX_SAMPLE}")
+    return np.sort(array)
+
+
+# The kinds of result code (SIMINPUT_CODE_* of siminput.h): their names and
+# what they say, the detail FitCodeKind writes filled in.
+_KINDS = {
+    0: ("success", "ok"),
+    1: ("refused", "refused: sample size, location or end points"),
+    2: ("unusable_start", "unusable starting values"),
+    3: ("worse_than_start", "ended worse than its start"),
+    4: ("iteration_limit", "iteration limit reached"),
+    5: ("outside_domain_or_nan", "ended outside the domain or NaN"),
+    6: ("line_search_nan", "NaN after a line-search failure (status {detail})"),
+    7: ("conjugate_gradient_nan", "NaN after {detail} conjugate-gradient iterations"),
+    8: ("raised_error", "error raised in the library"),
+    9: ("unknown", "a code this fit never returns"),
+}
+_NO_TABLE = -1
+
+
+def code_meaning(family, method, code):
+    """(kind, text): what the library says a fit's result code means.  A
+    pair without a code table (the closed-form normal ML fit), or a library
+    without the table, is read by the sign of the code alone."""
+    kind, detail = _NO_TABLE, ctypes.c_int32()
+    if lib().has("FitCodeKind"):
+        kind = lib().FitCodeKind(
+            int_cell(family.code), int_cell(_families.METHODS[method]), int_cell(code), ctypes.byref(detail)
+        )
+    if kind == _NO_TABLE:
+        return ("success", "ok") if code >= 0 else ("failed", "failed")
+    name, text = _KINDS.get(kind, _KINDS[9])
+    return name, text.format(detail=detail.value)
+
+
+class _Law:
+    """A family with its parameter vector: the library's functions of it."""
+
+    def _evaluate(self, export, x):
+        out = lib().pointwise(export, self.family_spec.code, self._vector(), x)
+        return out.item() if out.ndim == 0 else out
+
+    def _vector(self):
+        vector = np.full(_PARAMS, np.nan)
+        vector[: len(self.params)] = list(self.params.values())
+        return vector
+
+    def cdf(self, x):
+        """P(X <= x) from the library."""
+        return self._evaluate("CdfDist", x)
+
+    def sf(self, x):
+        """P(X > x) from the library, computed from the upper tail."""
+        return self._evaluate("SurvivalDist", x)
+
+    def pdf(self, x):
+        """The density from the library."""
+        return self._evaluate("PdfDist", x)
+
+    def ppf(self, q):
+        """The quantile function, the inverse of cdf."""
+        return self._evaluate("QuantileDist", q)
+
+    def rvs(self, size=None, stream=None):
+        """Variates of the law from the family's own generator.  stream: a
+        Stream, a seed for a new Stream, or None for the library's shared
+        engine."""
+        if stream is None:
+            return self._draw(size, Stream.shared())
+        if isinstance(stream, Stream):
+            return self._draw(size, stream)
+        with Stream(stream) as own:
+            return self._draw(size, own)
+
+    def _draw(self, size, stream):
+        shape, count = _shape_of(size)
+        out = np.empty(count)
+        drawn = lib().DrawDist(stream._live(), int_cell(self.family_spec.code), self._vector(), int_cell(count), out)
+        if drawn != count:
+            raise ValueError(f"the library drew no {self.family} variates for these parameters")
+        return out[0].item() if shape is None else out.reshape(shape)
+
+    def to_scipy(self):
+        """The frozen scipy.stats distribution of the same law."""
+        return self.family_spec.to_scipy(list(self.params.values()))
+
+
+@dataclass(repr=False)
+class Fit(_Law):
+    """One fit of one family by one method.
+
+    params, se, intervals: by parameter name, in the library's
+    parametrisation (see siminput.families).  statistics and pvalues: by
+    "ks", "ad", "cvm"; pvalues are the bootstrap's when it ran (`boot`
+    replicates asked for, `replicates` of them refitted), otherwise
+    approximate_pvalues, those of a fully specified law (too large when the
+    parameters were estimated; none for W²).  A statistic that is infinite
+    on the data (a fitted end point on a data value) gets no bootstrap
+    p-value: it is infinite on every replicate too.  kind names the sort of
+    result code ("success", "refused", "iteration_limit", ...) and meaning
+    says it in words.  A failed fit (code < 0) keeps its code, kind and
+    meaning; its parameters are NaN or the starting values the library left.
+    """
+
+    family: str
+    method: str
+    code: int
+    kind: str
+    meaning: str
+    params: dict
+    loglik: float = math.nan
+    aic: float = math.nan
+    statistics: dict = field(default_factory=dict)
+    pvalues: dict = field(default_factory=dict)
+    pvalues_approximate: bool = True
+    approximate_pvalues: dict = field(default_factory=dict)
+    se: dict = field(default_factory=dict)
+    intervals: dict = field(default_factory=dict)
+    boot: int = 0
+    replicates: int = 0
+    rank: int = None
+
+    @property
+    def family_spec(self):
+        return _families.family(self.family)
+
+    @property
+    def ok(self):
+        return self.code >= 0
+
+    @property
+    def label(self):
+        return f"{self.family} {self.method}"
+
+    def __repr__(self):
+        params = ", ".join(f"{name}={value:.6g}" for name, value in self.params.items())
+        return f"<Fit {self.label}: {self.meaning} (code {self.code}); {params}; AIC {self.aic:.6g}>"
+
+
+def _measure(spec, x, params):
+    """Log-likelihood, AIC and the three statistics of a law at a sample."""
+    n = x.size
+    vector = np.full(_PARAMS, np.nan)
+    vector[: len(params)] = params
+    cell = int_cell(spec.code)
+    # The sum of the C library's logarithms in sample order, as the tool
+    # forms it (numpy's vectorised logarithm may differ in the last bit).
+    loglik = 0.0
+    for density in lib().pointwise("PdfDist", spec.code, vector, x).tolist():
+        loglik += math.log(density) if density > 0 else (-math.inf if density == 0 else math.nan)
+    if math.isnan(loglik):
+        loglik = -math.inf
+    aic = 2.0 * len(params) - 2.0 * loglik
+    stats = np.full(3, np.nan)
+    if not lib().GofStats(cell, vector, int_cell(n), x, stats):
+        stats[:] = np.nan
+    return loglik, aic, dict(zip(STATISTICS, stats.tolist())), vector
+
+
+def _approximate_pvalues(n, statistics):
+    """p-values from the null distributions of a fully specified law: the
+    exact Kolmogorov-Smirnov one and the Anderson-Darling approximation; the
+    library has none for W²."""
+    d, a2 = statistics["ks"], statistics["ad"]
+    ks = 1.0 - lib().Kolm(real_cell(d), int_cell(n)) if 0.0 <= d <= 1.0 else math.nan
+    if math.isinf(a2):
+        ad = 0.0
+    elif a2 > 0.0:
+        ad = 1.0 - lib().AndDarAc(int_cell(n), real_cell(a2))
+    else:
+        ad = math.nan
+    clamp = lambda p: p if math.isnan(p) else min(max(p, 0.0), 1.0)
+    return {"ks": clamp(ks), "ad": clamp(ad), "cvm": math.nan}
+
+
+def _bootstrap(spec, method, x, vector, boot, seed, threads, statistics):
+    """(replicates, p-values, SEs, intervals) of the parametric bootstrap.
+    A statistic infinite on the data gets no p-value."""
+    k = len(spec.parameters)
+    pvalues = np.full(3, np.nan)
+    se, lower, upper = (np.full(_PARAMS, np.nan) for _ in range(3))
+    replicates = lib().GofBootstrap(
+        int_cell(spec.code), int_cell(_families.METHODS[method]), int_cell(x.size), x, vector, int_cell(boot),
+        int_cell(seed), int_cell(threads), pvalues, se, lower, upper,
+    )
+    if replicates < 0:
+        return 0, dict.fromkeys(STATISTICS, math.nan), {}, {}
+    names = spec.parameters
+    return (
+        replicates,
+        {key: p if math.isfinite(statistics[key]) else math.nan for key, p in zip(STATISTICS, pvalues.tolist())},
+        {names[i]: float(se[i]) for i in range(k)},
+        {names[i]: (float(lower[i]), float(upper[i])) for i in range(k)},
+    )
+
+
+def fit_one(spec, method, x, boot=999, seed=1, threads=0):
+    """One fit of the sorted, checked sample x (see fit())."""
+    vector = np.full(_PARAMS, np.nan)
+    code = lib().FitDist(int_cell(spec.code), int_cell(_families.METHODS[method]), int_cell(x.size), x, vector)
+    k = len(spec.parameters)
+    params = dict(zip(spec.parameters, vector[:k].tolist()))
+    result = Fit(spec.name, method, code, *code_meaning(spec, method, code), params)
+    if not np.all(np.isfinite(vector[:k])):
+        return result
+    result.loglik, result.aic, result.statistics, vector = _measure(spec, x, vector[:k])
+    result.approximate_pvalues = _approximate_pvalues(x.size, result.statistics)
+    result.pvalues = result.approximate_pvalues
+    if boot == 0 or code < 0:
+        return result
+    result.boot = _families.bootstrap_replicates(spec, method, x.size, boot)
+    result.replicates, pvalues, result.se, result.intervals = _bootstrap(
+        spec, method, x, vector, result.boot, seed, threads, result.statistics
+    )
+    if result.replicates > 0:
+        result.pvalues, result.pvalues_approximate = pvalues, False
+    return result
+
+
+def _checked_options(rank, boot, seed, threads):
+    if rank not in RANK_KEYS:
+        raise ValueError(f"unknown rank {rank!r}; rank by one of {', '.join(RANK_KEYS)}")
+    boot = _int32(boot, "boot")
+    if boot < 0:
+        raise ValueError(f"boot must not be negative: {boot}")
+    threads = _int32(threads, "threads")
+    if threads < 0:
+        raise ValueError(f"threads must not be negative: {threads}")
+    return boot, _int32(seed, "seed"), threads
+
+
+def _rank_key(fit, rank):
+    return fit.aic if rank == "aic" else fit.statistics.get(rank, math.nan)
+
+
+def rank_fits(fits, rank):
+    """Successful fits by the key, smallest first (NaN last, ties in input
+    order), then the failed ones in input order; sets each fit's rank."""
+    ok = [f for f in fits if f.ok]
+    order = sorted(range(len(ok)), key=lambda i: (math.isnan(_rank_key(ok[i], rank)), _nan_last(_rank_key(ok[i], rank)), i))
+    ranked = [ok[i] for i in order]
+    for position, fit in enumerate(ranked, start=1):
+        fit.rank = position
+    return ranked + [f for f in fits if not f.ok]
+
+
+def _nan_last(value):
+    return math.inf if math.isnan(value) else value
+
+
+def fit(data, families=None, methods=None, rank="aic", boot=999, seed=1, threads=0):
+    """Fits the library's families to `data` and ranks the fits.
+
+    data: a one-dimensional sequence of 5 to 5000 finite numbers (need not be
+    sorted).  families: names or None for all ten; methods: any of "ML",
+    "CvM", "CvM1" or None for all.  rank: "aic", "ks", "ad" or "cvm" (smaller
+    is better).  boot: bootstrap replicates per successful fit (0: approximate
+    p-values of a fully specified law, no SEs); as the tool does, the fits
+    whose refits are slow (Johnson SU, gamma CvM) take at most 49 (19 above
+    500 values).  seed: the bootstrap's streams (replicate r of a fit draws
+    from substream r of the seed).
+    threads: for the bootstrap, 0 = every core; the numbers do not depend
+    on it.  Bad data raise ValueError; a fit that fails is in the result
+    with its code.
+    """
+    x = sample(data)
+    chosen = _families.pairs(families, methods)
+    boot, seed, threads = _checked_options(rank, boot, seed, threads)
+    fits = [fit_one(spec, method, x, boot, seed, threads) for spec, method in chosen]
+    return FitResult(x, rank_fits(fits, rank), rank, boot, seed)
+
+
+@dataclass(repr=False)
+class FitResult:
+    """The fits of one sample, best first by `rank`, failed fits last."""
+
+    sample: np.ndarray
+    fits: list
+    rank: str
+    boot: int
+    seed: int
+
+    @property
+    def best(self):
+        """The best fit, or None when none succeeded."""
+        return self.fits[0] if self.fits and self.fits[0].ok else None
+
+    def __iter__(self):
+        return iter(self.fits)
+
+    def __len__(self):
+        return len(self.fits)
+
+    def __getitem__(self, key):
+        """By position, or by (family, method): result["gamma", "ML"]."""
+        if isinstance(key, tuple):
+            spec, method = _families.family(key[0]), _families.method(key[1])
+            for candidate in self.fits:
+                if candidate.family == spec.name and candidate.method == method:
+                    return candidate
+            raise KeyError(key)
+        return self.fits[key]
+
+    def __repr__(self):
+        return self.table()
+
+    def table(self, digits=6):
+        """The ranked fits as a text table."""
+        from .report import table
+
+        return table(self, digits)
+
+    def to_pandas(self):
+        """One row per fit, in rank order (needs pandas)."""
+        from .report import to_pandas
+
+        return to_pandas(self)
+
+    def plot(self, top=3, figure=None):
+        """Histogram with the best fits' densities, P-P and Q-Q plots
+        (needs matplotlib); returns the figure."""
+        from .plot import plot
+
+        return plot(self, top, figure)
+
+
+@dataclass
+class GofResult:
+    """Goodness of fit of one law at a sample."""
+
+    family: str
+    params: dict
+    method: str
+    statistics: dict
+    pvalues: dict
+    replicates: int
+
+
+def gof(data, family, params, method=None, boot=999, seed=1, threads=0):
+    """The KS, A² and W² statistics of the law `family` with `params` (a dict
+    by name or a sequence in the library's order) at `data`, with p-values.
+
+    method None: the law is fully specified in advance; p-values from the
+    exact Kolmogorov-Smirnov null distribution and the Anderson-Darling one
+    (none for W²).  method "ML", "CvM" or "CvM1": the parameters were
+    estimated from the data by that fit; p-values from `boot` parametric
+    bootstrap replicates that refit each sample.
+    """
+    x = sample(data)
+    spec = _families.family(family)
+    if isinstance(params, dict):
+        missing = [name for name in spec.parameters if name not in params]
+        extra = [name for name in params if name not in spec.parameters]
+        if missing or extra:
+            raise ValueError(f"the {spec.name} law takes {', '.join(spec.parameters)}")
+        values = [float(params[name]) for name in spec.parameters]
+    else:
+        values = [float(value) for value in params]
+        if len(values) != len(spec.parameters):
+            raise ValueError(f"the {spec.name} law takes {len(spec.parameters)} parameters: {', '.join(spec.parameters)}")
+    boot, seed, threads = _checked_options("aic", boot, seed, threads)
+    vector = np.full(_PARAMS, np.nan)
+    vector[: len(values)] = values
+    statistics = np.full(3, np.nan)
+    named = dict(zip(spec.parameters, values))
+    if not lib().GofStats(int_cell(spec.code), vector, int_cell(x.size), x, statistics):
+        shown = ", ".join(f"{name} {value:g}" for name, value in named.items())
+        raise ValueError(f"not a usable {spec.name} law: {shown}")
+    statistics = dict(zip(STATISTICS, statistics.tolist()))
+    if method is None:
+        return GofResult(spec.name, named, None, statistics, _approximate_pvalues(x.size, statistics), 0)
+    method = _families.method(method, spec)
+    if boot < 1:
+        raise ValueError("with estimated parameters the p-values need boot >= 1 replicates")
+    replicates, pvalues, _, _ = _bootstrap(spec, method, x, vector, boot, seed, threads, statistics)
+    return GofResult(spec.name, named, method, statistics, pvalues, replicates)

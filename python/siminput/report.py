@@ -1,0 +1,107 @@
+"""Text and pandas views of a FitResult."""
+
+import math
+
+
+def number(value, digits=6):
+    if value is None or (isinstance(value, float) and math.isnan(value)):
+        return "-"
+    if isinstance(value, float) and math.isinf(value):
+        return "inf" if value > 0 else "-inf"
+    return f"{value:.{digits}g}"
+
+
+def _parameters(fit, digits):
+    cells = []
+    for name, value in fit.params.items():
+        se = fit.se.get(name)
+        text = f"{name} {number(value, digits)}"
+        if se is not None and not math.isnan(se):
+            text += f" ({number(se, 2)})"
+        cells.append(text)
+    return ", ".join(cells)
+
+
+def table(result, digits=6):
+    header = ["rank", "fit", "parameters (SE)", "result", "log-lik", "AIC", "KS", "p", "A²", "p", "W²", "p"]
+    right = [True, False, False, False] + [True] * 8
+    rows = []
+    for fit in result.fits:
+        stats, p = fit.statistics, fit.pvalues
+        rows.append([
+            str(fit.rank) if fit.rank else "-",
+            fit.label,
+            _parameters(fit, digits),
+            f"{fit.meaning} ({fit.code})",
+            number(fit.loglik, 7),
+            number(fit.aic, 7),
+            number(stats.get("ks"), 4),
+            number(p.get("ks"), 3),
+            number(stats.get("ad"), 4),
+            number(p.get("ad"), 3),
+            number(stats.get("cvm"), 4),
+            number(p.get("cvm"), 3),
+        ])
+    widths = [max(len(row[c]) for row in rows + [header]) for c in range(len(header))]
+
+    def line(cells):
+        padded = [cell.rjust(w) if r else cell.ljust(w) for cell, w, r in zip(cells, widths, right)]
+        return "  ".join(padded).rstrip()
+
+    x = result.sample
+    lines = [
+        f"{x.size} values, mean {number(float(x.mean()))}, minimum {number(float(x[0]))}, maximum {number(float(x[-1]))}",
+        f"Ranked by {result.rank}, best first; " + _pvalue_note(result),
+        "",
+        line(header),
+    ]
+    for i, (fit, row) in enumerate(zip(result.fits, rows)):
+        if not fit.ok and (i == 0 or result.fits[i - 1].ok):
+            lines.append("  not ranked (failed):")
+        lines.append(line(row))
+    return "\n".join(lines)
+
+
+def _pvalue_note(result):
+    if result.boot == 0:
+        return "p-values approximate (null distributions of a fully specified law: too large)."
+    note = f"p-values from {result.boot} parametric bootstrap replicates (seed {result.seed})"
+    fewer = [f"{fit.label} {fit.boot}" for fit in result.fits if fit.ok and fit.boot < result.boot]
+    if fewer:
+        note += "; fewer where a refit is slow: " + ", ".join(fewer)
+    return note + "."
+
+
+def to_pandas(result):
+    import pandas as pd
+
+    rows = []
+    for fit in result.fits:
+        row = {
+            "rank": fit.rank,
+            "family": fit.family,
+            "method": fit.method,
+            "code": fit.code,
+            "ok": fit.ok,
+            "kind": fit.kind,
+            "meaning": fit.meaning,
+            "loglik": fit.loglik,
+            "aic": fit.aic,
+        }
+        for key in ("ks", "ad", "cvm"):
+            row[key] = fit.statistics.get(key, math.nan)
+            row[f"{key}_p"] = fit.pvalues.get(key, math.nan)
+        row["pvalues_approximate"] = fit.pvalues_approximate
+        row["boot"] = fit.boot
+        row["replicates"] = fit.replicates
+        for name, value in fit.params.items():
+            row[name] = value
+        for name, se in fit.se.items():
+            row[f"se_{name}"] = se
+        for name, (lower, upper) in fit.intervals.items():
+            row[f"lower_{name}"] = lower
+            row[f"upper_{name}"] = upper
+        rows.append(row)
+    frame = pd.DataFrame(rows)
+    frame["rank"] = frame["rank"].astype("Int64")
+    return frame
