@@ -21,7 +21,7 @@ fail() {
     exit 1
 }
 
-DESTDIR=$root "$cmake" --install "$build" > "$work/install.log" || fail "cmake --install failed: $(cat "$work/install.log")"
+DESTDIR=$root "$cmake" --install "$build" --strip > "$work/install.log" || fail "cmake --install failed: $(cat "$work/install.log")"
 
 for file in include/siminput.h bin/siminput "$libdir/libsiminput.so.$version" "$libdir/pkgconfig/siminput.pc" \
     "$libdir/cmake/siminput/siminputConfig.cmake" "$libdir/cmake/siminput/siminputConfigVersion.cmake" \
@@ -34,6 +34,8 @@ done
     fail "libsiminput.so does not name libsiminput.so.$major"
 soname=$(readelf -d "$tree/$libdir/libsiminput.so.$version" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = "libsiminput.so.$major" ] || fail "the SONAME is '$soname', not libsiminput.so.$major"
+# Installed as `make install` installs it: stripped of its debugging sections.
+! readelf -S "$tree/$libdir/libsiminput.so.$version" | grep -q '\.debug_' || fail "the installed library is not stripped"
 
 "$reference" > "$work/expected.txt"
 [ -s "$work/expected.txt" ] || fail "the in-tree example host printed nothing"
