@@ -286,6 +286,26 @@ struct BetaOffsetTail {
     double a1, b1, mu, muc, dx, drift, h, lnConstant;
 };
 
+// The 18-point rule over [x, xu] of a GammaTail or BetaTail: the upper tail
+// when `upward` comes back true (xu above x), minus the lower tail otherwise.
+template <class Tail>
+double integralToTailEnd(const Tail& tail, bool& upward) {
+    double s = 0.0;
+    for (int j = 0; j < GaussLegendre18::kPoints; ++j) {
+        s = s + GaussLegendre18::weight[j] * std::exp(tail.lnDensity(tail.node(j)));
+    }
+    upward = tail.xu > tail.x;
+    return s * (tail.xu - tail.x) * std::exp(tail.lnConstant);
+}
+
+// The rule over offsets of a GammaOffsetTail or BetaOffsetTail, likewise.
+template <class OffsetTail>
+double integralOverOffsets(const OffsetTail& tail, bool& upward) {
+    upward = tail.h > 0.0;
+    return integralOverOffsets(tail.dx, tail.h, tail.lnConstant,
+                               [&tail](double d) { return tail.lnDensity(d); });
+}
+
 // The regularised lower incomplete gamma function P(a, x).  The one field is
 // ln Gamma(a) of the latest evaluation, written and read within one call.
 class IncompleteGamma {
@@ -452,33 +472,16 @@ private:
     }
 
     // The quadrature's integral from x toward the bulk: the upper tail when
-    // `upward` comes back true, minus the lower tail otherwise.
+    // `upward` comes back true, minus the lower tail otherwise.  From
+    // kStirlingShape up, where ln t - ln(a - 1) and the constant would cancel
+    // away their digits, the density is taken relative to the mode through
+    // log1p, its constant from Stirling's series, and the nodes as offsets
+    // from the mode, so that a spread far below the spacing of doubles near
+    // the mode still integrates (P(1e300, 1e300) is 1/2).
     double quadratureIntegral(const double& a, const double& x, bool& upward) {
-        if (a >= kStirlingShape) return quadratureIntegralLarge(a, x, upward);
+        if (a >= kStirlingShape) return integralOverOffsets(GammaOffsetTail(a, x), upward);
         lnGammaA = gammln(a);
-        const GammaTail tail(a, x, lnGammaA);
-        double s = 0.0;
-        for (int j = 0; j < GaussLegendre18::kPoints; ++j) {
-            s = s + GaussLegendre18::weight[j] * std::exp(tail.lnDensity(tail.node(j)));
-        }
-        double v = s * (tail.xu - x) * std::exp(tail.lnConstant);
-        upward = tail.xu > x;
-        return v;
-    }
-
-    // The same integral for a shape so large that ln t - ln(a - 1) and the
-    // constant would cancel away their digits.  The density is taken relative
-    // to the mode through log1p, its constant from Stirling's series, and the
-    // nodes as offsets from the mode, so that a spread far below the spacing
-    // of doubles near the mode still integrates (P(1e300, 1e300) is 1/2).
-    static double quadratureIntegralLarge(const double& a, const double& x, bool& upward) {
-        const double a1 = a - 1.0;
-        const double r = std::sqrt(a1);
-        const double dx = (x - a) + 1.0;  // a - 1 itself rounds from 2^53 up
-        const double h = dx > 0.0 ? Max(11.5 * r - dx, 6.0 * r) : Max(-x, Min(-7.5 * r - dx, -5.0 * r));
-        const double lnConstant = -0.5 * (kLn2Pi + std::log(a1)) - stirlingRemainder(a1);
-        upward = h > 0.0;
-        return integralOverOffsets(dx, h, lnConstant, [&](double d) { return a1 * log1pmx(d / a1); });
+        return integralToTailEnd(GammaTail(a, x, lnGammaA), upward);
     }
 
     double lnGammaA = 0.0;
@@ -649,42 +652,13 @@ private:
     }
 
     // The quadrature's integral from x toward the mean: the upper tail when
-    // `upward` comes back true, minus the lower tail otherwise.
+    // `upward` comes back true, minus the lower tail otherwise.  Once a shape
+    // passes kStirlingShape, where the written form cancels away its digits,
+    // the density relative to the mean through log1p, the nodes as offsets
+    // from the mean, and the constant from Stirling's series (BetaOffsetTail).
     static double quadratureIntegral(const double& a, const double& b, const double& x, bool& upward) {
-        if (Max(a, b) >= kStirlingShape) return quadratureIntegralLarge(a, b, x, upward);
-        const BetaTail tail(a, b, x);
-        double s = 0.0;
-        for (int j = 0; j < GaussLegendre18::kPoints; ++j) {
-            s = s + GaussLegendre18::weight[j] * std::exp(tail.lnDensity(tail.node(j)));
-        }
-        double v = s * (tail.xu - x) * std::exp(tail.lnConstant);
-        upward = tail.xu > x;
-        return v;
-    }
-
-    // The same integral for shapes so large that the written form cancels
-    // away its digits: the density relative to the mean through log1p, the
-    // nodes as offsets from the mean, and the constant
-    // ln(Gamma(a + b) / (Gamma(a) Gamma(b)) mu^(a-1) (1 - mu)^(b-1)), which by
-    // Stirling's series is ln sqrt((a + b) / (2 pi mu (1 - mu))) plus the
-    // series' remainders.
-    static double quadratureIntegralLarge(const double& a, const double& b, const double& x, bool& upward) {
-        const double a1 = a - 1.0;
-        const double b1 = b - 1.0;
-        const double n = a + b;
-        const double mu = a / n;
-        const double muc = b / n;
-        const double spread = std::sqrt(mu * muc / (n + 1.0));
-        const double dx = x - mu;
-        const double h = dx > 0.0 ? Min(1.0 - x, Max(10.0 * spread - dx, 5.0 * spread))
-                                  : Max(-x, Min(-10.0 * spread - dx, -5.0 * spread));
-        const double drift = 1.0 / muc - 1.0 / mu;
-        const double lnConstant = 0.5 * (std::log(n) - kLn2Pi - std::log(mu) - std::log(muc)) +
-                                  (stirlingRemainder(n) - stirlingRemainder(a) - stirlingRemainder(b));
-        upward = h > 0.0;
-        return integralOverOffsets(dx, h, lnConstant, [&](double d) {
-            return a1 * log1pmx(d / mu) + b1 * log1pmx(-d / muc) + d * drift;
-        });
+        if (Max(a, b) >= kStirlingShape) return integralOverOffsets(BetaOffsetTail(a, b, x), upward);
+        return integralToTailEnd(BetaTail(a, b, x), upward);
     }
 };
 
