@@ -214,6 +214,12 @@ void summarise(const Job& job, const double* observed, BootstrapSummary& summary
 
 }  // namespace
 
+void forgetSubstreams() {
+    KeptSubstreams& kept = keptSubstreams();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    kept.engines.reset();
+}
+
 bool gofBootstrap(int32_t family, int32_t method, int32_t n, const double* sample, const double* params,
                   int32_t replicates, int32_t seed, int32_t threads, BootstrapSummary& summary) {
     const FitPair* pair = fitPair(family, method);
