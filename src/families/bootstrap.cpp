@@ -4,10 +4,11 @@
 // the same substreams of the same seed: the engines that start the first
 // substreams of the last seed are kept between bootstraps, and made, when
 // missing, in contiguous blocks (one jump each past a block's first) by all
-// the threads before the replicates start.  Replicates past the kept ones are
-// handed out in runs of consecutive indices: the first replicate of a run
-// makes its substream directly, each next one moves that engine on by one
-// jump.  Either way a replicate's values never depend on which thread ran it.
+// the threads before the replicates start; those replicates are then handed
+// out one at a time.  Replicates past the kept ones are handed out in runs of
+// consecutive indices: the first replicate of a run makes its substream
+// directly, each next one moves that engine on by one jump.  Either way a
+// replicate's values never depend on which thread ran it.
 #include "families/bootstrap.h"
 
 #include <algorithm>
@@ -144,24 +145,26 @@ std::shared_ptr<const Engines> substreamStarts(uint32_t seed, int32_t count, int
     return engines;
 }
 
-// Takes runs of replicates until none are left; false when it could not
-// have its working sample (the whole bootstrap is then refused).
-bool work(const Job& job, const Engines& starts, std::atomic<int32_t>& nextRun) noexcept {
+// Takes replicates until none are left: one at a time while they have kept
+// starts (a slow refit then never leaves one thread with a long run while
+// the others wait), in runs past them.  False when it could not have its
+// working sample (the whole bootstrap is then refused).
+bool work(const Job& job, const Engines& starts, std::atomic<int32_t>& nextTask) noexcept {
     try {
         std::vector<double> x(job.n);
+        const int64_t kept = static_cast<int64_t>(starts.size());
         for (;;) {
-            const int64_t first = static_cast<int64_t>(nextRun.fetch_add(1)) * kRun;
+            const int64_t task = nextTask.fetch_add(1);
+            const int64_t first = task < kept ? task : kept + (task - kept) * kRun;
             if (first >= job.replicates) return true;
+            if (first < kept) {
+                runReplicate(job, starts[first], x, job.results[first]);
+                continue;
+            }
             const int32_t end = static_cast<int32_t>(std::min<int64_t>(job.replicates, first + kRun));
-            MersenneTwister substream = first < static_cast<int64_t>(starts.size())
-                                            ? starts[first]
-                                            : substreamEngine(job.seed, static_cast<int32_t>(first));
+            MersenneTwister substream = substreamEngine(job.seed, static_cast<int32_t>(first));
             for (int32_t r = static_cast<int32_t>(first); r < end; ++r) {
-                if (r < static_cast<int32_t>(starts.size())) {
-                    substream = starts[r];
-                } else if (r > first) {
-                    substreamJumps(substream, 1);
-                }
+                if (r > first) substreamJumps(substream, 1);
                 runReplicate(job, substream, x, job.results[r]);
             }
         }
@@ -234,16 +237,15 @@ bool gofBootstrap(int32_t family, int32_t method, int32_t n, const double* sampl
 
     std::vector<Replicate> results(replicates);
     const Job job{*pair, law, n, params, replicates, static_cast<uint32_t>(seed), results};
-    const int32_t runs = static_cast<int32_t>((static_cast<int64_t>(replicates) + kRun - 1) / kRun);
     int32_t workers = threads > 0 ? threads : static_cast<int32_t>(std::thread::hardware_concurrency());
-    workers = std::max(1, std::min(workers, runs));
+    workers = std::max(1, std::min(workers, replicates));
 
     const std::shared_ptr<const Engines> starts =
         substreamStarts(job.seed, std::min(replicates, kKeptSubstreams), workers);
-    std::atomic<int32_t> nextRun{0};
+    std::atomic<int32_t> nextTask{0};
     std::atomic<bool> failed{false};
     onThreads(workers, [&](int32_t) {
-        if (!work(job, *starts, nextRun)) failed = true;
+        if (!work(job, *starts, nextTask)) failed = true;
     });
     if (failed) throw std::bad_alloc();
 
