@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Time of the parametric bootstrap (GofBootstrap) of every fit the tool ranks
-on a sample, through ctypes: python3 scripts/bootstrap_timings.py LIB FILE B"""
+on a sample, through ctypes, wall clock and CPU of all threads (the CPU time
+is the steadier figure on a busy machine):
+python3 scripts/bootstrap_timings.py LIB FILE B"""
 import ctypes, sys, time
 import numpy as np
 
@@ -18,7 +20,7 @@ def main():
     B = int(sys.argv[3])
     i32 = lambda v: ctypes.byref(ctypes.c_int32(v))
     dp = lambda a: a.ctypes.data_as(ctypes.POINTER(ctypes.c_double))
-    total = 0.0
+    total = cpu = 0.0
     for family, method, name in FITS:
         params = np.full(4, np.nan)
         code = lib.FitDist(i32(family), i32(method), i32(len(x)), dp(x), dp(params))
@@ -26,13 +28,14 @@ def main():
             print(f"{name:16s} fit failed ({code})")
             continue
         pv, se, lo, hi = (np.full(4, np.nan) for _ in range(4))
-        t = time.perf_counter()
+        t, c = time.perf_counter(), time.process_time()
         s = lib.GofBootstrap(i32(family), i32(method), i32(len(x)), dp(x), dp(params), i32(B), i32(1), i32(0),
                              dp(pv), dp(se), dp(lo), dp(hi))
-        dt = time.perf_counter() - t
+        dt, dc = time.perf_counter() - t, time.process_time() - c
         total += dt
-        print(f"{name:16s} S = {s:5d}  {dt:8.3f} s  p = {pv[0]:.3f} {pv[1]:.3f} {pv[2]:.3f}")
-    print(f"total {total:.2f} s")
+        cpu += dc
+        print(f"{name:16s} S = {s:5d}  {dt:8.3f} s wall {dc:8.3f} s CPU  p = {pv[0]:.3f} {pv[1]:.3f} {pv[2]:.3f}")
+    print(f"total {total:.2f} s wall, {cpu:.2f} s CPU")
 
 
 if __name__ == "__main__":

@@ -206,13 +206,14 @@ double IncompleteGammaDerivatives::quadratureLarge(double x) const {
 }
 
 IncompleteBetaDerivatives::IncompleteBetaDerivatives(double a, double b)
-    : a(a), b(b), psiA(kNaN), psiB(kNaN), psiAB(kNaN), psiA1(kNaN), psiB1(kNaN) {
+    : a(a), b(b), psiA(kNaN), psiB(kNaN), psiAB(kNaN), psiA1(kNaN), psiB1(kNaN), lnBetaConstant(kNaN) {
     if (a > 0.0 && b > 0.0) {
         psiA = digamma(a);
         psiB = digamma(b);
         psiAB = digamma(a + b);
         psiA1 = digamma(a + 1.0);
         psiB1 = digamma(b + 1.0);
+        if (Max(a, b) <= kBetaQuadratureShape) lnBetaConstant = gammln(a + b) - gammln(a) - gammln(b);
     }
 }
 
@@ -236,8 +237,12 @@ void IncompleteBetaDerivatives::operator()(double x, double& dx, double& da, dou
     }
     const double lnx = std::log(x);
     const double ln1mx = std::log1p(-x);
-    // ln(x^a (1 - x)^b / B(a, b)), which holds its digits for large shapes.
-    const double lnPrefactor = IncompleteBeta::lnBetaPrefactor(a, b, x);
+    // ln(x^a (1 - x)^b / B(a, b)), which holds its digits for large shapes;
+    // for shapes up to the quadrature's the written sum, its ln Gamma terms
+    // formed once for all points.
+    const double lnPrefactor = Max(a, b) <= kBetaQuadratureShape
+                                   ? lnBetaConstant + a * lnx + b * std::log(1.0 - x)
+                                   : IncompleteBeta::lnBetaPrefactor(a, b, x);
     dx = std::exp(lnPrefactor - lnx - ln1mx);
     if (bothLarge) {
         quadrature(x, da, db);

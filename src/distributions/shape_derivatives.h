@@ -64,6 +64,9 @@ private:
     double psiAB;    // psi(a + b)
     double psiA1;    // psi(a + 1)
     double psiB1;    // psi(b + 1)
+    // ln Gamma(a + b) - ln Gamma(a) - ln Gamma(b), for shapes up to the
+    // quadrature's
+    double lnBetaConstant;
 };
 
 }  // namespace siminput

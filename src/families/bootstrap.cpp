@@ -1,14 +1,22 @@
 // The parametric bootstrap of goodness of fit with estimated parameters
-// (Stute, Gonzalez Manteiga and Presedo Quindimil 1993).  Replicates are
-// handed out in runs of consecutive indices: the first replicate of a run
-// makes its substream directly, each next one moves that engine on by one
-// jump, so that a replicate's values never depend on which thread ran it.
+// (Stute, Gonzalez Manteiga and Presedo Quindimil 1993).  A jump to a
+// substream costs as much as many a refit, and every fit of a sample asks for
+// the same substreams of the same seed: the engines that start the first
+// substreams of the last seed are kept between bootstraps, and made, when
+// missing, in contiguous blocks (one jump each past a block's first) by all
+// the threads before the replicates start; those replicates are then handed
+// out one at a time.  Replicates past the kept ones are handed out in runs of
+// consecutive indices: the first replicate of a run makes its substream
+// directly, each next one moves that engine on by one jump.  Either way a
+// replicate's values never depend on which thread ran it.
 #include "families/bootstrap.h"
 
 #include <algorithm>
 #include <atomic>
-#include <new>
 #include <cmath>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -25,6 +33,41 @@ namespace {
 
 // Replicates per run handed to a thread.
 constexpr int32_t kRun = 16;
+
+// The most substream engines kept (about 5 kB each).
+constexpr int32_t kKeptSubstreams = 2048;
+
+using Engines = std::vector<MersenneTwister>;
+
+// The engines that start substreams 0, 1, ... of the last seed asked for.
+struct KeptSubstreams {
+    std::mutex lock;
+    uint32_t seed = 0;
+    std::shared_ptr<const Engines> engines;
+};
+
+KeptSubstreams& keptSubstreams() {
+    static KeptSubstreams kept;
+    return kept;
+}
+
+// Runs body(t) for t = 0 ... workers - 1, t = 0 on this thread; a helper that
+// cannot be started leaves its share to this one.
+template <class Body>
+void onThreads(int32_t workers, const Body& body) {
+    std::vector<std::thread> helpers;
+    int32_t started = 1;
+    for (; started < workers; ++started) {
+        try {
+            helpers.emplace_back(body, started);
+        } catch (...) {
+            break;
+        }
+    }
+    body(0);
+    for (int32_t t = started; t < workers; ++t) body(t);
+    for (std::thread& helper : helpers) helper.join();
+}
 
 struct Replicate {
     bool ok = false;
@@ -60,14 +103,64 @@ void runReplicate(const Job& job, MersenneTwister engine, std::vector<double>& x
     }
 }
 
-// Takes runs of replicates until none are left; false when it could not
-// have its working sample (the whole bootstrap is then refused).
-bool work(const Job& job, std::atomic<int32_t>& nextRun) noexcept {
+// The engines that start substreams 0 ... count - 1 of `seed`, count at most
+// kKeptSubstreams: those kept, and the missing ones made in `workers`
+// contiguous blocks, then kept.
+std::shared_ptr<const Engines> substreamStarts(uint32_t seed, int32_t count, int32_t workers) {
+    KeptSubstreams& kept = keptSubstreams();
+    std::shared_ptr<const Engines> known;
+    {
+        std::lock_guard<std::mutex> hold(kept.lock);
+        if (kept.seed == seed) known = kept.engines;
+    }
+    const int32_t have = known ? static_cast<int32_t>(known->size()) : 0;
+    if (have >= count) return known;
+    auto engines = std::make_shared<Engines>();
+    engines->reserve(count);
+    if (known) engines->assign(known->begin(), known->end());
+    engines->resize(count, MersenneTwister(seed));
+    const int32_t missing = count - have;
+    const int32_t blocks = std::max(1, std::min(workers, missing));
+    onThreads(blocks, [&](int32_t b) {
+        const int32_t first = have + static_cast<int32_t>(static_cast<int64_t>(missing) * b / blocks);
+        const int32_t end = have + static_cast<int32_t>(static_cast<int64_t>(missing) * (b + 1) / blocks);
+        if (first >= end) return;
+        Engines& e = *engines;
+        if (first == have && have > 0) {
+            e[first] = e[first - 1];
+            substreamJumps(e[first], 1);
+        } else {
+            e[first] = substreamEngine(seed, first);
+        }
+        for (int32_t r = first + 1; r < end; ++r) {
+            e[r] = e[r - 1];
+            substreamJumps(e[r], 1);
+        }
+    });
+    std::lock_guard<std::mutex> hold(kept.lock);
+    if (kept.seed != seed || !kept.engines || kept.engines->size() < engines->size()) {
+        kept.seed = seed;
+        kept.engines = engines;
+    }
+    return engines;
+}
+
+// Takes replicates until none are left: one at a time while they have kept
+// starts (a slow refit then never leaves one thread with a long run while
+// the others wait), in runs past them.  False when it could not have its
+// working sample (the whole bootstrap is then refused).
+bool work(const Job& job, const Engines& starts, std::atomic<int32_t>& nextTask) noexcept {
     try {
         std::vector<double> x(job.n);
+        const int64_t kept = static_cast<int64_t>(starts.size());
         for (;;) {
-            const int64_t first = static_cast<int64_t>(nextRun.fetch_add(1)) * kRun;
+            const int64_t task = nextTask.fetch_add(1);
+            const int64_t first = task < kept ? task : kept + (task - kept) * kRun;
             if (first >= job.replicates) return true;
+            if (first < kept) {
+                runReplicate(job, starts[first], x, job.results[first]);
+                continue;
+            }
             const int32_t end = static_cast<int32_t>(std::min<int64_t>(job.replicates, first + kRun));
             MersenneTwister substream = substreamEngine(job.seed, static_cast<int32_t>(first));
             for (int32_t r = static_cast<int32_t>(first); r < end; ++r) {
@@ -124,6 +217,12 @@ void summarise(const Job& job, const double* observed, BootstrapSummary& summary
 
 }  // namespace
 
+void forgetSubstreams() {
+    KeptSubstreams& kept = keptSubstreams();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    kept.engines.reset();
+}
+
 bool gofBootstrap(int32_t family, int32_t method, int32_t n, const double* sample, const double* params,
                   int32_t replicates, int32_t seed, int32_t threads, BootstrapSummary& summary) {
     const FitPair* pair = fitPair(family, method);
@@ -138,27 +237,16 @@ bool gofBootstrap(int32_t family, int32_t method, int32_t n, const double* sampl
 
     std::vector<Replicate> results(replicates);
     const Job job{*pair, law, n, params, replicates, static_cast<uint32_t>(seed), results};
-    const int32_t runs = static_cast<int32_t>((static_cast<int64_t>(replicates) + kRun - 1) / kRun);
     int32_t workers = threads > 0 ? threads : static_cast<int32_t>(std::thread::hardware_concurrency());
-    workers = std::max(1, std::min(workers, runs));
+    workers = std::max(1, std::min(workers, replicates));
 
-    // This thread works too; a helper that cannot be started leaves its
-    // share to the others.
-    std::atomic<int32_t> nextRun{0};
+    const std::shared_ptr<const Engines> starts =
+        substreamStarts(job.seed, std::min(replicates, kKeptSubstreams), workers);
+    std::atomic<int32_t> nextTask{0};
     std::atomic<bool> failed{false};
-    const auto worker = [&] {
-        if (!work(job, nextRun)) failed = true;
-    };
-    std::vector<std::thread> helpers;
-    for (int32_t t = 1; t < workers; ++t) {
-        try {
-            helpers.emplace_back(worker);
-        } catch (...) {
-            break;
-        }
-    }
-    worker();
-    for (std::thread& helper : helpers) helper.join();
+    onThreads(workers, [&](int32_t) {
+        if (!work(job, *starts, nextTask)) failed = true;
+    });
     if (failed) throw std::bad_alloc();
 
     summarise(job, observed, summary);

@@ -36,6 +36,12 @@ struct BootstrapSummary {
 bool gofBootstrap(int32_t family, int32_t method, int32_t n, const double* sample, const double* params,
                   int32_t replicates, int32_t seed, int32_t threads, BootstrapSummary& summary);
 
+// The engines that start the first substreams (up to 2048) of the last seed
+// a bootstrap used are kept for the next one; this drops them, so that the
+// next bootstrap makes its own (to time a first bootstrap, or to check that
+// kept engines change nothing).
+void forgetSubstreams();
+
 }  // namespace siminput
 
 #endif

@@ -78,7 +78,6 @@ FunJUCvM::FunJUCvM(int32_t n, const OwnedArray<double>& sample)
       resid(n, 0.0),
       hyp(n, 0.0),
       zval(n, 0.0),
-      dens(n, 0.0),
       tval(n, 0.0),
       data(copySample(n, sample.data())),
       dn(n) {}
@@ -108,7 +107,6 @@ double FunJUCvM::value(OwnedArray<double>& p) {
         tval[i] = std::log(d + hyp[i]) - lnScale - mu;
         zval[i] = tval[i] / sigma;
         resid[i] = (i + 0.5) / dn - NorAc(zval[i], 0.0, 1.0);
-        dens[i] = DensityNor(zval[i], 0.0, 1.0);
         S += resid[i] * resid[i];
     }
     return S;
@@ -139,7 +137,7 @@ void FunJUCvM::gradient(const OwnedArray<double>& p, OwnedArray<double>& g) cons
     double sumMu = 0.0;
     double sumSigma = 0.0;
     for (int32_t i = 0; i < n; ++i) {
-        const double t = resid[i] * dens[i];
+        const double t = resid[i] * DensityNor(zval[i], 0.0, 1.0);
         sumShift += t / hyp[i];
         sumScale += t * shifted[i] / hyp[i];
         sumMu += t;

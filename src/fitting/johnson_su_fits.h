@@ -43,7 +43,9 @@ bool JUMoments(int32_t n, const OwnedArray<double>& sample, double shift, double
                double& sigma, double* logs = nullptr);
 
 // Cramer-von Mises sum over (shift, scale, mu, sigma).  The per-observation
-// vectors of the last `value` call feed `gradient`; `invalid` is never cleared.
+// vectors of the last `value` call feed `gradient`, which forms the normal
+// density at each z itself (most trial points of a line search never ask
+// for it); `invalid` is never cleared.
 class FunJUCvM {
 public:
     FunJUCvM(int32_t n, const OwnedArray<double>& sample);
@@ -63,7 +65,6 @@ public:
     OwnedArray<double> resid;
     OwnedArray<double> hyp;
     OwnedArray<double> zval;
-    OwnedArray<double> dens;
     OwnedArray<double> tval;
     OwnedArray<double> data;
     double dn;

@@ -30,7 +30,6 @@ FunLNCvM1::FunLNCvM1(int32_t n, const OwnedArray<double>& sample, double shift)
       shifted(n, 0.0),
       resid(n, 0.0),
       zval(n, 0.0),
-      dens(n, 0.0),
       data(copySample(n, sample.data())),
       dn(n),
       shift(shift) {}
@@ -48,7 +47,6 @@ double FunLNCvM1::value(OwnedArray<double>& p) {
         shifted[i] = data[i] - shift;
         zval[i] = (std::log(shifted[i]) - mu) / sigma;
         resid[i] = (i + 0.5) / dn - NorAc(zval[i], 0.0, 1.0);
-        dens[i] = DensityNor(zval[i], 0.0, 1.0);
         S += resid[i] * resid[i];
     }
     return S;
@@ -59,8 +57,9 @@ void FunLNCvM1::gradient(const OwnedArray<double>& p, OwnedArray<double>& g) con
     double sumMu = 0.0;
     double sumSigma = 0.0;
     for (int32_t i = 0; i < n; ++i) {
-        sumMu += resid[i] * dens[i];
-        sumSigma += resid[i] * dens[i] * zval[i];
+        const double dens = DensityNor(zval[i], 0.0, 1.0);
+        sumMu += resid[i] * dens;
+        sumSigma += resid[i] * dens * zval[i];
     }
     g[0] = sumMu / a;
     g[1] = sumSigma / a;

@@ -19,7 +19,9 @@ constexpr int32_t kSmallestLogNormalSample = 4;
 
 // Cramer-von Mises sum over (mu, sigma) at a fixed shift, for the
 // conjugate-gradient minimiser.  The per-observation arrays of the last
-// `value` call feed `gradient`; `invalid` is never cleared.
+// `value` call feed `gradient`, which forms the normal density at each z
+// itself (most trial points of a line search never ask for it); `invalid` is
+// never cleared.
 class FunLNCvM1 {
 public:
     FunLNCvM1(int32_t n, const OwnedArray<double>& sample, double shift);
@@ -32,7 +34,6 @@ public:
     OwnedArray<double> shifted;
     OwnedArray<double> resid;
     OwnedArray<double> zval;
-    OwnedArray<double> dens;
     OwnedArray<double> data;
     double dn;
     double shift;

@@ -111,13 +111,43 @@ FitOutcome runFit(const Fit& fit, const std::vector<double>& sorted) {
     return outcome;
 }
 
+namespace {
+
+// The most replicates of the fits whose refits cost many times a likelihood
+// fit, at up to 500 values, up to 2000 and beyond: the beta and gamma CvM
+// fits, the Johnson SU fits (their start search is quadratic in n), and at
+// large n the CvM fits and the beta ML and Weibull CvM fits.  A static table,
+// so that the output never depends on the machine; every other fit takes
+// the replicates asked for.
+struct ReplicateCap {
+    int32_t family;
+    int32_t method;
+    int32_t upTo500;
+    int32_t upTo2000;
+    int32_t beyond;
+};
+
+constexpr ReplicateCap kReplicateCaps[] = {
+    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_CVM, 199, 99, 49},
+    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CVM, 199, 99, 49},
+    {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_ML, 499, 99, 19},
+    {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_CVM, 49, 19, 19},
+    {SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_CVM, 999, 499, 99},
+    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM, 999, 499, 99},
+    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM_COOKE, 999, 499, 199},
+    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_ML, 999, 999, 499},
+    {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_CVM, 999, 999, 499},
+};
+
+}  // namespace
+
 int32_t bootstrapReplicates(const Fit& fit, std::size_t n, int32_t requested) {
-    // The refits that cost tens of times a likelihood fit: the Johnson SU
-    // start search, quadratic in n, and the gamma CvM fit.
-    const bool slow = fit.family->code == SIMINPUT_FAMILY_JOHNSON_SU ||
-                      (fit.family->code == SIMINPUT_FAMILY_GAMMA && fit.methodCode == SIMINPUT_METHOD_CVM);
-    if (!slow) return requested;
-    return std::min<int32_t>(requested, n <= 500 ? 49 : 19);
+    for (const ReplicateCap& cap : kReplicateCaps) {
+        if (cap.family != fit.family->code || cap.method != fit.methodCode) continue;
+        const int32_t most = n <= 500 ? cap.upTo500 : n <= 2000 ? cap.upTo2000 : cap.beyond;
+        return std::min(requested, most);
+    }
+    return requested;
 }
 
 void runBootstrap(FitOutcome& outcome, const std::vector<double>& sorted, int32_t requested, int32_t seed) {

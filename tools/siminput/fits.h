@@ -66,8 +66,8 @@ struct FitOutcome {
 FitOutcome runFit(const Fit& fit, const std::vector<double>& sorted);
 
 // The replicates the bootstrap takes for a fit of n values when `requested`
-// are asked for: all of them, except for the fits whose refits are slow
-// (Johnson SU, gamma CvM): at most 49, 19 above 500 values.
+// are asked for: all of them, except for the fits whose refits are slow,
+// which take at most a number fixed by the fit and n.
 int32_t bootstrapReplicates(const Fit& fit, std::size_t n, int32_t requested);
 
 // Runs the parametric bootstrap of a successful fit with its measures
