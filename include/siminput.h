@@ -759,7 +759,13 @@ SIMINPUT_API int32_t FitBetMSP(const int32_t* n, const double* sample, double* m
  *     SIMINPUT_CODE_LINE_SEARCH_NAN  the line search's status 1 ... 6
  *     SIMINPUT_CODE_CONJUGATE_GRADIENT_NAN  the iterations k before the NaN
  *     any other kind             0
- * A code the fit never returns is SIMINPUT_CODE_UNKNOWN (detail 0).  A
+ * A code the fit never returns is SIMINPUT_CODE_UNKNOWN (detail 0).  Every
+ * pair FitDist accepts has its table: the normal ML closed form (1, -1, -5
+ * as FitExpML), the *MSP fits (L-BFGS-B, their failed start's codes
+ * included), the count fits (1 and -1; FitNegBinomial: its passes 0 ... 999
+ * a success, -2 SIMINPUT_CODE_UNUSABLE_START where no sign change brackets
+ * the root, -4 SIMINPUT_CODE_ITERATION_LIMIT also for the missing maximum of
+ * counts whose variance does not exceed their mean); the CML fits too.  A
  * family and method with no fit (SIMINPUT_METHOD_CVM_COOKE other than for
  * the lognormal, CML for the uniform, ...) return SIMINPUT_CODE_NO_FIT and
  * leave detail unchanged.  Pure: it may run from several threads at once. */
