@@ -2270,7 +2270,8 @@ std::vector<double> wholeSample(int32_t n) {
 }
 
 bool allWhole(const std::vector<double>& x) {
-    return std::all_of(x.begin(), x.end(), [](double v) { return v >= 0.0 && v <= 2147483647.0 && v == std::floor(v); });
+    return std::all_of(x.begin(), x.end(),
+                       [](double v) { return v >= 0.0 && v <= 2147483647.0 && v == std::floor(v); });
 }
 
 // The ordinary sample of a family.
@@ -2391,7 +2392,9 @@ void addFamilyCases(Table& table) {
     };
     for (const FamilyParameters& fp : kFamilyParameters) {
         const auto make = [family = fp.family](int32_t n) { return familySample(family, n); };
-        for (int32_t n : {0, -1, 1, 5000, 5001}) addStatsCase(fp.family, fp.p, n, {"count", countSample(n, make), true});
+        for (int32_t n : {0, -1, 1, 5000, 5001}) {
+            addStatsCase(fp.family, fp.p, n, {"count", countSample(n, make), true});
+        }
         for (const SampleKind& kind : sampleKinds(make(20))) addStatsCase(fp.family, fp.p, 20, kind);
         for (const std::vector<double>& p : sweptParameters(fp.p)) {
             addStatsCase(fp.family, p, 20, {"sorted", make(20), true});
