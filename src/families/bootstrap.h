@@ -26,7 +26,9 @@ struct BootstrapSummary {
 // / (1 + S) over the S such replicates, T the statistics of the sample under
 // `params`; the standard error (divisor S - 1) and the 2.5 % and 97.5 %
 // percentiles (linear between order statistics) of every parameter over the
-// same replicates.  The replicates are spread over `threads` threads (0:
+// same replicates.  A count family has the one statistic, the chi-square of
+// gofStatsSorted, whose p-value is pvalues[0] (the others NaN); its refits
+// start from `params` (the binomial keeps its number of trials).  The replicates are spread over `threads` threads (0:
 // every core); the summary is the same bit for bit whatever their number.
 // An error inside a replicate makes it a failed one; a thread that cannot
 // have its working memory throws std::bad_alloc once all have ended.
