@@ -1,6 +1,8 @@
-// The twenty (family, method) pairs and their fits, and the family codes'
+// The (family, method) pairs and their fits, and the family codes'
 // laws.
 #include "families/family_table.h"
+
+#include "families/discrete_families.h"
 
 #include "fitting/beta_fits.h"
 #include "fitting/exp_uni_nor_fits.h"
@@ -9,6 +11,7 @@
 #include "fitting/johnson_sb_fits.h"
 #include "fitting/johnson_su_fits.h"
 #include "fitting/lognormal_fits.h"
+#include "fitting/spacing_fits.h"
 #include "fitting/triangular_fits.h"
 #include "fitting/weibull_fits.h"
 #include "siminput.h"
@@ -111,6 +114,23 @@ int32_t johnsonSUCvM(const int32_t* n, const double* x, double* p) {
         n, x, [&](int32_t N, const OwnedArray<double>& Val) { return FitJUCvM(N, Val, p[0], p[1], p[2], p[3]); });
 }
 
+int32_t gammaSpacing(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x,
+                    [&](int32_t N, const OwnedArray<double>& Val) { return FitGamMSP(N, Val, p[0], p[1], p[2]); });
+}
+int32_t weibullSpacing(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x,
+                    [&](int32_t N, const OwnedArray<double>& Val) { return FitWeiMSP(N, Val, p[0], p[1], p[2]); });
+}
+int32_t lognormalSpacing(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x,
+                    [&](int32_t N, const OwnedArray<double>& Val) { return FitLNMSP(N, Val, p[0], p[1], p[2]); });
+}
+int32_t betaSpacing(const int32_t* n, const double* x, double* p) {
+    return fitExport(
+        n, x, [&](int32_t N, const OwnedArray<double>& Val) { return FitBetMSP(N, Val, p[0], p[1], p[2], p[3]); });
+}
+
 }  // namespace
 
 const FitPair kFitPairs[kFitPairCount] = {
@@ -134,6 +154,14 @@ const FitPair kFitPairs[kFitPairCount] = {
     {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM_COOKE, "FitLNCvM1", 4, lognormalCvMCooke},
     {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_ML, "FitJUML", 5, johnsonSUML},
     {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_CVM, "FitJUCvM", 5, johnsonSUCvM},
+    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_SPACING, "FitGamMSP", 2, gammaSpacing},
+    {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_SPACING, "FitWeiMSP", 2, weibullSpacing},
+    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_SPACING, "FitLNMSP", 4, lognormalSpacing},
+    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, "FitBetMSP", 2, betaSpacing},
+    {SIMINPUT_FAMILY_POISSON, SIMINPUT_METHOD_ML, "FitPoisson", 1, poissonFit},
+    {SIMINPUT_FAMILY_GEOMETRIC, SIMINPUT_METHOD_ML, "FitGeometric", 1, geometricFit},
+    {SIMINPUT_FAMILY_NEG_BINOMIAL, SIMINPUT_METHOD_ML, "FitNegBinomial", 1, negBinomialFit},
+    {SIMINPUT_FAMILY_BINOMIAL, SIMINPUT_METHOD_ML, "FitBinomial", 1, binomialFit},
 };
 
 const FitPair* fitPair(int32_t family, int32_t method) {
@@ -146,7 +174,8 @@ const FitPair* fitPair(int32_t family, int32_t method) {
 const FamilyLaw* familyLaw(int32_t family) {
     static const FamilyLaw* const kLaws[] = {&kExponentialLaw, &kUniformLaw, &kNormalLaw,    &kGammaLaw,
                                              &kWeibullLaw,     &kTriangularLaw, &kBetaLaw, &kJohnsonSBLaw,
-                                             &kLognormalLaw,   &kJohnsonSULaw};
+                                             &kLognormalLaw,   &kJohnsonSULaw, &kPoissonLaw, &kGeometricLaw,
+                                             &kNegBinomialLaw, &kBinomialLaw};
     for (const FamilyLaw* law : kLaws) {
         if (law->code == family) return law;
     }
