@@ -283,6 +283,13 @@ const json& fitNamed(const json& document, const std::string& family, const std:
     return none;
 }
 
+// The family of the law a row is ranked as: its limit's where it heads to
+// one.
+std::string lawFamily(const json& fit) {
+    if (fit["limit"].is_object() && fit["limit"]["family"].is_string()) return fit["limit"]["family"];
+    return fit["family"];
+}
+
 TEST_F(ToolRun, DefaultRunFitsTheShippedSample) {
     ToolResult r = run("fit --boot 19");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -319,7 +326,7 @@ TEST_F(ToolRun, JsonCarriesTheBootstrapOfEveryRankedFit) {
     EXPECT_EQ(document["bootstrap"]["seed"], 4);
     for (const json& fit : document["fits"]) {
         const json& b = fit["bootstrap"];
-        if (!fit["ok"].get<bool>()) {
+        if (!fit["rank"].is_number()) {
             EXPECT_EQ(b["replicates"], 0) << fit["routine"];
             continue;
         }
@@ -331,8 +338,8 @@ TEST_F(ToolRun, JsonCarriesTheBootstrapOfEveryRankedFit) {
             EXPECT_GE(b[key].get<double>(), 0.1 - 1e-12);
             EXPECT_LE(b[key].get<double>(), 1.0);
         }
-        for (const auto& [name, value] : fit["parameters"].items()) {
-            const json& u = b["parameters"][name];
+        // The parameters of the law the row is ranked as (a limit's own).
+        for (const auto& [name, u] : b["parameters"].items()) {
             if (!u["lower"].is_number()) continue;
             EXPECT_LE(u["lower"].get<double>(), u["upper"].get<double>()) << fit["routine"] << " " << name;
         }
@@ -384,7 +391,7 @@ TEST_F(ToolRun, StandardInputIsReadWithADash) {
     ToolResult r = run("fit --csv --boot 0 - < '" + file("stdin.txt", values) + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("rank,family,method,routine,code,ok,reason", 0), 0u);
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 21);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 25);
 }
 
 TEST_F(ToolRun, JsonHoldsEveryFitOfEveryFamily) {
@@ -399,7 +406,8 @@ TEST_F(ToolRun, JsonHoldsEveryFitOfEveryFamily) {
         EXPECT_TRUE(fit["available"].get<bool>()) << fit["routine"];
         EXPECT_FALSE(fit["reason"].get<std::string>().empty());
         EXPECT_TRUE(fit["parameters"].is_object());
-        if (fit["ok"].get<bool>()) {
+        const bool unbounded = fit["limit"].is_object() && fit["limit"]["code"] == SIMINPUT_LIMIT_UNBOUNDED;
+        if (fit["ok"].get<bool>() && !unbounded) {
             EXPECT_TRUE(fit["rank"].is_number());
             EXPECT_TRUE(fit["aic"].is_number()) << fit["routine"];
             EXPECT_TRUE(fit["ks"]["p_value"].is_number()) << fit["routine"];
@@ -408,11 +416,11 @@ TEST_F(ToolRun, JsonHoldsEveryFitOfEveryFamily) {
         }
     }
     EXPECT_EQ(seen, families);
-    EXPECT_EQ(routines.size(), 20u);
-    for (const char* routine : {"FitExpML", "FitExpCvM", "FitUniCvM", "MeanStDevMM", "FitNorCvM", "FitGamML",
-                                "FitGamCvM", "FitWeiML", "FitWeiCvM", "FitTriML", "FitTriCvM", "FitBetML",
-                                "FitBetCvM", "FitJBML", "FitJBCvM", "FitLNML", "FitLNCvM", "FitLNCvM1", "FitJUML",
-                                "FitJUCvM"}) {
+    EXPECT_EQ(routines.size(), 24u);
+    for (const char* routine : {"FitExpML",  "FitExpCvM", "FitUniCvM", "MeanStDevMM", "FitNorCvM", "FitGamML",
+                                "FitGamCvM", "FitGamMSP", "FitWeiML",  "FitWeiCvM",   "FitWeiMSP", "FitTriML",
+                                "FitTriCvM", "FitBetML",  "FitBetCvM", "FitBetMSP",   "FitJBML",   "FitJBCvM",
+                                "FitLNML",   "FitLNCvM",  "FitLNCvM1", "FitLNMSP",    "FitJUML",   "FitJUCvM"}) {
         EXPECT_EQ(routines.count(routine), 1u) << routine;
     }
     // Parameter names in each family's own parametrisation.
@@ -465,6 +473,12 @@ TEST_F(ToolRun, BetaLikelihoodCountsTheRange) {
             const double y = (value - minimum) / range;
             sum += (a - 1.0) * std::log(y) + (b - 1.0) * std::log1p(-y);
         }
+        // A fit heading to a limit is measured as that law; its own
+        // likelihood stays beside the limit.
+        if (fit["limit"].is_object() && fit["limit"]["family"].is_string()) {
+            EXPECT_NEAR(fit["limit"]["fit_log_likelihood"].get<double>(), sum, 1e-10 * std::fabs(sum)) << method;
+            continue;
+        }
         EXPECT_NEAR(fit["log_likelihood"].get<double>(), sum, 1e-10 * std::fabs(sum)) << method;
         EXPECT_NEAR(fit["aic"].get<double>(), 8.0 - 2.0 * sum, 1e-10 * std::fabs(sum)) << method;
     }
@@ -485,8 +499,8 @@ TEST_F(ToolRun, CsvHasOneRowPerFitWithEqualColumns) {
         }
         columns.push_back(count);
     }
-    ASSERT_EQ(columns.size(), 21u);
-    for (std::size_t c : columns) EXPECT_EQ(c, 38u);
+    ASSERT_EQ(columns.size(), 25u);
+    for (std::size_t c : columns) EXPECT_EQ(c, 46u);
     EXPECT_EQ(r.out.find("\n1,"), r.out.find('\n')) << "the first data row is rank 1";
 }
 
@@ -751,11 +765,132 @@ TEST_F(ToolRun, LargeSamplesRankTheirOwnFamilyNearTheTop) {
         json document = fitJson("'" + file("large.txt", drawn.out) + "'");
         std::vector<std::string> top;
         for (const json& fit : document["fits"]) {
-            if (top.size() < 3 && fit["ok"].get<bool>()) top.push_back(fit["family"].get<std::string>());
+            if (top.size() < 3 && fit["rank"].is_number()) top.push_back(lawFamily(fit));
         }
         EXPECT_NE(std::find(top.begin(), top.end(), c.family), top.end())
             << c.generator << ": top three are " << top[0] << ", " << top[1] << ", " << top[2];
     }
 }
 
+// Real public samples at the edges of the location families (data/, each
+// with its source): the likelihood and spacing fits heading to a limiting
+// law are flagged with it and ranked as that law, with its own likelihood
+// fit's measures; those on an unbounded likelihood are not ranked; every
+// other judged fit is interior; the table says so in words.
+TEST_F(ToolRun, RealSamplesAtTheEdgesAreFlaggedExactly) {
+    struct Case {
+        std::string file;
+        // "family method" -> FitLimit's code, for every judged fit that is
+        // not interior.
+        std::map<std::string, int> edges;
+        std::vector<std::string> phrases;  // in the table
+    };
+    const int normal = SIMINPUT_FAMILY_NORMAL, gamma = SIMINPUT_FAMILY_GAMMA,
+              lognormal = SIMINPUT_FAMILY_LOGNORMAL, sev = SIMINPUT_FAMILY_SEV, unbounded = SIMINPUT_LIMIT_UNBOUNDED;
+    const std::vector<Case> cases{
+        // Left skew: the shifted laws head to the normal, the Weibull to
+        // the smallest extreme value.
+        {"statecrime_white_percent.txt",
+         {{"gamma ML", normal},
+          {"gamma MSP", normal},
+          {"lognormal ML", normal},
+          {"lognormal MSP", normal},
+          {"Weibull ML", sev},
+          {"Weibull MSP", sev}},
+         {"gamma ML → normal", "Weibull ML → smallest extreme value", "the gamma ML fit stopped at"}},
+        // A long right tail: beta toward the gamma, Johnson SB and SU
+        // toward the lognormal.
+        {"statecrime_violent_rate.txt",
+         {{"beta ML", gamma}, {"beta MSP", gamma}, {"Johnson SB ML", lognormal}, {"Johnson SU ML", lognormal}},
+         {"beta ML → gamma", "Johnson SB ML → lognormal"}},
+        // Nine zeros at the minimum: gamma, Weibull and beta unbounded there
+        // (the spacing fits too, a tie counting its density); the
+        // lognormal, with no such edge, heads to the normal.
+        {"theoph_concentration.txt",
+         {{"gamma ML", unbounded},
+          {"gamma MSP", unbounded},
+          {"Weibull ML", unbounded},
+          {"Weibull MSP", unbounded},
+          {"beta ML", unbounded},
+          {"lognormal ML", normal},
+          {"lognormal MSP", normal},
+          {"Johnson SU ML", normal}},
+         {"unbounded: location at the minimum", "not ranked (failed, or a likelihood without a maximum)"}},
+        // Five distinct values: flagged as discrete before fitting.
+        {"nist_smls02_responses.txt",
+         {{"gamma MSP", normal}, {"Johnson SU ML", normal}, {"Weibull MSP", unbounded}},
+         {"gamma MSP → normal"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = std::string(SIMINPUT_SOURCE_DIR) + "/data/" + c.file;
+        json document = fitJson("'" + path + "'");
+        // The measures of each fit's own likelihood fit, for the limits.
+        std::map<std::string, const json*> own;
+        for (const json& fit : document["fits"]) {
+            if (fit["method"] == "ML") own[fit["family"].get<std::string>()] = &fit;
+        }
+        std::map<std::string, int> edges;
+        for (const json& fit : document["fits"]) {
+            const std::string label = fit["family"].get<std::string>() + " " + fit["method"].get<std::string>();
+            const json& limit = fit["limit"];
+            const bool judged = (fit["method"] == "ML" || fit["method"] == "MSP") && fit["ok"].get<bool>() &&
+                                std::set<std::string>{"gamma", "Weibull", "beta", "Johnson SB", "lognormal",
+                                                      "Johnson SU"}
+                                    .count(fit["family"].get<std::string>());
+            ASSERT_EQ(limit.is_object(), judged) << label;
+            if (!judged) continue;
+            const int code = limit["code"].get<int>();
+            if (code != 0) edges[label] = code;
+            if (code == unbounded) {
+                EXPECT_TRUE(fit["rank"].is_null()) << label;
+                EXPECT_EQ(limit["text"], "unbounded: location at the minimum") << label;
+                continue;
+            }
+            ASSERT_TRUE(fit["rank"].is_number()) << label;
+            if (code == 0) {
+                EXPECT_TRUE(limit["family"].is_null()) << label;
+                continue;
+            }
+            // Ranked as the limit: its parameters and its own measures.
+            const json& parameters = limit["parameters"];
+            ASSERT_EQ(limit["text"], "→ " + limit["family"].get<std::string>()) << label;
+            EXPECT_NEAR(fit["aic"].get<double>(), 2.0 * double(parameters.size()) - 2.0 * fit["log_likelihood"].get<double>(),
+                        1e-9 * std::fabs(fit["aic"].get<double>()))
+                << label;
+            EXPECT_GE(fit["log_likelihood"].get<double>(), limit["fit_log_likelihood"].get<double>() - 1.353) << label;
+            if (code == sev) {
+                ASSERT_EQ(parameters.size(), 2u);
+                double location = 0.0, scale = 0.0;
+                const std::vector<double> values = siminput::tool::readValuesFrom(path);
+                const int32_t n = int32_t(values.size());
+                ASSERT_GE(FitSevML(&n, values.data(), &location, &scale), 0);
+                EXPECT_NEAR(parameters["location"].get<double>(), location, 1e-9 * std::fabs(location)) << label;
+                EXPECT_NEAR(parameters["scale"].get<double>(), scale, 1e-9 * scale) << label;
+                continue;
+            }
+            // The limit law is a family of the table: the row carries that
+            // family's own likelihood fit's measures.
+            const std::string family = limit["family"];
+            ASSERT_TRUE(own.count(family)) << label;
+            const json& reference = *own.at(family);
+            if (reference["limit"].is_object() && reference["limit"]["code"] != 0) continue;
+            EXPECT_NEAR(fit["log_likelihood"].get<double>(), reference["log_likelihood"].get<double>(),
+                        1e-6 * std::fabs(reference["log_likelihood"].get<double>()))
+                << label << " against " << family << " ML";
+            EXPECT_NEAR(fit["ks"]["statistic"].get<double>(), reference["ks"]["statistic"].get<double>(), 1e-6)
+                << label;
+        }
+        EXPECT_EQ(edges, c.edges);
+
+        ToolResult table = run("fit --boot 0 '" + path + "'");
+        ASSERT_EQ(table.status, 0) << table.err;
+        for (const std::string& phrase : c.phrases) EXPECT_NE(table.out.find(phrase), std::string::npos) << phrase;
+        // No unranked fit is recommended.
+        const std::string recommendation = table.out.substr(table.out.find("\nRecommendation"));
+        EXPECT_EQ(recommendation.find("unbounded"), std::string::npos);
+    }
+}
+
 }  // namespace
+
