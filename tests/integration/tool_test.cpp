@@ -894,3 +894,37 @@ TEST_F(ToolRun, RealSamplesAtTheEdgesAreFlaggedExactly) {
 
 }  // namespace
 
+
+namespace {
+
+// A fit heading to the smallest-extreme-value law (which the library's
+// bootstrap does not take) is bootstrapped by the tool on the same terms:
+// p-values on the grid (1 + k)/(1 + S), intervals around the estimate, the
+// same answer for the same seed.
+TEST_F(ToolRun, SmallestExtremeValueLimitIsBootstrapped) {
+    const std::string path = std::string(SIMINPUT_SOURCE_DIR) + "/data/statecrime_white_percent.txt";
+    const std::string arguments = "fit --json --boot 19 --seed 3 '" + path + "'";
+    ToolResult r = run(arguments);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json fit = fitNamed(json::parse(r.out), "Weibull", "ML");
+    ASSERT_EQ(fit["limit"]["code"], SIMINPUT_FAMILY_SEV);
+    const json& b = fit["bootstrap"];
+    ASSERT_GT(b["replicates"].get<int>(), 15);
+    const double S = b["replicates"].get<double>();
+    for (const char* key : {"ks_p_value", "anderson_darling_p_value", "cramer_von_mises_p_value"}) {
+        const double k = b[key].get<double>() * (1.0 + S) - 1.0;
+        EXPECT_NEAR(k, std::round(k), 1e-9) << key;
+        EXPECT_GE(k, -1e-9) << key;
+        EXPECT_LE(k, S + 1e-9) << key;
+    }
+    for (const char* name : {"location", "scale"}) {
+        const json& u = b["parameters"][name];
+        const double estimate = fit["limit"]["parameters"][name].get<double>();
+        EXPECT_GT(u["se"].get<double>(), 0.0) << name;
+        EXPECT_LT(u["lower"].get<double>(), estimate) << name;
+        EXPECT_GT(u["upper"].get<double>(), estimate) << name;
+    }
+    EXPECT_EQ(run(arguments).out, r.out);
+}
+
+}  // namespace

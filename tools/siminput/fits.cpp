@@ -234,6 +234,72 @@ int32_t bootstrapReplicates(const Fit& fit, std::size_t n, int32_t requested) {
     return std::min<int32_t>(requested, n <= 500 ? 49 : 19);
 }
 
+namespace {
+
+// The value at probability q of sorted values, linear between order
+// statistics (the library bootstrap's percentiles).
+double percentile(const std::vector<double>& sorted, double q) {
+    const double h = double(sorted.size() - 1) * q;
+    const std::size_t below = std::size_t(h);
+    if (below + 1 >= sorted.size()) return sorted[below];
+    return sorted[below] + (h - double(below)) * (sorted[below + 1] - sorted[below]);
+}
+
+// The parametric bootstrap of a smallest-extreme-value law, which the
+// library's bootstrap does not take, on its terms: replicate r draws n unit
+// exponentials y on substream r of `seed` (one stream jumped from replicate
+// to replicate), takes location + scale ln y, refits by FitSevML and measures
+// the statistics under its refit.
+void sevBootstrap(FitOutcome& outcome, const std::vector<double>& sorted, int32_t seed) {
+    Bootstrap& b = outcome.bootstrap;
+    const double* p = outcome.lawParameters().data();
+    const int32_t n = int32_t(sorted.size());
+    const int32_t first = 0, one = 1;
+    const int32_t stream = StreamNew(&seed, &first);
+    if (stream < 1) return;
+    double observed[3];
+    if (!statisticsOf(*outcome.law().family, p, sorted, observed)) {
+        StreamFree(&stream);
+        return;
+    }
+    std::vector<double> x(sorted.size());
+    std::array<int32_t, 3> atLeast{};
+    std::vector<std::vector<double>> refits(2);
+    for (int32_t r = 0; r < b.requested; ++r) {
+        if (r > 0) StreamJump(&stream, &one);
+        if (DrawDist(&stream, &kExponentialCode, kUnitExponential, &n, x.data()) != n) continue;
+        for (double& value : x) value = p[0] + p[1] * std::log(value);
+        std::sort(x.begin(), x.end());
+        double refit[2], stats[3];
+        if (FitSevML(&n, x.data(), &refit[0], &refit[1]) < 0) continue;
+        if (!statisticsOf(*outcome.law().family, refit, x, stats)) continue;
+        for (int k = 0; k < 3; ++k) atLeast[std::size_t(k)] += stats[k] >= observed[k];
+        refits[0].push_back(refit[0]);
+        refits[1].push_back(refit[1]);
+    }
+    StreamFree(&stream);
+    const std::size_t S = refits[0].size();
+    b.replicates = int32_t(S);
+    if (S == 0) return;
+    for (std::size_t k = 0; k < 3; ++k) b.pValues[k] = (1.0 + atLeast[k]) / (1.0 + double(S));
+    for (std::size_t j = 0; j < 2; ++j) {
+        std::vector<double>& values = refits[j];
+        if (S > 1) {
+            double sum = 0.0;
+            for (double v : values) sum += v;
+            const double mean = sum / double(S);
+            double squares = 0.0;
+            for (double v : values) squares += (v - mean) * (v - mean);
+            b.se[j] = std::sqrt(squares / double(S - 1));
+        }
+        std::sort(values.begin(), values.end());
+        b.lower[j] = percentile(values, 0.025);
+        b.upper[j] = percentile(values, 0.975);
+    }
+}
+
+}  // namespace
+
 void runBootstrap(FitOutcome& outcome, const std::vector<double>& sorted, int32_t requested, int32_t seed) {
     Bootstrap& b = outcome.bootstrap;
     const Fit& law = outcome.law();
@@ -242,8 +308,11 @@ void runBootstrap(FitOutcome& outcome, const std::vector<double>& sorted, int32_
     b.se.assign(count, kNaN);
     b.lower.assign(count, kNaN);
     b.upper.assign(count, kNaN);
-    if (law.family->code == SIMINPUT_FAMILY_SEV) return;
     b.requested = bootstrapReplicates(law, sorted.size(), requested);
+    if (law.family->code == SIMINPUT_FAMILY_SEV) {
+        sevBootstrap(outcome, sorted, seed);
+        return;
+    }
     double pValues[3], se[SIMINPUT_MAX_PARAMS], lower[SIMINPUT_MAX_PARAMS], upper[SIMINPUT_MAX_PARAMS];
     const int32_t n = int32_t(sorted.size());
     const int32_t threads = 0;

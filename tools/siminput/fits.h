@@ -112,8 +112,9 @@ int32_t bootstrapReplicates(const Fit& fit, std::size_t n, int32_t requested);
 
 // Runs the parametric bootstrap of a successful fit with its measures
 // (outcome.bootstrap), on every core, streams from `seed`: of the limiting
-// law by its own maximum-likelihood fit where there is one (none for the
-// smallest extreme value, which the library's bootstrap does not take).
+// law by its own maximum-likelihood fit where there is one (the smallest
+// extreme value, which the library's bootstrap does not take, by the tool on
+// the same terms).
 void runBootstrap(FitOutcome& outcome, const std::vector<double>& sorted, int32_t requested, int32_t seed);
 
 // Runs every fit; progress(i, count, fit) is called before fit i starts.

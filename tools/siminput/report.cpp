@@ -256,22 +256,15 @@ std::string footnote(const Ranking& ranking) {
         text = "p-values and standard errors from a parametric bootstrap of " + std::to_string(replicates) +
                " replicates per fit: samples drawn from the fitted law, the parameters re-estimated by the same "
                "method on each, the statistics recomputed with them.";
-        bool approximate = false;
         for (std::size_t r = 0; r < ranking.ranked; ++r) {
             const FitOutcome& o = *ranking.order[r];
-            if (o.bootstrap.requested == 0) {
-                approximate = true;
-            } else if (o.bootstrap.requested < replicates) {
+            if (o.bootstrap.requested < replicates) {
                 text += std::string(reduced ? "," : " Fewer replicates where a refit is slow:") + " " +
                         o.label() + " " + std::to_string(o.bootstrap.requested);
                 reduced = true;
             }
         }
         if (reduced) text += ".";
-        if (approximate) {
-            text += " The smallest-extreme-value law has no bootstrap here: its p-values are approximate (too "
-                    "large).";
-        }
     } else {
         text = "p-values are approximate (--boot 0): they come from the null distributions for a fully specified "
                "law, and the parameters were estimated from the same data, which makes them too large.";
