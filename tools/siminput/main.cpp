@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
                     "With --discrete: the binomial's N (default: the largest count)");
     fit->add_option("--boot", fitOptions.boot,
                     "Parametric bootstrap replicates for the p-values and the parameters' standard errors and "
-                    "intervals (default 999); 0 prints the approximate p-values of a fully specified law instead")
+                    "intervals (default 999); 0 prints the approximate p-values of a fully specified law instead. "
+                    "With --discrete: the replicates of the chi-square statistic's p-value (0: none)")
         ->check(CLI::Range(0, 100000))
         ->type_name("B");
     fit->add_option("--seed", fitOptions.seed, "Seed of the bootstrap's streams (default 1)")->type_name("SEED");
@@ -99,8 +100,11 @@ int main(int argc, char** argv) {
     }
 
     try {
-        if (fit->parsed() && discreteOptions.discrete)
+        if (fit->parsed() && discreteOptions.discrete) {
+            discreteOptions.boot = fitOptions.boot;
+            discreteOptions.seed = fitOptions.seed;
             return runDiscreteFitCommand(fitOptions.file, discreteOptions, fitOptions.json, fitOptions.plot);
+        }
         if (fit->parsed()) return runFitCommand(fitOptions);
         if (arrivals->parsed()) return runArrivalsCommand(arrivalsOptions);
         if (sample->parsed()) return runSampleCommand(list, sample->remaining(), countText);

@@ -314,7 +314,7 @@ void writeTable(std::ostream& out, const SampleSummary& sample, const Ranking& r
         right.insert(right.begin() + 2, {false, false, true});
     }
     std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> details;
+    std::vector<std::string> details, stops;
     for (std::size_t r = 0; r < ranking.order.size(); ++r) {
         const FitOutcome& o = *ranking.order[r];
         std::vector<std::string> row{r < ranking.ranked ? std::to_string(r + 1) : "-", o.label(),
@@ -349,8 +349,10 @@ void writeTable(std::ostream& out, const SampleSummary& sample, const Ranking& r
             if (wide) {
                 row[2] += "; " + stopped;
             } else {
-                details.back() += "; " + stopped;
+                stops.push_back(stopped);
             }
+        } else {
+            stops.emplace_back();
         }
         rows.push_back(row);
     }
@@ -373,6 +375,7 @@ void writeTable(std::ostream& out, const SampleSummary& sample, const Ranking& r
         if (r == ranking.ranked && r > 0) out << "  not ranked (failed, or a likelihood without a maximum):\n";
         writeRow(rows[r]);
         if (!wide) out << wrapped(details[r], 6, 100);
+        if (!wide && !stops[r].empty()) out << wrapped(stops[r], 6, 100);
     }
     out << "\n" << recommendation(ranking, key) << "\n";
     out << "\nNote: " << footnote(ranking) << "\n";
