@@ -113,6 +113,9 @@ bool bootstrapped(const FitOutcome& outcome) { return outcome.bootstrap.replicat
 // The p-value the report shows for statistic k (KS, A^2, W^2): the
 // bootstrap's when it ran, else the approximate one (none for W^2).
 double shownPValue(const FitOutcome& outcome, int k) {
+    // A likelihood without a maximum: the statistics at an arbitrary point
+    // test nothing.
+    if (outcome.limit.unbounded()) return std::numeric_limits<double>::quiet_NaN();
     if (bootstrapped(outcome)) return outcome.bootstrap.pValues[std::size_t(k)];
     if (k == 0) return outcome.ksPValue;
     if (k == 1) return outcome.adPValue;
