@@ -928,3 +928,61 @@ TEST_F(ToolRun, SmallestExtremeValueLimitIsBootstrapped) {
 }
 
 }  // namespace
+
+namespace {
+
+// fit --discrete with the bootstrap: each law's chi-square p-value is the
+// library bootstrap's for that law, its parameters (the binomial's N
+// included), the counts and the seed; overdispersed counts leave the Poisson
+// law no replicate as extreme; --boot 0 runs none and says so.
+TEST_F(ToolRun, DiscreteFitsCarryTheBootstrapPValueOfTheirChiSquare) {
+    const std::string path = std::string(SIMINPUT_SOURCE_DIR) + "/data/defects_per_batch_generated.txt";
+    ToolResult r = run("fit --discrete --json --boot 49 --seed 2 '" + path + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json document = json::parse(r.out);
+    EXPECT_EQ(document["bootstrap"]["replicates"], 49);
+    const std::vector<double> values = siminput::tool::readValuesFrom(path);
+    const int32_t n = int32_t(values.size()), method = SIMINPUT_METHOD_ML, replicates = 49, seed = 2,
+                  threads = 1;
+    std::map<std::string, double> pValues;
+    for (const json& fit : document["fits"]) {
+        const std::string name = fit["family"];
+        if (fit["code"].get<int>() < 0) continue;
+        const json& b = fit["bootstrap"];
+        ASSERT_TRUE(b["pValue"].is_number()) << name;
+        const double S = b["replicates"].get<double>();
+        ASSERT_GT(S, 40.0) << name;
+        std::vector<double> params = fit["parameters"].get<std::vector<double>>();
+        const int32_t family = name == "Poisson"             ? SIMINPUT_FAMILY_POISSON
+                               : name == "geometric"         ? SIMINPUT_FAMILY_GEOMETRIC
+                               : name == "negative binomial" ? SIMINPUT_FAMILY_NEG_BINOMIAL
+                                                             : SIMINPUT_FAMILY_BINOMIAL;
+        params.resize(SIMINPUT_MAX_PARAMS);
+        double p[3], se[SIMINPUT_MAX_PARAMS], lower[SIMINPUT_MAX_PARAMS], upper[SIMINPUT_MAX_PARAMS];
+        ASSERT_EQ(GofBootstrap(&family, &method, &n, values.data(), params.data(), &replicates, &seed, &threads, p,
+                               se, lower, upper),
+                  int32_t(S))
+            << name;
+        EXPECT_EQ(b["pValue"].get<double>(), p[0]) << name;
+        pValues[name] = p[0];
+    }
+    ASSERT_EQ(pValues.size(), 4u);
+    EXPECT_DOUBLE_EQ(pValues["Poisson"], 1.0 / 50.0) << "the chi-square of 96 on 8 degrees";
+    EXPECT_GT(pValues["negative binomial"], 0.01) << "the law the counts were drawn from";
+
+    ToolResult table = run("fit --discrete --boot 19 '" + path + "'");
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("boot p"), std::string::npos);
+    EXPECT_NE(table.out.find("(19 replicates, seed 1)"), std::string::npos);
+    std::istringstream lines(table.out.substr(0, table.out.find("\nRanked by")));
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 100u) << line;
+
+    ToolResult none = run("fit --discrete --json --boot 0 '" + path + "'");
+    ASSERT_EQ(none.status, 0) << none.err;
+    for (const json& fit : json::parse(none.out)["fits"]) {
+        if (fit["code"].get<int>() < 0) continue;
+        EXPECT_TRUE(fit["bootstrap"]["pValue"].is_null()) << fit["family"];
+    }
+}
+
+}  // namespace
