@@ -283,6 +283,22 @@ const json& fitNamed(const json& document, const std::string& family, const std:
     return none;
 }
 
+// The cells of a CSV row (a quoted cell may hold commas).
+std::vector<std::string> splitCsv(const std::string& row) {
+    std::vector<std::string> cells(1);
+    bool quoted = false;
+    for (char c : row) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            cells.emplace_back();
+        } else {
+            cells.back() += c;
+        }
+    }
+    return cells;
+}
+
 // The family of the law a row is ranked as: its limit's where it heads to
 // one.
 std::string lawFamily(const json& fit) {
@@ -882,6 +898,26 @@ TEST_F(ToolRun, RealSamplesAtTheEdgesAreFlaggedExactly) {
                 << label;
         }
         EXPECT_EQ(edges, c.edges);
+
+        // CSV carries the same judgements, with the limit's family.
+        ToolResult csv = run("fit --csv --boot 0 '" + path + "'");
+        ASSERT_EQ(csv.status, 0) << csv.err;
+        std::istringstream rows(csv.out);
+        std::string row;
+        std::getline(rows, row);
+        std::vector<std::string> header = splitCsv(row);
+        const std::size_t codeColumn = std::find(header.begin(), header.end(), "limit_code") - header.begin();
+        ASSERT_LT(codeColumn + 1, header.size());
+        std::map<std::string, int> csvEdges;
+        while (std::getline(rows, row)) {
+            const std::vector<std::string> cells = splitCsv(row);
+            ASSERT_EQ(cells.size(), header.size()) << row;
+            if (cells[codeColumn].empty() || cells[codeColumn] == "0") continue;
+            const int code = std::stoi(cells[codeColumn]);
+            csvEdges[cells[1] + " " + cells[2]] = code;
+            EXPECT_EQ(cells[codeColumn + 1].empty(), code == unbounded) << row;
+        }
+        EXPECT_EQ(csvEdges, c.edges);
 
         ToolResult table = run("fit --boot 0 '" + path + "'");
         ASSERT_EQ(table.status, 0) << table.err;

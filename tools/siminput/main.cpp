@@ -54,7 +54,9 @@ int main(int argc, char** argv) {
         "Output: for each fit the parameters (in the library's parametrisation: the normal takes the variance, "
         "the Weibull a rate) with their bootstrap standard errors and 95% intervals, the result code, the "
         "log-likelihood, AIC, the Kolmogorov-Smirnov D, Anderson-Darling A2 and Cramer-von Mises W2 with their "
-        "bootstrap p-values (the parameters re-estimated on every replicate).");
+        "bootstrap p-values (the parameters re-estimated on every replicate). A likelihood or spacing (MSP) fit "
+        "heading to a limit of its family is marked '→ LAW' and ranked as that law with its own parameters; one "
+        "whose likelihood is unbounded (a shape below 1 on the smallest value) is marked and not ranked.");
 
     std::string countText = "10";
     bool list = false;
