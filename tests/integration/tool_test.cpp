@@ -422,8 +422,11 @@ TEST_F(ToolRun, JsonHoldsEveryFitOfEveryFamily) {
         EXPECT_TRUE(fit["available"].get<bool>()) << fit["routine"];
         EXPECT_FALSE(fit["reason"].get<std::string>().empty());
         EXPECT_TRUE(fit["parameters"].is_object());
+        // Ranked: a success with a maximum, or a fit (failed or not)
+        // heading to a limiting law, ranked as that law.
         const bool unbounded = fit["limit"].is_object() && fit["limit"]["code"] == SIMINPUT_LIMIT_UNBOUNDED;
-        if (fit["ok"].get<bool>() && !unbounded) {
+        const bool limit = fit["limit"].is_object() && fit["limit"]["family"].is_string();
+        if ((fit["ok"].get<bool>() && !unbounded) || limit) {
             EXPECT_TRUE(fit["rank"].is_number());
             EXPECT_TRUE(fit["aic"].is_number()) << fit["routine"];
             EXPECT_TRUE(fit["ks"]["p_value"].is_number()) << fit["routine"];
@@ -820,7 +823,8 @@ TEST_F(ToolRun, RealSamplesAtTheEdgesAreFlaggedExactly) {
          {{"beta ML", gamma}, {"beta MSP", gamma}, {"Johnson SB ML", lognormal}, {"Johnson SU ML", lognormal}},
          {"beta ML → gamma", "Johnson SB ML → lognormal"}},
         // Nine zeros at the minimum: gamma, Weibull and beta unbounded there
-        // (the spacing fits too, a tie counting its density); the
+        // (the spacing fits too, a tie counting its density, the beta's
+        // failing on its way); the
         // lognormal, with no such edge, heads to the normal.
         {"theoph_concentration.txt",
          {{"gamma ML", unbounded},
@@ -828,10 +832,17 @@ TEST_F(ToolRun, RealSamplesAtTheEdgesAreFlaggedExactly) {
           {"Weibull ML", unbounded},
           {"Weibull MSP", unbounded},
           {"beta ML", unbounded},
+          {"beta MSP", unbounded},
           {"lognormal ML", normal},
           {"lognormal MSP", normal},
           {"Johnson SU ML", normal}},
          {"unbounded: location at the minimum", "not ranked (failed, or a likelihood without a maximum)"}},
+        // The shipped sample: the beta toward the gamma; the Johnson SU
+        // likelihood fit fails (-5) on its way to the lognormal and is
+        // ranked as the lognormal.
+        {"service_times.txt",
+         {{"beta ML", gamma}, {"beta MSP", gamma}, {"Johnson SU ML", lognormal}},
+         {"Johnson SU ML → lognormal", "(ended outside the domain or NaN, -5)"}},
         // Five distinct values: flagged as discrete before fitting.
         {"nist_smls02_responses.txt",
          {{"gamma MSP", normal}, {"Johnson SU ML", normal}, {"Weibull MSP", unbounded}},
@@ -850,12 +861,20 @@ TEST_F(ToolRun, RealSamplesAtTheEdgesAreFlaggedExactly) {
         for (const json& fit : document["fits"]) {
             const std::string label = fit["family"].get<std::string>() + " " + fit["method"].get<std::string>();
             const json& limit = fit["limit"];
-            const bool judged = (fit["method"] == "ML" || fit["method"] == "MSP") && fit["ok"].get<bool>() &&
-                                std::set<std::string>{"gamma", "Weibull", "beta", "Johnson SB", "lognormal",
-                                                      "Johnson SU"}
-                                    .count(fit["family"].get<std::string>());
-            ASSERT_EQ(limit.is_object(), judged) << label;
-            if (!judged) continue;
+            // Judged: the likelihood and spacing fits of the location
+            // families, every success and every failure that wrote a point.
+            const bool location = (fit["method"] == "ML" || fit["method"] == "MSP") &&
+                                  std::set<std::string>{"gamma", "Weibull", "beta", "Johnson SB", "lognormal",
+                                                        "Johnson SU"}
+                                      .count(fit["family"].get<std::string>());
+            if (!location) {
+                EXPECT_TRUE(limit.is_null()) << label;
+                continue;
+            }
+            if (fit["ok"].get<bool>()) {
+                ASSERT_TRUE(limit.is_object()) << label;
+            }
+            if (!limit.is_object()) continue;
             const int code = limit["code"].get<int>();
             if (code != 0) edges[label] = code;
             if (code == unbounded) {
@@ -863,11 +882,12 @@ TEST_F(ToolRun, RealSamplesAtTheEdgesAreFlaggedExactly) {
                 EXPECT_EQ(limit["text"], "unbounded: location at the minimum") << label;
                 continue;
             }
-            ASSERT_TRUE(fit["rank"].is_number()) << label;
             if (code == 0) {
                 EXPECT_TRUE(limit["family"].is_null()) << label;
+                EXPECT_EQ(fit["rank"].is_number(), fit["ok"].get<bool>()) << label;
                 continue;
             }
+            ASSERT_TRUE(fit["rank"].is_number()) << label;
             // Ranked as the limit: its parameters and its own measures.
             const json& parameters = limit["parameters"];
             ASSERT_EQ(limit["text"], "→ " + limit["family"].get<std::string>()) << label;

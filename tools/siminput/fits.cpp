@@ -182,7 +182,7 @@ void measure(FitOutcome& outcome, const std::vector<double>& sorted) {
     }
 }
 
-// FitLimit's judgement of a successful fit; a limiting law takes its
+// FitLimit's judgement of a fit's point; a limiting law takes its
 // parameters (as many as its family has).
 void judgeLimit(FitOutcome& outcome, const std::vector<double>& sorted) {
     const int32_t n = int32_t(sorted.size());
@@ -220,7 +220,9 @@ FitOutcome runFit(const Fit& fit, const std::vector<double>& sorted) {
         if (!std::isfinite(value)) return outcome;
     }
     outcome.ownLogLikelihood = logLikelihoodOf(*fit.family, outcome.parameters.data(), sorted);
-    if (outcome.success() && judgedByLimit(fit)) judgeLimit(outcome, sorted);
+    // A fit that ran off toward an edge may end on a failure code with its
+    // last point written: judged too.
+    if (judgedByLimit(fit)) judgeLimit(outcome, sorted);
     measure(outcome, sorted);
     return outcome;
 }

@@ -48,7 +48,8 @@ struct Bootstrap {
 };
 
 // Where a likelihood or spacing fit of a location family stands in its
-// family (the library's FitLimit): inside it, heading to a limiting law of
+// family (the library's FitLimit), judged wherever the fit wrote a point
+// (a fit that fails on its way to an edge included): inside it, heading to a limiting law of
 // the family (normal, gamma, lognormal, smallest extreme value), or on a
 // likelihood without a maximum (location at the first value with a shape
 // below 1).  Other fits are not judged.
@@ -88,8 +89,9 @@ struct FitOutcome {
     Bootstrap bootstrap;
 
     bool success() const { return code >= 0; }
-    // Ranked: a success whose likelihood has a maximum.
-    bool ranked() const { return success() && !limit.unbounded(); }
+    // Ranked: a success whose likelihood has a maximum, or a fit (failed or
+    // not) heading to a limiting law, ranked as that law.
+    bool ranked() const { return (success() && !limit.unbounded()) || limit.fit != nullptr; }
     // The law the row stands for: the limit's where there is one.
     const Fit& law() const { return limit.fit != nullptr ? *limit.fit : *fit; }
     const std::vector<double>& lawParameters() const {

@@ -67,9 +67,9 @@ std::string lawDescription(const FitOutcome& outcome) {
 
 std::string resultText(const FitOutcome& outcome) {
     const std::string code = " (" + std::to_string(outcome.code) + ")";
-    if (!outcome.success()) return outcome.reason() + code;
     const std::string limit = outcome.limit.text();
-    return (limit.empty() ? std::string("ok") : limit) + code;
+    if (!limit.empty()) return limit + code;
+    return (outcome.success() ? std::string("ok") : outcome.reason()) + code;
 }
 
 // Display width of UTF-8 text: one column per code point.
@@ -339,7 +339,7 @@ void writeTable(std::ostream& out, const SampleSummary& sample, const Ranking& r
             row.insert(row.begin() + 2, {parameters, resultText(o), formatNumber(o.logLikelihood, 7)});
         } else {
             std::string detail = nameTuple(names) + " = " + parameters;
-            if (!o.success() || o.limit.unbounded()) detail += "; " + resultText(o);
+            if (!o.ranked()) detail += "; " + resultText(o);
             details.push_back(detail);
         }
         if (o.limit.fit != nullptr) {
@@ -349,6 +349,7 @@ void writeTable(std::ostream& out, const SampleSummary& sample, const Ranking& r
             for (std::size_t i = 0; i < o.parameters.size(); ++i) {
                 stopped += (i > 0 ? ", " : " ") + formatNumber(o.parameters[i], 3);
             }
+            if (!o.success()) stopped += " (" + o.reason() + ", " + std::to_string(o.code) + ")";
             if (wide) {
                 row[2] += "; " + stopped;
             } else {
