@@ -765,10 +765,10 @@ SIMINPUT_API int32_t FitBetMSP(const int32_t* n, const double* sample, double* m
  * included), the count fits (1 and -1; FitNegBinomial: its passes 0 ... 999
  * a success, -2 SIMINPUT_CODE_UNUSABLE_START where no sign change brackets
  * the root, -4 SIMINPUT_CODE_ITERATION_LIMIT also for the missing maximum of
- * counts whose variance does not exceed their mean); the CML fits too.  A
- * family and method with no fit (SIMINPUT_METHOD_CVM_COOKE other than for
- * the lognormal, CML for the uniform, ...) return SIMINPUT_CODE_NO_FIT and
- * leave detail unchanged.  Pure: it may run from several threads at once. */
+ * counts whose variance does not exceed their mean).  A family and method
+ * with no fit (SIMINPUT_METHOD_CVM_COOKE other than for the lognormal, CML
+ * for the uniform, ...) return SIMINPUT_CODE_NO_FIT and leave detail
+ * unchanged.  Pure: it may run from several threads at once. */
 #define SIMINPUT_CODE_NO_FIT (-1)
 #define SIMINPUT_CODE_SUCCESS 0
 /* -1: the sample size, or a location or end points that contradict the
@@ -995,10 +995,11 @@ SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, cons
  * (the *MSP fits as SIMINPUT_METHOD_SPACING, the count fits as
  * SIMINPUT_METHOD_ML).  These twenty-eight (family, method) pairs are the ones
  * FitDist and GofBootstrap accept.  A sample of a count family is held in
- * doubles, each a whole number 0 ... 2^31 - 1.  Parameters are usable when all are finite and the rate, variance,
- * shapes, scale, range and sigma are positive, the uniform's lower end lies
- * below its upper end, and the triangular mode lies within minimum < maximum;
- * those of a count family when PmfDiscrete takes them.
+ * doubles, each a whole number 0 ... 2^31 - 1.  Parameters are usable when
+ * all are finite and the rate, variance, shapes, scale, range and sigma are
+ * positive, the uniform's lower end lies below its upper end, and the
+ * triangular mode lies within minimum < maximum; those of a count family when
+ * PmfDiscrete takes them.
  * Every export here may run from several threads at once, DrawDist on the
  * terms of the streams above (one stream, and the shared engine, used by one
  * thread at a time). */
@@ -1010,9 +1011,9 @@ SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, cons
  * (at most SIMINPUT_MAX_PARAMS cells); the sample ascending, as the fits take
  * it.  The normal ML fit returns 1, or -5 with the values written when one
  * is NaN.  -1, nothing written, for any other (family, method).
- * A count family: the named count fit over the values as counts (any order),
- * its codes and outputs to the bit; -1, nothing read or written, for n < 1
- * or n > 5000, and -1, nothing written, for a value that is not a whole
+ * A count family: the named count fit over the values as counts (any order,
+ * smallest sample 1), its codes and outputs to the bit; -1, nothing read or
+ * written, for n < 1 or n > 5000, and -1, nothing written, for a value that is not a whole
  * number 0 ... 2^31 - 1 (a fraction, a negative value, NaN, an infinity).
  * The binomial reads its number of trials N from params[0] on entry: 0 takes
  * N = the largest count (at least 1), otherwise params[0] must be a whole
@@ -1107,7 +1108,8 @@ SIMINPUT_API int32_t DrawDist(const int32_t* stream, const int32_t* family, cons
  * and pvalues[2] NaN; each refit starts from the cells of params, so the
  * binomial's refits keep its N (whose se is then 0).  The p-value is
  * calibrated where the law holds: over 300 samples of 50 counts from their
- * own law, B = 199, p < 0.05 for 4 % to 6 % of them.
+ * own law (Poisson, geometric, negative binomial, binomial), B = 199,
+ * p < 0.05 for 3.7 % to 6.3 % of them.
  * Returns S.  threads: how many threads share the replicates, 0 for one per
  * core; the results are the same bit for bit whatever the number.  An error
  * inside one replicate makes it a failed replicate.  -1, nothing written,

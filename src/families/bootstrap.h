@@ -26,13 +26,17 @@ struct BootstrapSummary {
 // / (1 + S) over the S such replicates, T the statistics of the sample under
 // `params`; the standard error (divisor S - 1) and the 2.5 % and 97.5 %
 // percentiles (linear between order statistics) of every parameter over the
-// same replicates.  The replicates are spread over `threads` threads (0:
-// every core); the summary is the same bit for bit whatever their number.
+// same replicates.  A count family has the one statistic, the chi-square of
+// gofStatsSorted, whose p-value is pvalues[0] (the others NaN); its refits
+// start from `params` (the binomial keeps its number of trials).  The
+// replicates are spread over `threads` threads (0: every core); the summary
+// is the same bit for bit whatever their number.
 // An error inside a replicate makes it a failed one; a thread that cannot
 // have its working memory throws std::bad_alloc once all have ended.
-// False, with `summary` unset, for a pair the table does not hold, n above 5000 or below the fit's
-// smallest sample, replicates < 1, threads < 0, unusable parameters or a NaN
-// in the sample.
+// False, with `summary` unset, for a pair the table does not hold, n above
+// 5000 or below the fit's smallest sample, replicates < 1, threads < 0,
+// unusable parameters or a NaN in the sample, and for a count family a
+// sample gofStatsSorted refuses.
 bool gofBootstrap(int32_t family, int32_t method, int32_t n, const double* sample, const double* params,
                   int32_t replicates, int32_t seed, int32_t threads, BootstrapSummary& summary);
 

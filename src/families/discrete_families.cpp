@@ -76,11 +76,13 @@ double countLnSurvival(const double* p, double x) {
     return std::log(countSurvival<Tail>(p, x));
 }
 
-// The mass at a whole x, 0 at any other x.
+// The mass at a whole x, 0 at any other x.  So far out that the terms of
+// the log mass overflow (inf - inf), the mass is 0.
 template <int32_t Family>
 double countMass(const double* p, double x) {
     if (!(x >= 0.0 && x < kInf && x == std::floor(x))) return 0.0;
-    return std::exp(discreteLogPmfAt(Family, p, x));
+    const double lnMass = discreteLogPmfAt(Family, p, x);
+    return std::isnan(lnMass) ? 0.0 : std::exp(lnMass);
 }
 
 // The normal approximation mean + z sd, as a starting point of the search.

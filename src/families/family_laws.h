@@ -45,7 +45,8 @@ extern const FamilyLaw kJohnsonSBLaw;
 extern const FamilyLaw kLognormalLaw;
 extern const FamilyLaw kJohnsonSULaw;
 
-// The law of a family code; nullptr for an unknown code.
+// The law of a family code (the ten above and the four count families of
+// discrete_families.h); nullptr for an unknown code.
 const FamilyLaw* familyLaw(int32_t family);
 
 // True when the law is known and its parameters are finite and valid.

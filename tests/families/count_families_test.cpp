@@ -203,9 +203,12 @@ TEST_F(CountLaws, AreTheSumsOfTheirMasses) {
             EXPECT_EQ(SurvivalDist(&law.family, law.p.data(), &x), 1.0);
             EXPECT_EQ(PdfDist(&law.family, law.p.data(), &x), 0.0);
         }
-        const double infinity = kInf;
+        const double infinity = kInf, farOut = 1e308;
         EXPECT_EQ(CdfDist(&law.family, law.p.data(), &infinity), 1.0);
         EXPECT_EQ(SurvivalDist(&law.family, law.p.data(), &infinity), 0.0);
+        EXPECT_EQ(PdfDist(&law.family, law.p.data(), &infinity), 0.0);
+        EXPECT_EQ(PdfDist(&law.family, law.p.data(), &farOut), 0.0);
+        EXPECT_EQ(CdfDist(&law.family, law.p.data(), &farOut), 1.0);
     }
 }
 

@@ -1633,7 +1633,7 @@ void addFitCases(Table& table) {
 void addResultCodeCases(Table& table) {
     auto* fitCodeKind = SIMINPUT_SYMBOL(FitCodeKind);
     const int32_t intMin = std::numeric_limits<int32_t>::min();
-    const std::vector<int32_t> families = {intMin, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, kIntMax};
+    const std::vector<int32_t> families = {intMin, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, kIntMax};
     const std::vector<int32_t> methods = {intMin, -1, 0, 1, 2, 3, 4, 5, 6, kIntMax};
     const std::vector<int32_t> codes = {intMin, kRaised, -1005, -1004, -17, -16, -11, -10, -7, -6, -5, -4,
                                         -3,     -2,      -1,    0,     1,   999, 1000, 1999, 2000, kIntMax};
@@ -2254,9 +2254,30 @@ void addOperationsCases(Table& table) {
 
 // ---- Family interface ------------------------------------------------------------
 
-// Family codes besides the ten, and valid parameters of each family in its
-// fits' order.
-const std::vector<int32_t> kBadFamilies = {0, 11, -1, kIntMax, std::numeric_limits<int32_t>::min()};
+// Family codes besides the fourteen, and valid parameters of each family in
+// its fits' order (the count families' samples are whole counts).
+const std::vector<int32_t> kBadFamilies = {0, 15, 16, -1, kIntMax, std::numeric_limits<int32_t>::min()};
+
+bool isCountFamily(int32_t family) { return family >= SIMINPUT_FAMILY_POISSON && family <= SIMINPUT_FAMILY_BINOMIAL; }
+bool knownFamily(int32_t family) { return family >= 1 && family <= SIMINPUT_FAMILY_BINOMIAL; }
+
+// n whole counts 0 ... 12, ascending.
+std::vector<double> wholeSample(int32_t n) {
+    std::vector<double> x(n);
+    for (int32_t i = 0; i < n; ++i) x[i] = (i * 7) % 13;
+    std::sort(x.begin(), x.end());
+    return x;
+}
+
+bool allWhole(const std::vector<double>& x) {
+    return std::all_of(x.begin(), x.end(),
+                       [](double v) { return v >= 0.0 && v <= 2147483647.0 && v == std::floor(v); });
+}
+
+// The ordinary sample of a family.
+std::vector<double> familySample(int32_t family, int32_t n) {
+    return isCountFamily(family) ? wholeSample(n) : sortedSample(n);
+}
 
 struct FamilyParameters {
     int32_t family;
@@ -2269,6 +2290,8 @@ const std::vector<FamilyParameters> kFamilyParameters = {
     {SIMINPUT_FAMILY_WEIBULL, {0.5, 1.5, 0.4}},        {SIMINPUT_FAMILY_TRIANGULAR, {0.0, 12.0, 3.0}},
     {SIMINPUT_FAMILY_BETA, {0.5, 12.0, 2.0, 3.0}},     {SIMINPUT_FAMILY_JOHNSON_SB, {0.0, 1.0, 0.5, 12.0}},
     {SIMINPUT_FAMILY_LOGNORMAL, {0.5, 1.0, 0.5}},      {SIMINPUT_FAMILY_JOHNSON_SU, {0.0, 1.0, 2.0, 1.5}},
+    {SIMINPUT_FAMILY_POISSON, {3.0}},                  {SIMINPUT_FAMILY_GEOMETRIC, {0.3}},
+    {SIMINPUT_FAMILY_NEG_BINOMIAL, {2.0, 0.4}},        {SIMINPUT_FAMILY_BINOMIAL, {12.0, 0.4}},
 };
 
 // The valid parameters, then each cell in turn given each bad value.
@@ -2309,7 +2332,7 @@ void addFamilyCases(Table& table) {
             table.push_back({law.name, "family " + std::to_string(family) + " " + show(p), [=] {
                                  Cells<int32_t> code({family});
                                  Cells<double> params(p);
-                                 const bool known = family >= 1 && family <= 10;
+                                 const bool known = knownFamily(family);
                                  for (double x : {0.7, 4.0, kNaN, kInf, -kInf, 0.0, -2.5, 1e308}) {
                                      Cells<double> point({x});
                                      const double r = law.function(code.data(), params.data(), point.data());
@@ -2333,9 +2356,10 @@ void addFamilyCases(Table& table) {
     }
 
     // GofStats: the three statistics written (D in [0, 1], A^2 positive or
-    // +inf, W^2 finite) or false with nothing written, for every count but
-    // INT32_MAX (which it would read), every kind of sample, every bad
-    // parameter and every unknown family.
+    // +inf, W^2 finite; for a count family the chi-square, its whole degrees
+    // and NaN) or false with nothing written, for every count but INT32_MAX
+    // (which it would read), every kind of sample, every bad parameter and
+    // every unknown family.
     auto* gofStats = SIMINPUT_SYMBOL(GofStats);
     const auto addStatsCase = [&](int32_t family, const std::vector<double>& p, int32_t n, const SampleKind& kind) {
         table.push_back({"GofStats", "family " + std::to_string(family) + " " + show(p) + " " + kind.label +
@@ -2345,14 +2369,19 @@ void addFamilyCases(Table& table) {
                              Cells<double> params(p), x(kind.values), stats(3, kUntouched);
                              const bool ok = gofStats(code.data(), params.data(), count.data(), x.data(), stats.data());
                              const std::vector<double> out = stats.current();
-                             if (ok) {
+                             if (ok && isCountFamily(family)) {
+                                 EXPECT_TRUE(out[0] >= 0.0 && out[0] < kInf) << show(out);
+                                 EXPECT_TRUE(out[1] == std::floor(out[1])) << show(out);
+                                 EXPECT_TRUE(std::isnan(out[2])) << show(out);
+                             } else if (ok) {
                                  EXPECT_TRUE(out[0] >= 0.0 && out[0] <= 1.0) << show(out);
                                  EXPECT_TRUE(out[1] > 0.0) << show(out);
                                  EXPECT_TRUE(std::isfinite(out[2]) && out[2] > 0.0) << show(out);
                              } else {
                                  EXPECT_TRUE(untouched(out)) << show(out);
                              }
-                             if (n <= 0 || anyNaN(kind.values) || !allFinite(p) || family < 1 || family > 10) {
+                             const bool notCounts = isCountFamily(family) && (n > 5000 || !allWhole(kind.values));
+                             if (n <= 0 || anyNaN(kind.values) || !allFinite(p) || !knownFamily(family) || notCounts) {
                                  EXPECT_FALSE(ok);
                              } else if (kind.ordinary && p == kFamilyParameters[family - 1].p) {
                                  EXPECT_TRUE(ok);
@@ -2362,10 +2391,13 @@ void addFamilyCases(Table& table) {
                          }});
     };
     for (const FamilyParameters& fp : kFamilyParameters) {
-        for (int32_t n : {0, -1, 1, 5000, 5001}) addStatsCase(fp.family, fp.p, n, {"count", countSample(n, sortedSample), true});
-        for (const SampleKind& kind : sampleKinds(sortedSample(20))) addStatsCase(fp.family, fp.p, 20, kind);
+        const auto make = [family = fp.family](int32_t n) { return familySample(family, n); };
+        for (int32_t n : {0, -1, 1, 5000, 5001}) {
+            addStatsCase(fp.family, fp.p, n, {"count", countSample(n, make), true});
+        }
+        for (const SampleKind& kind : sampleKinds(make(20))) addStatsCase(fp.family, fp.p, 20, kind);
         for (const std::vector<double>& p : sweptParameters(fp.p)) {
-            addStatsCase(fp.family, p, 20, {"sorted", sortedSample(20), true});
+            addStatsCase(fp.family, p, 20, {"sorted", make(20), true});
         }
     }
     for (int32_t family : kBadFamilies) addStatsCase(family, {0.0, 1.0, 2.0, 3.0}, 20, {"sorted", sortedSample(20), true});
@@ -2381,7 +2413,8 @@ void addFamilyCases(Table& table) {
     const std::vector<Pair> pairs = {
         {1, 1, 2, 2}, {1, 2, 2, 2}, {2, 2, 2, 2}, {3, 1, 2, 2}, {3, 2, 2, 2}, {4, 1, 3, 2}, {4, 2, 3, 2},
         {5, 1, 3, 2}, {5, 2, 3, 2}, {6, 1, 3, 2}, {6, 2, 3, 2}, {7, 1, 4, 2}, {7, 2, 4, 2}, {8, 1, 4, 4},
-        {8, 2, 4, 4}, {9, 1, 3, 4}, {9, 2, 3, 4}, {9, 3, 3, 4}, {10, 1, 4, 5}, {10, 2, 4, 5}};
+        {8, 2, 4, 4}, {9, 1, 3, 4}, {9, 2, 3, 4}, {9, 3, 3, 4}, {10, 1, 4, 5}, {10, 2, 4, 5}, {4, 4, 3, 2},
+        {5, 4, 3, 2}, {7, 4, 4, 2}, {9, 4, 3, 4}, {11, 1, 1, 1}, {12, 1, 1, 1}, {13, 1, 2, 1}, {14, 1, 2, 1}};
     const auto addFitDistCase = [&](const Pair& pair, int32_t n, const SampleKind& kind) {
         table.push_back({"FitDist", "family " + std::to_string(pair.family) + " method " + std::to_string(pair.method) +
                                         " " + kind.label + ", n = " + std::to_string(n),
@@ -2412,14 +2445,19 @@ void addFamilyCases(Table& table) {
                          }});
     };
     for (const Pair& pair : pairs) {
+        const auto make = [family = pair.family](int32_t n) { return familySample(family, n); };
         for (int32_t n : {0, -1, 5001, kIntMax, pair.smallest - 1, pair.smallest}) {
-            addFitDistCase(pair, n, {"count", countSample(n, sortedSample), true});
+            addFitDistCase(pair, n, {"count", countSample(n, make), true});
         }
-        for (const SampleKind& kind : sampleKinds(sortedSample(20))) addFitDistCase(pair, 20, kind);
+        for (const SampleKind& kind : sampleKinds(make(20))) addFitDistCase(pair, 20, kind);
+        // A count family also gets the other families' samples (fractions).
+        if (isCountFamily(pair.family)) addFitDistCase(pair, 20, {"fractions", sortedSample(20), false});
     }
     addFitDistCase(pairs[5], 5000, {"count", countSample(5000, sortedSample), true});
+    addFitDistCase(pairs[26], 5000, {"count", countSample(5000, wholeSample), true});
     for (const auto& [family, method] : std::vector<std::pair<int32_t, int32_t>>{
-             {0, 1}, {11, 1}, {kIntMax, 2}, {2, 1}, {3, 3}, {4, 5}, {9, 0}, {9, -1}, {10, kIntMax}}) {
+             {0, 1}, {16, 1}, {15, 1}, {11, 2}, {14, 4}, {kIntMax, 2}, {2, 1}, {3, 3}, {4, 5}, {9, 0}, {9, -1},
+             {10, kIntMax}, {3, 4}}) {
         addFitDistCase({family, method, 0, 0}, 20, {"sorted", sortedSample(20), true});
     }
 
@@ -2436,7 +2474,7 @@ void addFamilyCases(Table& table) {
                              Cells<double> params(p), out(n >= 1 ? static_cast<std::size_t>(n) : 0, kUntouched);
                              const int32_t r = drawDist(streamCell.data(), code.data(), params.data(), count.data(),
                                                         out.data());
-                             const bool known = family >= 1 && family <= 10;
+                             const bool known = knownFamily(family);
                              if (stream != 0 || !known || !allFinite(p) || n < 0) {
                                  EXPECT_EQ(r, -1);
                              } else if (p == kFamilyParameters[family - 1].p) {
@@ -2480,8 +2518,9 @@ void addFamilyCases(Table& table) {
                  const int32_t r = gofBootstrap(family.data(), method.data(), count.data(), x.data(), params.data(),
                                                 reps.data(), seedCell.data(), threadCell.data(), pvalues.data(),
                                                 se.data(), lower.data(), upper.data());
+                 const bool counts = isCountFamily(pair.family);
                  const bool refused = n > 5000 || n < pair.smallest || replicates < 1 || threads < 0 ||
-                                      !allFinite(p) || anyNaN(kind.values);
+                                      !allFinite(p) || anyNaN(kind.values) || (counts && !allWhole(kind.values));
                  if (refused) {
                      EXPECT_EQ(r, -1);
                  }
@@ -2491,7 +2530,14 @@ void addFamilyCases(Table& table) {
                      }
                  } else {
                      EXPECT_LE(r, replicates);
-                     for (double v : pvalues.current()) EXPECT_TRUE(v > 0.0 && v <= 1.0) << v;
+                     const std::vector<double> pv = pvalues.current();
+                     for (int k = 0; k < 3; ++k) {
+                         if (counts && k > 0) {
+                             EXPECT_TRUE(std::isnan(pv[k])) << "a count family has the one p-value";
+                         } else {
+                             EXPECT_TRUE(pv[k] > 0.0 && pv[k] <= 1.0) << pv[k];
+                         }
+                     }
                      for (Cells<double>* c : {&se, &lower, &upper}) {
                          const std::vector<double> v = c->current();
                          for (int j = pair.parameters; j < 4; ++j) EXPECT_TRUE(sameBits(v[j], kUntouched)) << j;
@@ -2504,27 +2550,31 @@ void addFamilyCases(Table& table) {
              }});
     };
     const std::vector<std::pair<Pair, std::vector<double>>> bootstrapPairs = {
-        {pairs[3], {3.0, 4.0}}, {pairs[1], {1.0, 0.5}}, {pairs[5], {0.5, 2.0, 1.5}}, {pairs[9], {0.0, 12.0, 3.0}}};
+        {pairs[3], {3.0, 4.0}},   {pairs[1], {1.0, 0.5}},  {pairs[5], {0.5, 2.0, 1.5}}, {pairs[9], {0.0, 12.0, 3.0}},
+        {pairs[24], {3.0}},       {pairs[27], {12.0, 0.4}}};
     for (const auto& [pair, p] : bootstrapPairs) {
+        const auto make = [family = pair.family](int32_t n) { return familySample(family, n); };
         for (int32_t n : {0, -1, 1, 5000, 5001, kIntMax, pair.smallest - 1, pair.smallest}) {
             const int32_t reps = n == 5000 ? 2 : 5;
-            addBootstrapCase(pair, p, n, {"count", countSample(n, sortedSample), true}, reps, 1, 7);
+            addBootstrapCase(pair, p, n, {"count", countSample(n, make), true}, reps, 1, 7);
         }
-        for (const SampleKind& kind : sampleKinds(sortedSample(20))) addBootstrapCase(pair, p, 20, kind, 5, 2, 7);
+        for (const SampleKind& kind : sampleKinds(make(20))) addBootstrapCase(pair, p, 20, kind, 5, 2, 7);
+        if (isCountFamily(pair.family)) addBootstrapCase(pair, p, 20, {"fractions", sortedSample(20), false}, 5, 1, 7);
         for (const std::vector<double>& q : sweptParameters(p)) {
-            addBootstrapCase(pair, q, 20, {"sorted", sortedSample(20), true}, 5, 1, 7);
+            addBootstrapCase(pair, q, 20, {"sorted", make(20), true}, 5, 1, 7);
         }
         for (int32_t replicates : {0, -1, std::numeric_limits<int32_t>::min()}) {
-            addBootstrapCase(pair, p, 20, {"sorted", sortedSample(20), true}, replicates, 1, 7);
+            addBootstrapCase(pair, p, 20, {"sorted", make(20), true}, replicates, 1, 7);
         }
         for (int32_t threads : {0, -1, 1000, std::numeric_limits<int32_t>::min()}) {
-            addBootstrapCase(pair, p, 20, {"sorted", sortedSample(20), true}, 5, threads, 7);
+            addBootstrapCase(pair, p, 20, {"sorted", make(20), true}, 5, threads, 7);
         }
         for (int32_t seed : {0, -1, kIntMax, std::numeric_limits<int32_t>::min()}) {
-            addBootstrapCase(pair, p, 20, {"sorted", sortedSample(20), true}, 5, 1, seed);
+            addBootstrapCase(pair, p, 20, {"sorted", make(20), true}, 5, 1, seed);
         }
     }
-    for (const auto& [family, method] : std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {11, 1}, {2, 1}, {3, 3}}) {
+    for (const auto& [family, method] :
+         std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {16, 1}, {2, 1}, {3, 3}, {11, 4}, {3, 4}}) {
         addBootstrapCase({family, method, 0, kIntMax}, {0.0, 1.0, 2.0, 3.0}, 20, {"sorted", sortedSample(20), true}, 5,
                          1, 7);
     }

@@ -112,7 +112,15 @@ Case loglikCase(std::string name, LogLik loglik) {
             kCheap};
 }
 
-// Parameters of the ten families in their fits' order, from a variant's
+// The skewed sample as whole counts (its values' floors, 0 below 0), the
+// sample of the count families.
+std::vector<double> countsOf(const Inputs& in) {
+    std::vector<double> counts;
+    for (double v : in.skewed) counts.push_back(v > 0.0 ? std::floor(v) : 0.0);
+    return counts;
+}
+
+// Parameters of the fourteen families in their fits' order, from a variant's
 // scalars.
 struct FamilyParameters {
     int32_t family;
@@ -129,7 +137,11 @@ std::vector<FamilyParameters> familyParameters(const Inputs& in) {
             {SIMINPUT_FAMILY_BETA, {-in.c, 2.0 + in.x, in.a, in.b}},
             {SIMINPUT_FAMILY_JOHNSON_SB, {in.c, in.b, -1.0, 3.0 + in.a}},
             {SIMINPUT_FAMILY_LOGNORMAL, {in.c, in.a, -in.x}},
-            {SIMINPUT_FAMILY_JOHNSON_SU, {in.c, in.b, in.x, in.a}}};
+            {SIMINPUT_FAMILY_JOHNSON_SU, {in.c, in.b, in.x, in.a}},
+            {SIMINPUT_FAMILY_POISSON, {in.a}},
+            {SIMINPUT_FAMILY_GEOMETRIC, {1.0 / (1.0 + in.a)}},
+            {SIMINPUT_FAMILY_NEG_BINOMIAL, {in.b, in.c}},
+            {SIMINPUT_FAMILY_BINOMIAL, {40.0, in.c}}};
 }
 
 // A distribution function, density or quantile of every family at several
@@ -556,9 +568,15 @@ std::vector<Case> cases() {
                                          {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_ML, 0},
                                          {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_ML, 0},
                                          {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_ML, 1},
-                                         {SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_CVM, 1}};
+                                         {SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_CVM, 1},
+                                         {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_SPACING, 0},
+                                         {SIMINPUT_FAMILY_POISSON, SIMINPUT_METHOD_ML, 2},
+                                         {SIMINPUT_FAMILY_NEG_BINOMIAL, SIMINPUT_METHOD_ML, 2},
+                                         {SIMINPUT_FAMILY_BINOMIAL, SIMINPUT_METHOD_ML, 2}};
+             const std::vector<double> counts = countsOf(in);
+             const std::vector<double>* samples[] = {&in.skewed, &in.unit, &counts};
              for (const auto& pair : pairs) {
-                 const std::vector<double>& x = pair[2] ? in.unit : in.skewed;
+                 const std::vector<double>& x = *samples[pair[2]];
                  const int32_t n = static_cast<int32_t>(x.size());
                  double p[4] = {0.0, 0.0, 0.0, 0.0};
                  answer.push_back(FitDist(&pair[0], &pair[1], &n, x.data(), p));
@@ -574,8 +592,11 @@ std::vector<Case> cases() {
         {"GofStats",
          [](const Inputs& in) {
              Answer answer;
+             const std::vector<double> counts = countsOf(in);
              for (const FamilyParameters& law : familyParameters(in)) {
-                 const std::vector<double>& x = law.family == SIMINPUT_FAMILY_BETA ? in.unit : in.skewed;
+                 const std::vector<double>* sample = law.family == SIMINPUT_FAMILY_BETA ? &in.unit : &in.skewed;
+                 if (law.family >= SIMINPUT_FAMILY_POISSON) sample = &counts;
+                 const std::vector<double>& x = *sample;
                  const int32_t n = static_cast<int32_t>(x.size());
                  double stats[3] = {0.0, 0.0, 0.0};
                  answer.push_back(GofStats(&law.family, law.p.data(), &n, x.data(), stats));
@@ -601,17 +622,22 @@ std::vector<Case> cases() {
          kCheap / 10},
         {"GofBootstrap",
          [](const Inputs& in) {
-             const int32_t family = SIMINPUT_FAMILY_GAMMA, method = SIMINPUT_METHOD_ML;
+             const int32_t method = SIMINPUT_METHOD_ML;
              const int32_t n = static_cast<int32_t>(in.skewed.size()), replicates = 12, threads = 2;
              const int32_t seed = static_cast<int32_t>(100 * in.a);
-             double p[4] = {0.0, 0.0, 0.0, 0.0};
-             FitDist(&family, &method, &n, in.skewed.data(), p);
-             double pvalues[3], se[4], lower[4], upper[4];
-             const int32_t code = GofBootstrap(&family, &method, &n, in.skewed.data(), p, &replicates, &seed, &threads,
-                                               pvalues, se, lower, upper);
-             Answer answer{double(code)};
-             answer.insert(answer.end(), pvalues, pvalues + 3);
-             for (const double* a : {se, lower, upper}) answer.insert(answer.end(), a, a + 3);
+             const std::vector<double> counts = countsOf(in);
+             Answer answer;
+             for (const int32_t family : {SIMINPUT_FAMILY_GAMMA, SIMINPUT_FAMILY_POISSON}) {
+                 const std::vector<double>& x = family == SIMINPUT_FAMILY_POISSON ? counts : in.skewed;
+                 double p[4] = {0.0, 0.0, 0.0, 0.0};
+                 FitDist(&family, &method, &n, x.data(), p);
+                 double pvalues[3] = {0, 0, 0}, se[4] = {0, 0, 0, 0}, lower[4] = {0, 0, 0, 0}, upper[4] = {0, 0, 0, 0};
+                 const int32_t code = GofBootstrap(&family, &method, &n, x.data(), p, &replicates, &seed, &threads,
+                                                   pvalues, se, lower, upper);
+                 answer.push_back(double(code));
+                 answer.insert(answer.end(), pvalues, pvalues + 3);
+                 for (const double* a : {se, lower, upper}) answer.insert(answer.end(), a, a + 3);
+             }
              return answer;
          },
          kFit / 4},
