@@ -283,6 +283,29 @@ const json& fitNamed(const json& document, const std::string& family, const std:
     return none;
 }
 
+// The cells of a CSV row (a quoted cell may hold commas).
+std::vector<std::string> splitCsv(const std::string& row) {
+    std::vector<std::string> cells(1);
+    bool quoted = false;
+    for (char c : row) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            cells.emplace_back();
+        } else {
+            cells.back() += c;
+        }
+    }
+    return cells;
+}
+
+// The family of the law a row is ranked as: its limit's where it heads to
+// one.
+std::string lawFamily(const json& fit) {
+    if (fit["limit"].is_object() && fit["limit"]["family"].is_string()) return fit["limit"]["family"];
+    return fit["family"];
+}
+
 TEST_F(ToolRun, DefaultRunFitsTheShippedSample) {
     ToolResult r = run("fit --boot 19");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -319,7 +342,7 @@ TEST_F(ToolRun, JsonCarriesTheBootstrapOfEveryRankedFit) {
     EXPECT_EQ(document["bootstrap"]["seed"], 4);
     for (const json& fit : document["fits"]) {
         const json& b = fit["bootstrap"];
-        if (!fit["ok"].get<bool>()) {
+        if (!fit["rank"].is_number()) {
             EXPECT_EQ(b["replicates"], 0) << fit["routine"];
             continue;
         }
@@ -331,8 +354,8 @@ TEST_F(ToolRun, JsonCarriesTheBootstrapOfEveryRankedFit) {
             EXPECT_GE(b[key].get<double>(), 0.1 - 1e-12);
             EXPECT_LE(b[key].get<double>(), 1.0);
         }
-        for (const auto& [name, value] : fit["parameters"].items()) {
-            const json& u = b["parameters"][name];
+        // The parameters of the law the row is ranked as (a limit's own).
+        for (const auto& [name, u] : b["parameters"].items()) {
             if (!u["lower"].is_number()) continue;
             EXPECT_LE(u["lower"].get<double>(), u["upper"].get<double>()) << fit["routine"] << " " << name;
         }
@@ -384,7 +407,7 @@ TEST_F(ToolRun, StandardInputIsReadWithADash) {
     ToolResult r = run("fit --csv --boot 0 - < '" + file("stdin.txt", values) + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("rank,family,method,routine,code,ok,reason", 0), 0u);
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 21);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 25);
 }
 
 TEST_F(ToolRun, JsonHoldsEveryFitOfEveryFamily) {
@@ -399,7 +422,11 @@ TEST_F(ToolRun, JsonHoldsEveryFitOfEveryFamily) {
         EXPECT_TRUE(fit["available"].get<bool>()) << fit["routine"];
         EXPECT_FALSE(fit["reason"].get<std::string>().empty());
         EXPECT_TRUE(fit["parameters"].is_object());
-        if (fit["ok"].get<bool>()) {
+        // Ranked: a success with a maximum, or a fit (failed or not)
+        // heading to a limiting law, ranked as that law.
+        const bool unbounded = fit["limit"].is_object() && fit["limit"]["code"] == SIMINPUT_LIMIT_UNBOUNDED;
+        const bool limit = fit["limit"].is_object() && fit["limit"]["family"].is_string();
+        if ((fit["ok"].get<bool>() && !unbounded) || limit) {
             EXPECT_TRUE(fit["rank"].is_number());
             EXPECT_TRUE(fit["aic"].is_number()) << fit["routine"];
             EXPECT_TRUE(fit["ks"]["p_value"].is_number()) << fit["routine"];
@@ -408,11 +435,11 @@ TEST_F(ToolRun, JsonHoldsEveryFitOfEveryFamily) {
         }
     }
     EXPECT_EQ(seen, families);
-    EXPECT_EQ(routines.size(), 20u);
-    for (const char* routine : {"FitExpML", "FitExpCvM", "FitUniCvM", "MeanStDevMM", "FitNorCvM", "FitGamML",
-                                "FitGamCvM", "FitWeiML", "FitWeiCvM", "FitTriML", "FitTriCvM", "FitBetML",
-                                "FitBetCvM", "FitJBML", "FitJBCvM", "FitLNML", "FitLNCvM", "FitLNCvM1", "FitJUML",
-                                "FitJUCvM"}) {
+    EXPECT_EQ(routines.size(), 24u);
+    for (const char* routine : {"FitExpML",  "FitExpCvM", "FitUniCvM", "MeanStDevMM", "FitNorCvM", "FitGamML",
+                                "FitGamCvM", "FitGamMSP", "FitWeiML",  "FitWeiCvM",   "FitWeiMSP", "FitTriML",
+                                "FitTriCvM", "FitBetML",  "FitBetCvM", "FitBetMSP",   "FitJBML",   "FitJBCvM",
+                                "FitLNML",   "FitLNCvM",  "FitLNCvM1", "FitLNMSP",    "FitJUML",   "FitJUCvM"}) {
         EXPECT_EQ(routines.count(routine), 1u) << routine;
     }
     // Parameter names in each family's own parametrisation.
@@ -465,6 +492,12 @@ TEST_F(ToolRun, BetaLikelihoodCountsTheRange) {
             const double y = (value - minimum) / range;
             sum += (a - 1.0) * std::log(y) + (b - 1.0) * std::log1p(-y);
         }
+        // A fit heading to a limit is measured as that law; its own
+        // likelihood stays beside the limit.
+        if (fit["limit"].is_object() && fit["limit"]["family"].is_string()) {
+            EXPECT_NEAR(fit["limit"]["fit_log_likelihood"].get<double>(), sum, 1e-10 * std::fabs(sum)) << method;
+            continue;
+        }
         EXPECT_NEAR(fit["log_likelihood"].get<double>(), sum, 1e-10 * std::fabs(sum)) << method;
         EXPECT_NEAR(fit["aic"].get<double>(), 8.0 - 2.0 * sum, 1e-10 * std::fabs(sum)) << method;
     }
@@ -485,8 +518,8 @@ TEST_F(ToolRun, CsvHasOneRowPerFitWithEqualColumns) {
         }
         columns.push_back(count);
     }
-    ASSERT_EQ(columns.size(), 21u);
-    for (std::size_t c : columns) EXPECT_EQ(c, 38u);
+    ASSERT_EQ(columns.size(), 25u);
+    for (std::size_t c : columns) EXPECT_EQ(c, 46u);
     EXPECT_EQ(r.out.find("\n1,"), r.out.find('\n')) << "the first data row is rank 1";
 }
 
@@ -751,10 +784,260 @@ TEST_F(ToolRun, LargeSamplesRankTheirOwnFamilyNearTheTop) {
         json document = fitJson("'" + file("large.txt", drawn.out) + "'");
         std::vector<std::string> top;
         for (const json& fit : document["fits"]) {
-            if (top.size() < 3 && fit["ok"].get<bool>()) top.push_back(fit["family"].get<std::string>());
+            if (top.size() < 3 && fit["rank"].is_number()) top.push_back(lawFamily(fit));
         }
         EXPECT_NE(std::find(top.begin(), top.end(), c.family), top.end())
             << c.generator << ": top three are " << top[0] << ", " << top[1] << ", " << top[2];
+    }
+}
+
+// Real public samples at the edges of the location families (data/, each
+// with its source): the likelihood and spacing fits heading to a limiting
+// law are flagged with it and ranked as that law, with its own likelihood
+// fit's measures; those on an unbounded likelihood are not ranked; every
+// other judged fit is interior; the table says so in words.
+TEST_F(ToolRun, RealSamplesAtTheEdgesAreFlaggedExactly) {
+    struct Case {
+        std::string file;
+        // "family method" -> FitLimit's code, for every judged fit that is
+        // not interior.
+        std::map<std::string, int> edges;
+        std::vector<std::string> phrases;  // in the table
+    };
+    const int normal = SIMINPUT_FAMILY_NORMAL, gamma = SIMINPUT_FAMILY_GAMMA,
+              lognormal = SIMINPUT_FAMILY_LOGNORMAL, sev = SIMINPUT_FAMILY_SEV, unbounded = SIMINPUT_LIMIT_UNBOUNDED;
+    const std::vector<Case> cases{
+        // Left skew: the shifted laws head to the normal, the Weibull to
+        // the smallest extreme value.
+        {"statecrime_white_percent.txt",
+         {{"gamma ML", normal},
+          {"gamma MSP", normal},
+          {"lognormal ML", normal},
+          {"lognormal MSP", normal},
+          {"Weibull ML", sev},
+          {"Weibull MSP", sev}},
+         {"gamma ML → normal", "Weibull ML → smallest extreme value", "the gamma ML fit stopped at"}},
+        // A long right tail: beta toward the gamma, Johnson SB and SU
+        // toward the lognormal.
+        {"statecrime_violent_rate.txt",
+         {{"beta ML", gamma}, {"beta MSP", gamma}, {"Johnson SB ML", lognormal}, {"Johnson SU ML", lognormal}},
+         {"beta ML → gamma", "Johnson SB ML → lognormal"}},
+        // Nine zeros at the minimum: gamma, Weibull and beta unbounded there
+        // (the spacing fits too, a tie counting its density, the beta's
+        // failing on its way); the
+        // lognormal, with no such edge, heads to the normal.
+        {"theoph_concentration.txt",
+         {{"gamma ML", unbounded},
+          {"gamma MSP", unbounded},
+          {"Weibull ML", unbounded},
+          {"Weibull MSP", unbounded},
+          {"beta ML", unbounded},
+          {"beta MSP", unbounded},
+          {"lognormal ML", normal},
+          {"lognormal MSP", normal},
+          {"Johnson SU ML", normal}},
+         {"unbounded: location at the minimum", "not ranked (failed, or a likelihood without a maximum)"}},
+        // The shipped sample: the beta toward the gamma; the Johnson SU
+        // likelihood fit fails (-5) on its way to the lognormal and is
+        // ranked as the lognormal.
+        {"service_times.txt",
+         {{"beta ML", gamma}, {"beta MSP", gamma}, {"Johnson SU ML", lognormal}},
+         {"Johnson SU ML → lognormal", "(ended outside the domain or NaN, -5)"}},
+        // Five distinct values: flagged as discrete before fitting.
+        {"nist_smls02_responses.txt",
+         {{"gamma MSP", normal}, {"Johnson SU ML", normal}, {"Weibull MSP", unbounded}},
+         {"gamma MSP → normal"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = std::string(SIMINPUT_SOURCE_DIR) + "/data/" + c.file;
+        json document = fitJson("'" + path + "'");
+        // The measures of each fit's own likelihood fit, for the limits.
+        std::map<std::string, const json*> own;
+        for (const json& fit : document["fits"]) {
+            if (fit["method"] == "ML") own[fit["family"].get<std::string>()] = &fit;
+        }
+        std::map<std::string, int> edges;
+        for (const json& fit : document["fits"]) {
+            const std::string label = fit["family"].get<std::string>() + " " + fit["method"].get<std::string>();
+            const json& limit = fit["limit"];
+            // Judged: the likelihood and spacing fits of the location
+            // families, every success and every failure that wrote a point.
+            const bool location = (fit["method"] == "ML" || fit["method"] == "MSP") &&
+                                  std::set<std::string>{"gamma", "Weibull", "beta", "Johnson SB", "lognormal",
+                                                        "Johnson SU"}
+                                      .count(fit["family"].get<std::string>());
+            if (!location) {
+                EXPECT_TRUE(limit.is_null()) << label;
+                continue;
+            }
+            if (fit["ok"].get<bool>()) {
+                ASSERT_TRUE(limit.is_object()) << label;
+            }
+            if (!limit.is_object()) continue;
+            const int code = limit["code"].get<int>();
+            if (code != 0) edges[label] = code;
+            if (code == unbounded) {
+                EXPECT_TRUE(fit["rank"].is_null()) << label;
+                EXPECT_EQ(limit["text"], "unbounded: location at the minimum") << label;
+                continue;
+            }
+            if (code == 0) {
+                EXPECT_TRUE(limit["family"].is_null()) << label;
+                EXPECT_EQ(fit["rank"].is_number(), fit["ok"].get<bool>()) << label;
+                continue;
+            }
+            ASSERT_TRUE(fit["rank"].is_number()) << label;
+            // Ranked as the limit: its parameters and its own measures.
+            const json& parameters = limit["parameters"];
+            ASSERT_EQ(limit["text"], "→ " + limit["family"].get<std::string>()) << label;
+            EXPECT_NEAR(fit["aic"].get<double>(), 2.0 * double(parameters.size()) - 2.0 * fit["log_likelihood"].get<double>(),
+                        1e-9 * std::fabs(fit["aic"].get<double>()))
+                << label;
+            EXPECT_GE(fit["log_likelihood"].get<double>(), limit["fit_log_likelihood"].get<double>() - 1.353) << label;
+            if (code == sev) {
+                ASSERT_EQ(parameters.size(), 2u);
+                double location = 0.0, scale = 0.0;
+                const std::vector<double> values = siminput::tool::readValuesFrom(path);
+                const int32_t n = int32_t(values.size());
+                ASSERT_GE(FitSevML(&n, values.data(), &location, &scale), 0);
+                EXPECT_NEAR(parameters["location"].get<double>(), location, 1e-9 * std::fabs(location)) << label;
+                EXPECT_NEAR(parameters["scale"].get<double>(), scale, 1e-9 * scale) << label;
+                continue;
+            }
+            // The limit law is a family of the table: the row carries that
+            // family's own likelihood fit's measures.
+            const std::string family = limit["family"];
+            ASSERT_TRUE(own.count(family)) << label;
+            const json& reference = *own.at(family);
+            if (reference["limit"].is_object() && reference["limit"]["code"] != 0) continue;
+            EXPECT_NEAR(fit["log_likelihood"].get<double>(), reference["log_likelihood"].get<double>(),
+                        1e-6 * std::fabs(reference["log_likelihood"].get<double>()))
+                << label << " against " << family << " ML";
+            EXPECT_NEAR(fit["ks"]["statistic"].get<double>(), reference["ks"]["statistic"].get<double>(), 1e-6)
+                << label;
+        }
+        EXPECT_EQ(edges, c.edges);
+
+        // CSV carries the same judgements, with the limit's family.
+        ToolResult csv = run("fit --csv --boot 0 '" + path + "'");
+        ASSERT_EQ(csv.status, 0) << csv.err;
+        std::istringstream rows(csv.out);
+        std::string row;
+        std::getline(rows, row);
+        std::vector<std::string> header = splitCsv(row);
+        const std::size_t codeColumn = std::find(header.begin(), header.end(), "limit_code") - header.begin();
+        ASSERT_LT(codeColumn + 1, header.size());
+        std::map<std::string, int> csvEdges;
+        while (std::getline(rows, row)) {
+            const std::vector<std::string> cells = splitCsv(row);
+            ASSERT_EQ(cells.size(), header.size()) << row;
+            if (cells[codeColumn].empty() || cells[codeColumn] == "0") continue;
+            const int code = std::stoi(cells[codeColumn]);
+            csvEdges[cells[1] + " " + cells[2]] = code;
+            EXPECT_EQ(cells[codeColumn + 1].empty(), code == unbounded) << row;
+        }
+        EXPECT_EQ(csvEdges, c.edges);
+
+        ToolResult table = run("fit --boot 0 '" + path + "'");
+        ASSERT_EQ(table.status, 0) << table.err;
+        for (const std::string& phrase : c.phrases) EXPECT_NE(table.out.find(phrase), std::string::npos) << phrase;
+        // No unranked fit is recommended.
+        const std::string recommendation = table.out.substr(table.out.find("\nRecommendation"));
+        EXPECT_EQ(recommendation.find("unbounded"), std::string::npos);
+    }
+}
+
+}  // namespace
+
+
+namespace {
+
+// A fit heading to the smallest-extreme-value law (which the library's
+// bootstrap does not take) is bootstrapped by the tool on the same terms:
+// p-values on the grid (1 + k)/(1 + S), intervals around the estimate, the
+// same answer for the same seed.
+TEST_F(ToolRun, SmallestExtremeValueLimitIsBootstrapped) {
+    const std::string path = std::string(SIMINPUT_SOURCE_DIR) + "/data/statecrime_white_percent.txt";
+    const std::string arguments = "fit --json --boot 19 --seed 3 '" + path + "'";
+    ToolResult r = run(arguments);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json fit = fitNamed(json::parse(r.out), "Weibull", "ML");
+    ASSERT_EQ(fit["limit"]["code"], SIMINPUT_FAMILY_SEV);
+    const json& b = fit["bootstrap"];
+    ASSERT_GT(b["replicates"].get<int>(), 15);
+    const double S = b["replicates"].get<double>();
+    for (const char* key : {"ks_p_value", "anderson_darling_p_value", "cramer_von_mises_p_value"}) {
+        const double k = b[key].get<double>() * (1.0 + S) - 1.0;
+        EXPECT_NEAR(k, std::round(k), 1e-9) << key;
+        EXPECT_GE(k, -1e-9) << key;
+        EXPECT_LE(k, S + 1e-9) << key;
+    }
+    for (const char* name : {"location", "scale"}) {
+        const json& u = b["parameters"][name];
+        const double estimate = fit["limit"]["parameters"][name].get<double>();
+        EXPECT_GT(u["se"].get<double>(), 0.0) << name;
+        EXPECT_LT(u["lower"].get<double>(), estimate) << name;
+        EXPECT_GT(u["upper"].get<double>(), estimate) << name;
+    }
+    EXPECT_EQ(run(arguments).out, r.out);
+}
+
+}  // namespace
+
+namespace {
+
+// fit --discrete with the bootstrap: each law's chi-square p-value is the
+// library bootstrap's for that law, its parameters (the binomial's N
+// included), the counts and the seed; overdispersed counts leave the Poisson
+// law no replicate as extreme; --boot 0 runs none and says so.
+TEST_F(ToolRun, DiscreteFitsCarryTheBootstrapPValueOfTheirChiSquare) {
+    const std::string path = std::string(SIMINPUT_SOURCE_DIR) + "/data/defects_per_batch_generated.txt";
+    ToolResult r = run("fit --discrete --json --boot 49 --seed 2 '" + path + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json document = json::parse(r.out);
+    EXPECT_EQ(document["bootstrap"]["replicates"], 49);
+    const std::vector<double> values = siminput::tool::readValuesFrom(path);
+    const int32_t n = int32_t(values.size()), method = SIMINPUT_METHOD_ML, replicates = 49, seed = 2,
+                  threads = 1;
+    std::map<std::string, double> pValues;
+    for (const json& fit : document["fits"]) {
+        const std::string name = fit["family"];
+        if (fit["code"].get<int>() < 0) continue;
+        const json& b = fit["bootstrap"];
+        ASSERT_TRUE(b["pValue"].is_number()) << name;
+        const double S = b["replicates"].get<double>();
+        ASSERT_GT(S, 40.0) << name;
+        std::vector<double> params = fit["parameters"].get<std::vector<double>>();
+        const int32_t family = name == "Poisson"             ? SIMINPUT_FAMILY_POISSON
+                               : name == "geometric"         ? SIMINPUT_FAMILY_GEOMETRIC
+                               : name == "negative binomial" ? SIMINPUT_FAMILY_NEG_BINOMIAL
+                                                             : SIMINPUT_FAMILY_BINOMIAL;
+        params.resize(SIMINPUT_MAX_PARAMS);
+        double p[3], se[SIMINPUT_MAX_PARAMS], lower[SIMINPUT_MAX_PARAMS], upper[SIMINPUT_MAX_PARAMS];
+        ASSERT_EQ(GofBootstrap(&family, &method, &n, values.data(), params.data(), &replicates, &seed, &threads, p,
+                               se, lower, upper),
+                  int32_t(S))
+            << name;
+        EXPECT_EQ(b["pValue"].get<double>(), p[0]) << name;
+        pValues[name] = p[0];
+    }
+    ASSERT_EQ(pValues.size(), 4u);
+    EXPECT_DOUBLE_EQ(pValues["Poisson"], 1.0 / 50.0) << "the chi-square of 96 on 8 degrees";
+    EXPECT_GT(pValues["negative binomial"], 0.01) << "the law the counts were drawn from";
+
+    ToolResult table = run("fit --discrete --boot 19 '" + path + "'");
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("boot p"), std::string::npos);
+    EXPECT_NE(table.out.find("(19 replicates, seed 1)"), std::string::npos);
+    std::istringstream lines(table.out.substr(0, table.out.find("\nRanked by")));
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 100u) << line;
+
+    ToolResult none = run("fit --discrete --json --boot 0 '" + path + "'");
+    ASSERT_EQ(none.status, 0) << none.err;
+    for (const json& fit : json::parse(none.out)["fits"]) {
+        if (fit["code"].get<int>() < 0) continue;
+        EXPECT_TRUE(fit["bootstrap"]["pValue"].is_null()) << fit["family"];
     }
 }
 

@@ -46,11 +46,15 @@ struct CountFit {
     std::string parameterText;
     double logLikelihood, aic, chiSquare, pValue;
     int32_t degrees, cells;
+    // The parametric bootstrap of the chi-square statistic: replicates that
+    // refitted, and the share of them at least as large (1 + k)/(1 + S).
+    int32_t bootRequested = 0, bootReplicates = 0;
+    double bootPValue = NAN;
 };
 
 CountFit fitOne(const std::string& name, int32_t family, const std::vector<int32_t>& x, int32_t trials) {
     const int32_t n = static_cast<int32_t>(x.size());
-    CountFit fit{name, family, -1, {}, "", NAN, NAN, NAN, NAN, 0, 0};
+    CountFit fit{name, family, -1, {}, "", NAN, NAN, NAN, NAN, 0, 0, 0, 0, NAN};
     double a = NAN, b = NAN;
     switch (family) {
         case SIMINPUT_FAMILY_POISSON:
@@ -80,6 +84,21 @@ CountFit fitOne(const std::string& name, int32_t family, const std::vector<int32
     fit.aic = 2.0 * estimated - 2.0 * fit.logLikelihood;
     fit.cells = ChiSquareGof(&family, fit.params.data(), &n, x.data(), &fit.chiSquare, &fit.degrees, &fit.pValue);
     return fit;
+}
+
+// The bootstrap p-value of a fit's chi-square statistic through the
+// library's bootstrap (the counts as doubles, refits by the same law, the
+// binomial keeping its N), on every core.
+void bootstrapOne(CountFit& fit, const std::vector<int32_t>& x, int32_t replicates, int32_t seed) {
+    if (fit.code < 0 || fit.cells < 0 || replicates < 1) return;
+    const std::vector<double> sample(x.begin(), x.end());
+    const int32_t n = static_cast<int32_t>(sample.size()), method = SIMINPUT_METHOD_ML, threads = 0;
+    double pValues[3], se[SIMINPUT_MAX_PARAMS], lower[SIMINPUT_MAX_PARAMS], upper[SIMINPUT_MAX_PARAMS];
+    fit.bootRequested = replicates;
+    const int32_t done = GofBootstrap(&fit.family, &method, &n, sample.data(), fit.params.data(), &replicates, &seed,
+                                      &threads, pValues, se, lower, upper);
+    fit.bootReplicates = std::max(done, 0);
+    if (done > 0) fit.bootPValue = pValues[0];
 }
 
 std::string renderCountPlot(const std::vector<int32_t>& x, const std::vector<const CountFit*>& fits) {
@@ -259,6 +278,7 @@ int runDiscreteFitCommand(const std::string& file, const DiscreteFitOptions& opt
                 fitOne("geometric", SIMINPUT_FAMILY_GEOMETRIC, x, trials),
                 fitOne("negative binomial", SIMINPUT_FAMILY_NEG_BINOMIAL, x, trials),
                 fitOne("binomial", SIMINPUT_FAMILY_BINOMIAL, x, trials)};
+        for (CountFit& fit : fits) bootstrapOne(fit, x, options.boot, options.seed);
     }
     std::stable_sort(fits.begin(), fits.end(), [](const CountFit& a, const CountFit& b) {
         if ((a.code >= 0) != (b.code >= 0)) return a.code >= 0;
@@ -268,6 +288,7 @@ int runDiscreteFitCommand(const std::string& file, const DiscreteFitOptions& opt
         nlohmann::json document;
         document["n"] = x.size();
         document["binomialTrials"] = trials;
+        document["bootstrap"] = {{"replicates", options.boot}, {"seed", options.seed}};
         for (const CountFit& f : fits) {
             nlohmann::json row{{"family", f.name}, {"code", f.code}, {"parameters", f.params}};
             if (f.code >= 0) {
@@ -277,29 +298,42 @@ int runDiscreteFitCommand(const std::string& file, const DiscreteFitOptions& opt
                 row["degrees"] = f.degrees;
                 row["cells"] = f.cells;
                 row["pValue"] = std::isnan(f.pValue) ? nlohmann::json() : nlohmann::json(f.pValue);
+                row["bootstrap"] = {
+                    {"replicatesRequested", f.bootRequested},
+                    {"replicates", f.bootReplicates},
+                    {"pValue", std::isnan(f.bootPValue) ? nlohmann::json() : nlohmann::json(f.bootPValue)}};
             }
             document["fits"].push_back(row);
         }
         std::cout << document.dump(2) << "\n";
     } else {
+        // Within 100 columns.
         std::cout << "Counts: " << x.size() << " values, largest " << largest << "\n\n"
-                  << std::left << std::setw(19) << "law" << std::setw(34) << "parameters" << std::right
-                  << std::setw(12) << "logL" << std::setw(12) << "AIC" << std::setw(10) << "chi2" << std::setw(5)
-                  << "df" << std::setw(10) << "p" << "\n";
+                  << std::left << std::setw(18) << "law" << std::setw(28) << "parameters" << std::right
+                  << std::setw(11) << "logL" << std::setw(11) << "AIC" << std::setw(9) << "chi2" << std::setw(4)
+                  << "df" << std::setw(9) << "p" << std::setw(9) << "boot p" << "\n";
         for (const CountFit& f : fits) {
-            std::cout << std::left << std::setw(19) << f.name << std::setw(34) << f.parameterText << std::right;
+            std::cout << std::left << std::setw(18) << f.name << std::setw(28) << f.parameterText << std::right;
             if (f.code < 0) {
                 std::cout << "  (no fit, code " << f.code << ")\n";
                 continue;
             }
-            std::cout << std::setw(12) << number(f.logLikelihood) << std::setw(12) << number(f.aic) << std::setw(10)
-                      << number(f.chiSquare, 4) << std::setw(5) << f.degrees << std::setw(10)
-                      << shortPValue(f.pValue) << "\n";
+            std::cout << std::setw(11) << number(f.logLikelihood) << std::setw(11) << number(f.aic) << std::setw(9)
+                      << number(f.chiSquare, 4) << std::setw(4) << f.degrees << std::setw(9) << shortPValue(f.pValue)
+                      << std::setw(9) << shortPValue(f.bootPValue) << "\n";
         }
         std::cout << "\nRanked by AIC.  Chi-square cells are pooled from the tails until each expects at least 5 "
-                     "counts; its p-value treats the parameters as known up to the degrees they take.\n"
-                  << "The binomial takes N = " << trials << (options.trials > 0 ? " (given)" : " (the largest count)")
-                  << ".\n";
+                     "counts; p is the chi-square upper tail with a degree taken off for each estimated "
+                     "parameter; ";
+        if (options.boot > 0) {
+            std::cout << "boot p is the parametric bootstrap's (" << options.boot << " replicates, seed "
+                      << options.seed << "): samples drawn from the fitted law, refitted, the statistic "
+                         "recomputed with its cells pooled afresh.\n";
+        } else {
+            std::cout << "no bootstrap (--boot 0).\n";
+        }
+        std::cout << "The binomial takes N = " << trials
+                  << (options.trials > 0 ? " (given)" : " (the largest count)") << ".\n";
     }
     if (!plot.empty()) {
         std::vector<const CountFit*> best;

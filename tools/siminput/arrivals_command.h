@@ -1,5 +1,6 @@
 // Counts and arrivals in the tool: `siminput fit --discrete` (the four count
-// laws ranked by AIC with their chi-square tests), `siminput arrivals` (the
+// laws ranked by AIC with their chi-square tests and the statistic's
+// parametric bootstrap p-values), `siminput arrivals` (the
 // rate over a cycle with its limits and tests) and the samples of the
 // empirical law and of arrivals with a periodic rate.
 #ifndef SIMINPUT_TOOL_ARRIVALS_COMMAND_H
@@ -14,6 +15,8 @@ namespace siminput::tool {
 struct DiscreteFitOptions {
     bool discrete = false;
     int32_t trials = 0;  // the binomial's N; 0: the largest count
+    int32_t boot = 999;  // bootstrap replicates of the chi-square p-value; 0: none
+    int32_t seed = 1;
 };
 
 struct ArrivalsOptions {

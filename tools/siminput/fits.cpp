@@ -28,6 +28,45 @@ const Family kBeta{"beta", SIMINPUT_FAMILY_BETA, {"minimum", "range", "alpha", "
 const Family kJohnsonSB{"Johnson SB", SIMINPUT_FAMILY_JOHNSON_SB, {"mu", "sigma", "shift", "range"}};
 const Family kLognormal{"lognormal", SIMINPUT_FAMILY_LOGNORMAL, {"mu", "sigma", "shift"}};
 const Family kJohnsonSU{"Johnson SU", SIMINPUT_FAMILY_JOHNSON_SU, {"mu", "sigma", "shift", "scale"}};
+const Family kSev{"smallest extreme value", SIMINPUT_FAMILY_SEV, {"location", "scale"}};
+
+// The limiting laws a fit may head to, each by its own likelihood fit.
+const Fit kNormalLimit{&kNormal, "ML", SIMINPUT_METHOD_ML, "MeanStDevMM"};
+const Fit kGammaLimit{&kGamma, "ML", SIMINPUT_METHOD_ML, "FitGamML"};
+const Fit kLognormalLimit{&kLognormal, "ML", SIMINPUT_METHOD_ML, "FitLNML"};
+const Fit kSevLimit{&kSev, "ML", SIMINPUT_METHOD_ML, "FitSevML"};
+
+const Fit* limitFit(int32_t familyCode) {
+    switch (familyCode) {
+        case SIMINPUT_FAMILY_NORMAL: return &kNormalLimit;
+        case SIMINPUT_FAMILY_GAMMA: return &kGammaLimit;
+        case SIMINPUT_FAMILY_LOGNORMAL: return &kLognormalLimit;
+        case SIMINPUT_FAMILY_SEV: return &kSevLimit;
+        default: return nullptr;
+    }
+}
+
+// The likelihood and spacing fits of the families with a location or end
+// points: the fits FitLimit judges.
+bool judgedByLimit(const Fit& fit) {
+    if (fit.methodCode != SIMINPUT_METHOD_ML && fit.methodCode != SIMINPUT_METHOD_SPACING) return false;
+    switch (fit.family->code) {
+        case SIMINPUT_FAMILY_GAMMA:
+        case SIMINPUT_FAMILY_WEIBULL:
+        case SIMINPUT_FAMILY_BETA:
+        case SIMINPUT_FAMILY_JOHNSON_SB:
+        case SIMINPUT_FAMILY_LOGNORMAL:
+        case SIMINPUT_FAMILY_JOHNSON_SU: return true;
+        default: return false;
+    }
+}
+
+// The smallest-extreme-value law through the unit exponential:
+// exp((x - location)/scale) is a unit exponential variate.
+const int32_t kExponentialCode = SIMINPUT_FAMILY_EXPONENTIAL;
+const double kUnitExponential[2] = {0.0, 1.0};
+
+double sevStandardised(double x, const double* p) { return std::exp((x - p[0]) / p[1]); }
 
 }  // namespace
 
@@ -40,26 +79,61 @@ const std::vector<Fit>& allFits() {
         {&kNormal, "CvM", SIMINPUT_METHOD_CVM, "FitNorCvM"},
         {&kGamma, "ML", SIMINPUT_METHOD_ML, "FitGamML"},
         {&kGamma, "CvM", SIMINPUT_METHOD_CVM, "FitGamCvM"},
+        {&kGamma, "MSP", SIMINPUT_METHOD_SPACING, "FitGamMSP"},
         {&kWeibull, "ML", SIMINPUT_METHOD_ML, "FitWeiML"},
         {&kWeibull, "CvM", SIMINPUT_METHOD_CVM, "FitWeiCvM"},
+        {&kWeibull, "MSP", SIMINPUT_METHOD_SPACING, "FitWeiMSP"},
         {&kTriangular, "ML", SIMINPUT_METHOD_ML, "FitTriML"},
         {&kTriangular, "CvM", SIMINPUT_METHOD_CVM, "FitTriCvM"},
         {&kBeta, "ML", SIMINPUT_METHOD_ML, "FitBetML"},
         {&kBeta, "CvM", SIMINPUT_METHOD_CVM, "FitBetCvM"},
+        {&kBeta, "MSP", SIMINPUT_METHOD_SPACING, "FitBetMSP"},
         {&kJohnsonSB, "ML", SIMINPUT_METHOD_ML, "FitJBML"},
         {&kJohnsonSB, "CvM", SIMINPUT_METHOD_CVM, "FitJBCvM"},
         {&kLognormal, "ML", SIMINPUT_METHOD_ML, "FitLNML"},
         {&kLognormal, "CvM", SIMINPUT_METHOD_CVM, "FitLNCvM"},
         {&kLognormal, "CvM1", SIMINPUT_METHOD_CVM_COOKE, "FitLNCvM1"},
+        {&kLognormal, "MSP", SIMINPUT_METHOD_SPACING, "FitLNMSP"},
         {&kJohnsonSU, "ML", SIMINPUT_METHOD_ML, "FitJUML"},
         {&kJohnsonSU, "CvM", SIMINPUT_METHOD_CVM, "FitJUCvM"},
     };
     return fits;
 }
 
-double cdf(const Family& family, double x, const double* p) { return CdfDist(&family.code, p, &x); }
-double density(const Family& family, double x, const double* p) { return PdfDist(&family.code, p, &x); }
-double quantile(const Family& family, double u, const double* p) { return QuantileDist(&family.code, p, &u); }
+double cdf(const Family& family, double x, const double* p) {
+    if (family.code == SIMINPUT_FAMILY_SEV) {
+        const double y = sevStandardised(x, p);
+        return CdfDist(&kExponentialCode, kUnitExponential, &y);
+    }
+    return CdfDist(&family.code, p, &x);
+}
+
+double density(const Family& family, double x, const double* p) {
+    if (family.code == SIMINPUT_FAMILY_SEV) {
+        const double y = sevStandardised(x, p);
+        return PdfDist(&kExponentialCode, kUnitExponential, &y) * y / p[1];
+    }
+    return PdfDist(&family.code, p, &x);
+}
+
+double quantile(const Family& family, double u, const double* p) {
+    if (family.code == SIMINPUT_FAMILY_SEV) {
+        return p[0] + p[1] * std::log(QuantileDist(&kExponentialCode, kUnitExponential, &u));
+    }
+    return QuantileDist(&family.code, p, &u);
+}
+
+std::string Limit::text() const {
+    if (unbounded()) return upperEnd ? "unbounded: upper end at the maximum" : "unbounded: location at the minimum";
+    if (fit != nullptr) return "→ " + fit->family->name;
+    return std::string();
+}
+
+std::string FitOutcome::label() const {
+    std::string text = fit->family->name + " " + fit->method;
+    if (limit.fit != nullptr) text += " " + limit.text();
+    return text;
+}
 
 std::string FitOutcome::reason() const {
     int32_t detail = 0;
@@ -69,18 +143,34 @@ std::string FitOutcome::reason() const {
 
 namespace {
 
-// The measures of a fit whose parameters are all numbers.
-void measure(FitOutcome& outcome, const std::vector<double>& sorted) {
-    const Family& family = *outcome.fit->family;
-    const double* p = outcome.parameters.data();
-    int32_t n = int32_t(sorted.size());
+double logLikelihoodOf(const Family& family, const double* p, const std::vector<double>& sorted) {
     double logLikelihood = 0.0;
     for (double x : sorted) logLikelihood += std::log(density(family, x, p));
-    outcome.logLikelihood = std::isnan(logLikelihood) ? -std::numeric_limits<double>::infinity() : logLikelihood;
-    outcome.aic = 2.0 * double(outcome.parameters.size()) - 2.0 * outcome.logLikelihood;
+    return std::isnan(logLikelihood) ? -std::numeric_limits<double>::infinity() : logLikelihood;
+}
+
+// KS D, A^2 and W^2 of a law on the sorted sample; the smallest extreme
+// value's on its unit exponential transform (the statistics depend on the
+// values only through F).
+bool statisticsOf(const Family& family, const double* p, const std::vector<double>& sorted, double* stats) {
+    int32_t n = int32_t(sorted.size());
+    if (family.code != SIMINPUT_FAMILY_SEV) return GofStats(&family.code, p, &n, sorted.data(), stats);
+    std::vector<double> standardised(sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) standardised[i] = sevStandardised(sorted[i], p);
+    return GofStats(&kExponentialCode, kUnitExponential, &n, standardised.data(), stats);
+}
+
+// The measures of the law a fit stands for, whose parameters are all
+// numbers.
+void measure(FitOutcome& outcome, const std::vector<double>& sorted) {
+    const Family& family = *outcome.law().family;
+    const double* p = outcome.lawParameters().data();
+    int32_t n = int32_t(sorted.size());
+    outcome.logLikelihood = logLikelihoodOf(family, p, sorted);
+    outcome.aic = 2.0 * double(outcome.lawParameters().size()) - 2.0 * outcome.logLikelihood;
 
     double stats[3];
-    if (!GofStats(&family.code, p, &n, sorted.data(), stats)) return;
+    if (!statisticsOf(family, p, sorted, stats)) return;
     outcome.ks = stats[0];
     outcome.ad = stats[1];
     outcome.cvm = stats[2];
@@ -90,6 +180,28 @@ void measure(FitOutcome& outcome, const std::vector<double>& sorted) {
     } else if (outcome.ad > 0.0) {
         outcome.adPValue = upperTail(AndDarAc(&n, &outcome.ad));
     }
+}
+
+// FitLimit's judgement of a fit's point; a limiting law takes its
+// parameters (as many as its family has).
+void judgeLimit(FitOutcome& outcome, const std::vector<double>& sorted) {
+    const int32_t n = int32_t(sorted.size());
+    double limitParameters[SIMINPUT_MAX_PARAMS] = {kNaN, kNaN, kNaN, kNaN};
+    const int32_t code = FitLimit(&outcome.fit->family->code, &outcome.fit->methodCode, &n, sorted.data(),
+                                  outcome.parameters.data(), limitParameters);
+    if (code == SIMINPUT_LIMIT_REFUSED) return;
+    Limit& limit = outcome.limit;
+    limit.judged = true;
+    limit.code = code;
+    // A beta fit is unbounded at its lower end with alpha below 1, else at
+    // its upper end.
+    limit.upperEnd = limit.unbounded() && outcome.fit->family->code == SIMINPUT_FAMILY_BETA &&
+                     !(outcome.parameters[2] < 1.0);
+    if (code <= 0) return;
+    limit.fit = limitFit(code);
+    if (limit.fit == nullptr) return;
+    const std::size_t count = limit.fit->family->parameters.size();
+    limit.parameters.assign(limitParameters, limitParameters + count);
 }
 
 }  // namespace
@@ -107,6 +219,10 @@ FitOutcome runFit(const Fit& fit, const std::vector<double>& sorted) {
     for (double value : outcome.parameters) {
         if (!std::isfinite(value)) return outcome;
     }
+    outcome.ownLogLikelihood = logLikelihoodOf(*fit.family, outcome.parameters.data(), sorted);
+    // A fit that ran off toward an edge may end on a failure code with its
+    // last point written: judged too.
+    if (judgedByLimit(fit)) judgeLimit(outcome, sorted);
     measure(outcome, sorted);
     return outcome;
 }
@@ -150,20 +266,91 @@ int32_t bootstrapReplicates(const Fit& fit, std::size_t n, int32_t requested) {
     return requested;
 }
 
+namespace {
+
+// The value at probability q of sorted values, linear between order
+// statistics (the library bootstrap's percentiles).
+double percentile(const std::vector<double>& sorted, double q) {
+    const double h = double(sorted.size() - 1) * q;
+    const std::size_t below = std::size_t(h);
+    if (below + 1 >= sorted.size()) return sorted[below];
+    return sorted[below] + (h - double(below)) * (sorted[below + 1] - sorted[below]);
+}
+
+// The parametric bootstrap of a smallest-extreme-value law, which the
+// library's bootstrap does not take, on its terms: replicate r draws n unit
+// exponentials y on substream r of `seed` (one stream jumped from replicate
+// to replicate), takes location + scale ln y, refits by FitSevML and measures
+// the statistics under its refit.
+void sevBootstrap(FitOutcome& outcome, const std::vector<double>& sorted, int32_t seed) {
+    Bootstrap& b = outcome.bootstrap;
+    const double* p = outcome.lawParameters().data();
+    const int32_t n = int32_t(sorted.size());
+    const int32_t first = 0, one = 1;
+    const int32_t stream = StreamNew(&seed, &first);
+    if (stream < 1) return;
+    double observed[3];
+    if (!statisticsOf(*outcome.law().family, p, sorted, observed)) {
+        StreamFree(&stream);
+        return;
+    }
+    std::vector<double> x(sorted.size());
+    std::array<int32_t, 3> atLeast{};
+    std::vector<std::vector<double>> refits(2);
+    for (int32_t r = 0; r < b.requested; ++r) {
+        if (r > 0) StreamJump(&stream, &one);
+        if (DrawDist(&stream, &kExponentialCode, kUnitExponential, &n, x.data()) != n) continue;
+        for (double& value : x) value = p[0] + p[1] * std::log(value);
+        std::sort(x.begin(), x.end());
+        double refit[2], stats[3];
+        if (FitSevML(&n, x.data(), &refit[0], &refit[1]) < 0) continue;
+        if (!statisticsOf(*outcome.law().family, refit, x, stats)) continue;
+        for (int k = 0; k < 3; ++k) atLeast[std::size_t(k)] += stats[k] >= observed[k];
+        refits[0].push_back(refit[0]);
+        refits[1].push_back(refit[1]);
+    }
+    StreamFree(&stream);
+    const std::size_t S = refits[0].size();
+    b.replicates = int32_t(S);
+    if (S == 0) return;
+    for (std::size_t k = 0; k < 3; ++k) b.pValues[k] = (1.0 + atLeast[k]) / (1.0 + double(S));
+    for (std::size_t j = 0; j < 2; ++j) {
+        std::vector<double>& values = refits[j];
+        if (S > 1) {
+            double sum = 0.0;
+            for (double v : values) sum += v;
+            const double mean = sum / double(S);
+            double squares = 0.0;
+            for (double v : values) squares += (v - mean) * (v - mean);
+            b.se[j] = std::sqrt(squares / double(S - 1));
+        }
+        std::sort(values.begin(), values.end());
+        b.lower[j] = percentile(values, 0.025);
+        b.upper[j] = percentile(values, 0.975);
+    }
+}
+
+}  // namespace
+
 void runBootstrap(FitOutcome& outcome, const std::vector<double>& sorted, int32_t requested, int32_t seed) {
     Bootstrap& b = outcome.bootstrap;
-    const std::size_t count = outcome.parameters.size();
+    const Fit& law = outcome.law();
+    const std::size_t count = outcome.lawParameters().size();
     b.pValues.fill(kNaN);
     b.se.assign(count, kNaN);
     b.lower.assign(count, kNaN);
     b.upper.assign(count, kNaN);
-    b.requested = bootstrapReplicates(*outcome.fit, sorted.size(), requested);
+    b.requested = bootstrapReplicates(law, sorted.size(), requested);
+    if (law.family->code == SIMINPUT_FAMILY_SEV) {
+        sevBootstrap(outcome, sorted, seed);
+        return;
+    }
     double pValues[3], se[SIMINPUT_MAX_PARAMS], lower[SIMINPUT_MAX_PARAMS], upper[SIMINPUT_MAX_PARAMS];
     const int32_t n = int32_t(sorted.size());
     const int32_t threads = 0;
-    const int32_t done = GofBootstrap(&outcome.fit->family->code, &outcome.fit->methodCode, &n, sorted.data(),
-                                      outcome.parameters.data(), &b.requested, &seed, &threads, pValues, se, lower,
-                                      upper);
+    const int32_t done = GofBootstrap(&law.family->code, &law.methodCode, &n, sorted.data(),
+                                      outcome.lawParameters().data(), &b.requested, &seed, &threads, pValues, se,
+                                      lower, upper);
     b.replicates = std::max(done, 0);
     if (done <= 0) return;
     std::copy(pValues, pValues + 3, b.pValues.begin());

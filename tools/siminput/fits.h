@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "siminput.h"
+
 namespace siminput::tool {
 
 struct Family {
@@ -19,7 +21,7 @@ struct Family {
 
 struct Fit {
     const Family* family;
-    std::string method;   // "ML", "CvM", "CvM1"
+    std::string method;   // "ML", "CvM", "CvM1", "MSP"
     int32_t methodCode;   // SIMINPUT_METHOD_*
     std::string routine;  // the export the pair runs, e.g. "FitGamML"
 };
@@ -29,6 +31,8 @@ const std::vector<Fit>& allFits();
 
 // The fitted law's distribution function, density and quantile function
 // through the library's family interface (NaN for unusable parameters).
+// The smallest-extreme-value law, which the interface does not take, goes
+// through the unit exponential: exp((x - location)/scale) is one.
 double cdf(const Family& family, double x, const double* p);
 double density(const Family& family, double x, const double* p);
 double quantile(const Family& family, double u, const double* p);
@@ -43,10 +47,38 @@ struct Bootstrap {
     std::vector<double> se, lower, upper;
 };
 
+// Where a likelihood or spacing fit of a location family stands in its
+// family (the library's FitLimit), judged wherever the fit wrote a point
+// (a fit that fails on its way to an edge included): inside it, heading to a limiting law of
+// the family (normal, gamma, lognormal, smallest extreme value), or on a
+// likelihood without a maximum (location at the first value with a shape
+// below 1).  Other fits are not judged.
+struct Limit {
+    bool judged = false;
+    int32_t code = 0;  // FitLimit's result: 0 interior, a family code, -2 unbounded
+    // The limiting law's own maximum-likelihood fit, and its parameters
+    // (FitLimit's); null when there is no limit.
+    const Fit* fit = nullptr;
+    std::vector<double> parameters;
+    // Unbounded at the upper end (a beta fit's beta below 1 there) rather
+    // than at the location.
+    bool upperEnd = false;
+
+    bool unbounded() const { return judged && code == SIMINPUT_LIMIT_UNBOUNDED; }
+    // "→ normal", "unbounded: location at the minimum" ("unbounded: upper
+    // end at the maximum"), or empty.
+    std::string text() const;
+};
+
+// The outcome of one fit.  A fit heading to a limit stands for its limiting
+// law: the measures below are the limit's, its own stopping point stays in
+// `parameters` (and ownLogLikelihood).
 struct FitOutcome {
     const Fit* fit = nullptr;
     int32_t code = 0;
     std::vector<double> parameters;  // NaN where the fit wrote nothing
+    Limit limit;
+    double ownLogLikelihood = 0.0;  // at `parameters`
     double logLikelihood = 0.0;
     double aic = 0.0;
     double ks = 0.0;
@@ -57,6 +89,16 @@ struct FitOutcome {
     Bootstrap bootstrap;
 
     bool success() const { return code >= 0; }
+    // Ranked: a success whose likelihood has a maximum, or a fit (failed or
+    // not) heading to a limiting law, ranked as that law.
+    bool ranked() const { return (success() && !limit.unbounded()) || limit.fit != nullptr; }
+    // The law the row stands for: the limit's where there is one.
+    const Fit& law() const { return limit.fit != nullptr ? *limit.fit : *fit; }
+    const std::vector<double>& lawParameters() const {
+        return limit.fit != nullptr ? limit.parameters : parameters;
+    }
+    // "gamma ML", "gamma ML → normal".
+    std::string label() const;
     // What the result code means for this fit's routine: "ok" for a
     // success, else a short reason.
     std::string reason() const;
@@ -71,7 +113,10 @@ FitOutcome runFit(const Fit& fit, const std::vector<double>& sorted);
 int32_t bootstrapReplicates(const Fit& fit, std::size_t n, int32_t requested);
 
 // Runs the parametric bootstrap of a successful fit with its measures
-// (outcome.bootstrap), on every core, streams from `seed`.
+// (outcome.bootstrap), on every core, streams from `seed`: of the limiting
+// law by its own maximum-likelihood fit where there is one (the smallest
+// extreme value, which the library's bootstrap does not take, by the tool on
+// the same terms).
 void runBootstrap(FitOutcome& outcome, const std::vector<double>& sorted, int32_t requested, int32_t seed);
 
 // Runs every fit; progress(i, count, fit) is called before fit i starts.

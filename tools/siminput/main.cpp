@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
                     "With --discrete: the binomial's N (default: the largest count)");
     fit->add_option("--boot", fitOptions.boot,
                     "Parametric bootstrap replicates for the p-values and the parameters' standard errors and "
-                    "intervals (default 999); 0 prints the approximate p-values of a fully specified law instead")
+                    "intervals (default 999); 0 prints the approximate p-values of a fully specified law instead. "
+                    "With --discrete: the replicates of the chi-square statistic's p-value (0: none)")
         ->check(CLI::Range(0, 100000))
         ->type_name("B");
     fit->add_option("--seed", fitOptions.seed, "Seed of the bootstrap's streams (default 1)")->type_name("SEED");
@@ -53,7 +54,9 @@ int main(int argc, char** argv) {
         "Output: for each fit the parameters (in the library's parametrisation: the normal takes the variance, "
         "the Weibull a rate) with their bootstrap standard errors and 95% intervals, the result code, the "
         "log-likelihood, AIC, the Kolmogorov-Smirnov D, Anderson-Darling A2 and Cramer-von Mises W2 with their "
-        "bootstrap p-values (the parameters re-estimated on every replicate).");
+        "bootstrap p-values (the parameters re-estimated on every replicate). A likelihood or spacing (MSP) fit "
+        "heading to a limit of its family is marked '→ LAW' and ranked as that law with its own parameters; one "
+        "whose likelihood is unbounded (a shape below 1 on the smallest value) is marked and not ranked.");
 
     std::string countText = "10";
     bool list = false;
@@ -99,8 +102,11 @@ int main(int argc, char** argv) {
     }
 
     try {
-        if (fit->parsed() && discreteOptions.discrete)
+        if (fit->parsed() && discreteOptions.discrete) {
+            discreteOptions.boot = fitOptions.boot;
+            discreteOptions.seed = fitOptions.seed;
             return runDiscreteFitCommand(fitOptions.file, discreteOptions, fitOptions.json, fitOptions.plot);
+        }
         if (fit->parsed()) return runFitCommand(fitOptions);
         if (arrivals->parsed()) return runArrivalsCommand(arrivalsOptions);
         if (sample->parsed()) return runSampleCommand(list, sample->remaining(), countText);

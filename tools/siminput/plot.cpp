@@ -148,7 +148,7 @@ std::string renderPlot(const std::vector<double>& sorted, const std::vector<cons
     for (int i = 0; i < kCurvePoints; ++i) {
         xs[i] = h.xLo + (h.xHi - h.xLo) * double(i) / double(kCurvePoints - 1);
         for (std::size_t f = 0; f < shown; ++f) {
-            densities[f][i] = density(*fits[f]->fit->family, xs[i], fits[f]->parameters.data());
+            densities[f][i] = density(*fits[f]->law().family, xs[i], fits[f]->lawParameters().data());
             if (std::isfinite(densities[f][i])) curveMax = std::max(curveMax, densities[f][i]);
         }
     }
@@ -181,7 +181,7 @@ std::string renderPlot(const std::vector<double>& sorted, const std::vector<cons
     for (std::size_t f = 0; f < shown; ++f) {
         std::vector<double> fitted(sorted.size());
         for (std::size_t i = 0; i < sorted.size(); ++i) {
-            fitted[i] = cdf(*fits[f]->fit->family, sorted[i], fits[f]->parameters.data());
+            fitted[i] = cdf(*fits[f]->law().family, sorted[i], fits[f]->lawParameters().data());
         }
         curve(svg, pp, empirical, fitted, int(f), "pp-clip", "pp");
     }
@@ -198,7 +198,7 @@ std::string renderPlot(const std::vector<double>& sorted, const std::vector<cons
     for (std::size_t f = 0; f < shown; ++f) {
         std::vector<double> fitted(sorted.size());
         for (std::size_t i = 0; i < sorted.size(); ++i) {
-            fitted[i] = quantile(*fits[f]->fit->family, empirical[i], fits[f]->parameters.data());
+            fitted[i] = quantile(*fits[f]->law().family, empirical[i], fits[f]->lawParameters().data());
         }
         curve(svg, qq, fitted, sorted, int(f), "qq-clip", "qq");
     }
@@ -218,7 +218,7 @@ std::string renderPlot(const std::vector<double>& sorted, const std::vector<cons
         if (*kDashes[f] != '\0') svg << " stroke-dasharray=\"" << kDashes[f] << "\"";
         svg << "/>\n";
         svg << "<text x=\"" << num(x + 38) << "\" y=\"" << num(y) << "\">" << f + 1 << ". "
-            << escapeXml(fits[f]->fit->family->name + " " + fits[f]->fit->method) << "</text>\n";
+            << escapeXml(fits[f]->label()) << "</text>\n";
         x += 215;
     }
     svg << "</g>\n</svg>\n";

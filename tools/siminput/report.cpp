@@ -32,23 +32,44 @@ std::string keyLabel(RankKey key) {
     return "AIC";
 }
 
-std::string fitLabel(const FitOutcome& outcome) {
-    return outcome.fit->family->name + " " + outcome.fit->method;
-}
-
-std::string parameterList(const FitOutcome& outcome, const std::string& separator) {
+// "name value" of each parameter of a law.
+std::string namedValues(const std::vector<std::string>& names, const std::vector<double>& values,
+                        const std::string& separator) {
     std::string text;
-    const std::vector<std::string>& names = outcome.fit->family->parameters;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0) text += separator;
-        text += names[i] + " " + formatNumber(outcome.parameters[i]);
+        text += names[i] + " " + formatNumber(values[i]);
     }
     return text;
 }
 
+// The parameters of the law the fit stands for.
+std::string parameterList(const FitOutcome& outcome, const std::string& separator) {
+    return namedValues(outcome.law().family->parameters, outcome.lawParameters(), separator);
+}
+
+// "(location, shape, scale)".
+std::string nameTuple(const std::vector<std::string>& names) {
+    std::string text = "(" + names.front();
+    for (std::size_t i = 1; i < names.size(); ++i) text += ", " + names[i];
+    return text + ")";
+}
+
+// "the normal distribution (the limit of the gamma ML fit)",
+// "the gamma distribution (ML fit)".
+std::string lawDescription(const FitOutcome& outcome) {
+    const std::string own = outcome.fit->family->name + " " + outcome.fit->method;
+    if (outcome.limit.fit != nullptr) {
+        return "the " + outcome.law().family->name + " distribution (the limit of the " + own + " fit)";
+    }
+    return "the " + outcome.fit->family->name + " distribution (" + outcome.fit->method + " fit)";
+}
+
 std::string resultText(const FitOutcome& outcome) {
-    if (outcome.success()) return "ok (" + std::to_string(outcome.code) + ")";
-    return outcome.reason() + " (" + std::to_string(outcome.code) + ")";
+    const std::string code = " (" + std::to_string(outcome.code) + ")";
+    const std::string limit = outcome.limit.text();
+    if (!limit.empty()) return limit + code;
+    return (outcome.success() ? std::string("ok") : outcome.reason()) + code;
 }
 
 // Display width of UTF-8 text: one column per code point.
@@ -92,6 +113,9 @@ bool bootstrapped(const FitOutcome& outcome) { return outcome.bootstrap.replicat
 // The p-value the report shows for statistic k (KS, A^2, W^2): the
 // bootstrap's when it ran, else the approximate one (none for W^2).
 double shownPValue(const FitOutcome& outcome, int k) {
+    // A likelihood without a maximum: the statistics at an arbitrary point
+    // test nothing.
+    if (outcome.limit.unbounded()) return std::numeric_limits<double>::quiet_NaN();
     if (bootstrapped(outcome)) return outcome.bootstrap.pValues[std::size_t(k)];
     if (k == 0) return outcome.ksPValue;
     if (k == 1) return outcome.adPValue;
@@ -111,7 +135,7 @@ double smallestPValue(const FitOutcome& outcome) {
 // "value ± se" with three significant digits, the value alone without a
 // standard error.
 std::string valueWithError(const FitOutcome& outcome, std::size_t i) {
-    std::string text = formatNumber(outcome.parameters[i], 3);
+    std::string text = formatNumber(outcome.lawParameters()[i], 3);
     if (i < outcome.bootstrap.se.size() && !std::isnan(outcome.bootstrap.se[i])) {
         text += "±" + formatNumber(outcome.bootstrap.se[i], 2);
     }
@@ -181,14 +205,14 @@ Ranking rankFits(const std::vector<FitOutcome>& outcomes, RankKey key) {
     std::vector<const FitOutcome*> successes;
     Ranking ranking;
     for (const FitOutcome& outcome : outcomes) {
-        if (!outcome.success()) continue;
+        if (!outcome.ranked()) continue;
         successes.push_back(&outcome);
         keys.push_back(keyOf(outcome, key));
     }
     for (std::size_t index : ascendingOrder(keys)) ranking.order.push_back(successes[index]);
     ranking.ranked = successes.size();
     for (const FitOutcome& outcome : outcomes) {
-        if (!outcome.success()) ranking.order.push_back(&outcome);
+        if (!outcome.ranked()) ranking.order.push_back(&outcome);
     }
     return ranking;
 }
@@ -200,9 +224,8 @@ std::string recommendation(const Ranking& ranking, RankKey key) {
         best = ranking.order.front();
     }
     if (best == nullptr) return "Recommendation: none: no fit succeeded with a finite " + keyLabel(key) + ".";
-    std::string text = "Recommendation: the " + best->fit->family->name + " distribution (" +
-                       best->fit->method + " fit) with " + parameterList(*best, ", ") + ": lowest " +
-                       keyLabel(key) + " (" + formatNumber(keyOf(*best, key)) + ")";
+    std::string text = "Recommendation: " + lawDescription(*best) + " with " + parameterList(*best, ", ") +
+                       ": lowest " + keyLabel(key) + " (" + formatNumber(keyOf(*best, key)) + ")";
     const double smallest = smallestPValue(*best);
     const std::string kind = bootstrapped(*best) ? "bootstrap" : "approximate";
     if (!std::isnan(smallest)) text += ", smallest " + kind + " p = " + formatNumber(smallest, 3);
@@ -215,8 +238,8 @@ std::string recommendation(const Ranking& ranking, RankKey key) {
             if (std::isfinite(keyOf(*candidate, key)) && smallestPValue(*candidate) >= 0.05) kept = candidate;
         }
         if (kept != nullptr) {
-            text += "; the best-ranked fit they do not reject is the " + kept->fit->family->name + " " +
-                    kept->fit->method + " fit (" + parameterList(*kept, ", ") + ").";
+            text += "; the best-ranked fit they do not reject is " + lawDescription(*kept) + " (" +
+                    parameterList(*kept, ", ") + ").";
         } else {
             text += ", and every other fit too; consider an empirical distribution.";
         }
@@ -240,7 +263,7 @@ std::string footnote(const Ranking& ranking) {
             const FitOutcome& o = *ranking.order[r];
             if (o.bootstrap.requested < replicates) {
                 text += std::string(reduced ? "," : " Fewer replicates where a refit is slow:") + " " +
-                        o.fit->family->name + " " + o.fit->method + " " + std::to_string(o.bootstrap.requested);
+                        o.label() + " " + std::to_string(o.bootstrap.requested);
                 reduced = true;
             }
         }
@@ -248,6 +271,21 @@ std::string footnote(const Ranking& ranking) {
     } else {
         text = "p-values are approximate (--boot 0): they come from the null distributions for a fully specified "
                "law, and the parameters were estimated from the same data, which makes them too large.";
+    }
+    bool limit = false, unbounded = false;
+    for (const FitOutcome* outcome : ranking.order) {
+        limit = limit || outcome->limit.fit != nullptr;
+        unbounded = unbounded || outcome->limit.unbounded();
+    }
+    if (limit) {
+        text += " \"→ law\": the fit heads to an edge of its family, where it becomes that law (its likelihood "
+                "rises toward it, or cannot be told from it); the row is that law, with its own maximum-likelihood "
+                "parameters, and the fit's stopping point is an arbitrary point on the way.";
+    }
+    if (unbounded) {
+        text += " \"Unbounded\": the location (an end point) sits on the smallest (largest) value with a shape "
+                "below 1 there, where the density and the likelihood are infinite; such a fit has no maximum and is "
+                "not ranked.";
     }
     for (const FitOutcome* outcome : ranking.order) {
         if (std::isinf(outcome->ad)) {
@@ -279,16 +317,16 @@ void writeTable(std::ostream& out, const SampleSummary& sample, const Ranking& r
         right.insert(right.begin() + 2, {false, false, true});
     }
     std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> details;
+    std::vector<std::string> details, stops;
     for (std::size_t r = 0; r < ranking.order.size(); ++r) {
         const FitOutcome& o = *ranking.order[r];
-        std::vector<std::string> row{r < ranking.ranked ? std::to_string(r + 1) : "-", fitLabel(o),
+        std::vector<std::string> row{r < ranking.ranked ? std::to_string(r + 1) : "-", o.label(),
                                      formatNumber(o.aic, 7),   formatNumber(o.ks, 3),
                                      formatNumber(shownPValue(o, 0), 2), formatNumber(o.ad, 3),
                                      formatNumber(shownPValue(o, 1), 2), formatNumber(o.cvm, 3),
                                      formatNumber(shownPValue(o, 2), 2)};
         std::string parameters;
-        const std::vector<std::string>& names = o.fit->family->parameters;
+        const std::vector<std::string>& names = o.law().family->parameters;
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (i > 0) parameters += ", ";
             parameters += (wide ? names[i] + " " : std::string()) + valueWithError(o, i);
@@ -300,11 +338,25 @@ void writeTable(std::ostream& out, const SampleSummary& sample, const Ranking& r
         if (wide) {
             row.insert(row.begin() + 2, {parameters, resultText(o), formatNumber(o.logLikelihood, 7)});
         } else {
-            std::string detail = "(" + o.fit->family->parameters.front();
-            for (std::size_t i = 1; i < names.size(); ++i) detail += ", " + names[i];
-            detail += ") = " + parameters;
-            if (!o.success()) detail += "; " + resultText(o);
+            std::string detail = nameTuple(names) + " = " + parameters;
+            if (!o.ranked()) detail += "; " + resultText(o);
             details.push_back(detail);
+        }
+        if (o.limit.fit != nullptr) {
+            // Where the fit itself stopped, on its way to the limit.
+            std::string stopped = "the " + o.fit->family->name + " " + o.fit->method + " fit stopped at " +
+                                  nameTuple(o.fit->family->parameters) + " =";
+            for (std::size_t i = 0; i < o.parameters.size(); ++i) {
+                stopped += (i > 0 ? ", " : " ") + formatNumber(o.parameters[i], 3);
+            }
+            if (!o.success()) stopped += " (" + o.reason() + ", " + std::to_string(o.code) + ")";
+            if (wide) {
+                row[2] += "; " + stopped;
+            } else {
+                stops.push_back(stopped);
+            }
+        } else {
+            stops.emplace_back();
         }
         rows.push_back(row);
     }
@@ -324,9 +376,10 @@ void writeTable(std::ostream& out, const SampleSummary& sample, const Ranking& r
     };
     writeRow(header);
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (r == ranking.ranked && r > 0) out << "  not ranked (failed or unavailable):\n";
+        if (r == ranking.ranked && r > 0) out << "  not ranked (failed, or a likelihood without a maximum):\n";
         writeRow(rows[r]);
         if (!wide) out << wrapped(details[r], 6, 100);
+        if (!wide && !stops[r].empty()) out << wrapped(stops[r], 6, 100);
     }
     out << "\n" << recommendation(ranking, key) << "\n";
     out << "\nNote: " << footnote(ranking) << "\n";
@@ -337,8 +390,29 @@ void writeJson(std::ostream& out, const SampleSummary& sample, const Ranking& ra
     for (std::size_t r = 0; r < ranking.order.size(); ++r) {
         const FitOutcome& o = *ranking.order[r];
         nlohmann::json parameters = nlohmann::json::object();
-        const std::vector<std::string>& names = o.fit->family->parameters;
-        for (std::size_t i = 0; i < names.size(); ++i) parameters[names[i]] = number(o.parameters[i]);
+        for (std::size_t i = 0; i < o.fit->family->parameters.size(); ++i) {
+            parameters[o.fit->family->parameters[i]] = number(o.parameters[i]);
+        }
+        // The fit's place in its family; the measures and the bootstrap
+        // below are those of the limiting law where there is one.
+        nlohmann::json limit = nullptr;
+        if (o.limit.judged) {
+            nlohmann::json limitParameters = nlohmann::json::object();
+            nlohmann::json family = nullptr;
+            if (o.limit.fit != nullptr) {
+                family = o.limit.fit->family->name;
+                const std::vector<std::string>& limitNames = o.limit.fit->family->parameters;
+                for (std::size_t i = 0; i < limitNames.size(); ++i) {
+                    limitParameters[limitNames[i]] = number(o.limit.parameters[i]);
+                }
+            }
+            limit = {{"code", o.limit.code},
+                     {"family", family},
+                     {"text", o.limit.text()},
+                     {"parameters", limitParameters},
+                     {"fit_log_likelihood", number(o.ownLogLikelihood)}};
+        }
+        const std::vector<std::string>& names = o.law().family->parameters;
         const Bootstrap& b = o.bootstrap;
         nlohmann::json uncertainty = nlohmann::json::object();
         for (std::size_t i = 0; i < names.size() && i < b.se.size(); ++i) {
@@ -357,6 +431,7 @@ void writeJson(std::ostream& out, const SampleSummary& sample, const Ranking& ra
             {"ok", o.success()},
             {"reason", o.reason()},
             {"parameters", parameters},
+            {"limit", limit},
             {"log_likelihood", number(o.logLikelihood)},
             {"aic", number(o.aic)},
             {"ks", {{"statistic", number(o.ks)}, {"p_value", number(o.ksPValue)}}},
@@ -394,6 +469,8 @@ void writeCsv(std::ostream& out, const Ranking& ranking) {
     for (int i = 1; i <= 4; ++i) out << ",param" << i << ",value" << i;
     out << ",log_likelihood,aic,ks,ks_p,ad,ad_p,cvm,boot_replicates,ks_boot_p,ad_boot_p,cvm_boot_p";
     for (int i = 1; i <= 4; ++i) out << ",se" << i << ",lower" << i << ",upper" << i;
+    out << ",limit_code,limit_family";
+    for (int i = 1; i <= 3; ++i) out << ",limit_param" << i << ",limit_value" << i;
     out << "\n";
     auto cell = [](double value) { return std::isnan(value) ? std::string() : formatNumber(value, 17); };
     for (std::size_t r = 0; r < ranking.order.size(); ++r) {
@@ -419,6 +496,16 @@ void writeCsv(std::ostream& out, const Ranking& ranking) {
                 out << "," << cell(b.se[i]) << "," << cell(b.lower[i]) << "," << cell(b.upper[i]);
             } else {
                 out << ",,,";
+            }
+        }
+        const Limit& limit = o.limit;
+        out << "," << (limit.judged ? std::to_string(limit.code) : "") << ","
+            << (limit.fit != nullptr ? limit.fit->family->name : "");
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (limit.fit != nullptr && i < limit.parameters.size()) {
+                out << "," << limit.fit->family->parameters[i] << "," << cell(limit.parameters[i]);
+            } else {
+                out << ",,";
             }
         }
         out << "\n";
