@@ -11,19 +11,21 @@ siminput._library for how the library is found.
 """
 
 from .families import FAMILIES, METHODS, Family
-from .fitting import Fit, FitResult, GofResult, fit, gof
+from .fitting import DataLooksDiscrete, Fit, FitResult, GofResult, Limit, fit, gof
 from .operations import Location, Schedule, locate, schedule
 from .stream import AliasTable, Stream
 from ._library import LibraryError, locate as library_path
 
 __all__ = [
     "AliasTable",
+    "DataLooksDiscrete",
     "FAMILIES",
     "Family",
     "Fit",
     "FitResult",
     "GofResult",
     "LibraryError",
+    "Limit",
     "Location",
     "METHODS",
     "Schedule",

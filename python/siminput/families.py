@@ -6,15 +6,17 @@ Weibull laws a rate (the reciprocal of the scale), the beta law its minimum
 and range, the triangular law its minimum, maximum and mode.
 """
 
+import ctypes
 import math
 from dataclasses import dataclass
 
 # The library's method codes, by the names the tool prints.
-METHODS = {"ML": 1, "CvM": 2, "CvM1": 3}
+METHODS = {"ML": 1, "CvM": 2, "CvM1": 3, "MSP": 4}
 METHOD_TEXT = {
     "ML": "maximum likelihood",
     "CvM": "minimum Cramer-von Mises distance",
     "CvM1": "minimum Cramer-von Mises distance, shift held at Cooke's estimate",
+    "MSP": "maximum spacing (mean log spacing)",
 }
 
 
@@ -34,14 +36,31 @@ FAMILIES = (
     Family(1, "exponential", ("location", "rate"), ("ML", "CvM")),
     Family(2, "uniform", ("lower", "upper"), ("CvM",)),
     Family(3, "normal", ("mean", "variance"), ("ML", "CvM")),
-    Family(4, "gamma", ("location", "shape", "scale"), ("ML", "CvM")),
-    Family(5, "Weibull", ("location", "shape", "rate"), ("ML", "CvM")),
+    Family(4, "gamma", ("location", "shape", "scale"), ("ML", "CvM", "MSP")),
+    Family(5, "Weibull", ("location", "shape", "rate"), ("ML", "CvM", "MSP")),
     Family(6, "triangular", ("minimum", "maximum", "mode"), ("ML", "CvM")),
-    Family(7, "beta", ("minimum", "range", "alpha", "beta"), ("ML", "CvM")),
+    Family(7, "beta", ("minimum", "range", "alpha", "beta"), ("ML", "CvM", "MSP")),
     Family(8, "Johnson SB", ("mu", "sigma", "shift", "range"), ("ML", "CvM")),
-    Family(9, "lognormal", ("mu", "sigma", "shift"), ("ML", "CvM", "CvM1")),
+    Family(9, "lognormal", ("mu", "sigma", "shift"), ("ML", "CvM", "CvM1", "MSP")),
     Family(10, "Johnson SU", ("mu", "sigma", "shift", "scale"), ("ML", "CvM")),
 )
+
+
+# The families whose fits can head to an edge of the family (a location or
+# end points going to infinity, or a location on the smallest value), and
+# the methods whose answers the library judges.
+LOCATION_FAMILIES = frozenset(("gamma", "Weibull", "beta", "Johnson SB", "lognormal", "Johnson SU"))
+JUDGED_METHODS = frozenset(("ML", "MSP"))
+
+# The laws a fit may head to, by the code the library's judgement returns:
+# (name, parameter names).  The smallest-extreme-value law is the Weibull
+# law's limit as its location goes to minus infinity.
+LIMIT_LAWS = {
+    3: ("normal", ("mean", "variance")),
+    4: ("gamma", ("location", "shape", "scale")),
+    9: ("lognormal", ("mu", "sigma", "shift")),
+    15: ("smallest extreme value", ("location", "scale")),
+}
 
 
 def _key(name):
@@ -73,10 +92,27 @@ def method(name, of=None):
     return found
 
 
+def spacing_available():
+    """Whether the library has the maximum-spacing fits in its family
+    interface (its result-code table knows the gamma's)."""
+    from ._library import int_cell, lib
+
+    if not lib().has("FitCodeKind"):
+        return False
+    detail = ctypes.c_int32()
+    code = METHODS["MSP"]
+    return lib().FitCodeKind(int_cell(4), int_cell(code), int_cell(0), ctypes.byref(detail)) != -1
+
+
 def pairs(families=None, methods=None):
-    """The (family, method) pairs to fit, in the tool's order."""
+    """The (family, method) pairs to fit, in the tool's order.  The
+    maximum-spacing fits join when the library has them."""
     chosen = FAMILIES if families is None else [family(name) for name in _as_list(families)]
     wanted = None if methods is None else {method(name) for name in _as_list(methods)}
+    if (wanted is None or "MSP" in wanted) and not spacing_available():
+        if wanted == {"MSP"}:
+            raise ValueError("this library has no maximum-spacing fits in its family interface")
+        wanted = set(METHODS) - {"MSP"} if wanted is None else wanted - {"MSP"}
     selected = [(f, m) for f in chosen for m in f.methods if wanted is None or m in wanted]
     if not selected:
         raise ValueError("no fit left: none of the families chosen has any of the methods chosen")

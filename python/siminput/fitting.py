@@ -9,6 +9,7 @@ which account for the parameters having been estimated from the same data.
 
 import ctypes
 import math
+import warnings
 from dataclasses import dataclass, field
 
 import numpy as np
@@ -24,7 +25,7 @@ STATISTICS = ("ks", "ad", "cvm")
 _PARAMS = 4  # cells of a parameter vector
 
 
-def sample(data):
+def sample(data, minimum=MIN_SAMPLE):
     """The data as a sorted float64 array, or ValueError naming the problem."""
     if isinstance(data, (str, bytes)):
         raise ValueError("data must be a sequence of numbers, not a string")
@@ -55,11 +56,39 @@ def sample(data):
         value = array[bad[0]]
         more = f" (and {bad.size - 1} more)" if bad.size > 1 else ""
         raise ValueError(f"data[{bad[0]}] is {value}: every value must be a finite number{more}")
-    if array.size < MIN_SAMPLE:
-        raise ValueError(f"only {array.size} values: at least {MIN_SAMPLE} are needed to fit a distribution")
+    if array.size < minimum:
+        raise ValueError(f"only {array.size} values: at least {minimum} are needed to fit a distribution")
     if array.size > MAX_SAMPLE:
         raise ValueError(f"{array.size} values: the library fits at most {MAX_SAMPLE}")
     return np.sort(array)
+
+
+def distinct_values(x):
+    """The number of distinct values of the sorted array x."""
+    return int(np.count_nonzero(np.diff(x))) + 1 if x.size else 0
+
+
+def looks_discrete(x):
+    """Whether the sorted sample has few distinct values for its size (fewer
+    than the square root of its size), as counts or rounded data do."""
+    return distinct_values(x) ** 2 < x.size
+
+
+def judge(x):
+    """Refuses a sorted sample no continuous law describes (every value the
+    same) with ValueError; returns the note for one that looks discrete, or
+    None."""
+    distinct = distinct_values(x)
+    if distinct == 1:
+        raise ValueError(
+            f"all {x.size} values equal {x[0]:g}: no continuous distribution describes a single value"
+        )
+    if distinct**2 < x.size:
+        return (
+            f"only {distinct} distinct values among {x.size}: the data look discrete, and a continuous fit"
+            " places its mass between values that never occur; fit them as counts with fit(data, discrete=True)"
+        )
+    return None
 
 
 # The kinds of result code (SIMINPUT_CODE_* of siminput.h): their names and
@@ -146,6 +175,45 @@ class _Law:
         return self.family_spec.to_scipy(list(self.params.values()))
 
 
+@dataclass
+class Limit:
+    """The library's judgement of a maximum-likelihood or maximum-spacing
+    fit of a family with a location (or end points): whether its answer is
+    an interior maximum or the fit is heading to an edge of the family.
+
+    code: FitLimit's result: 0 interior; a family code (3 normal, 4 gamma,
+    9 lognormal, 15 smallest extreme value) when the profile likelihood
+    rises toward that limiting law, which is at least as likely as the fit;
+    -2 when the likelihood is unbounded (the location on the smallest value
+    with a shape that makes the density infinite there); -1 when the library
+    refused to judge.  kind: "interior", "limit", "unbounded" or "refused".
+    family and params: the limiting law and its maximum-likelihood
+    parameters by name (kind "limit" only); loglik, aic and statistics are
+    that law's at the sample, the figures the fit is ranked by.  The
+    smallest-extreme-value law has no goodness-of-fit statistics here.
+    """
+
+    code: int
+    kind: str
+    family: str = None
+    params: dict = field(default_factory=dict)
+    loglik: float = math.nan
+    aic: float = math.nan
+    statistics: dict = field(default_factory=dict)
+
+    @property
+    def text(self):
+        if self.kind == "limit":
+            return f"→ {self.family}"
+        if self.kind == "unbounded":
+            return "unbounded: location at the minimum"
+        return self.kind
+
+
+_LIMIT_KINDS = {0: "interior", -1: "refused", -2: "unbounded"}
+_SEV = 15
+
+
 @dataclass(repr=False)
 class Fit(_Law):
     """One fit of one family by one method.
@@ -161,6 +229,10 @@ class Fit(_Law):
     result code ("success", "refused", "iteration_limit", ...) and meaning
     says it in words.  A failed fit (code < 0) keeps its code, kind and
     meaning; its parameters are NaN or the starting values the library left.
+    limit: the library's judgement of an ML or MSP fit of a family with a
+    location (a Limit), None for the others.  A fit heading to a limiting
+    law is ranked by that law's figures; one whose likelihood is unbounded
+    is not ranked.
     """
 
     family: str
@@ -180,6 +252,7 @@ class Fit(_Law):
     boot: int = 0
     replicates: int = 0
     rank: int = None
+    limit: Limit = None
 
     @property
     def family_spec(self):
@@ -188,6 +261,27 @@ class Fit(_Law):
     @property
     def ok(self):
         return self.code >= 0
+
+    @property
+    def ranked_as_limit(self):
+        """Whether the fit is heading to a limiting law, and ranked as it."""
+        return self.limit is not None and self.limit.kind == "limit"
+
+    @property
+    def rankable(self):
+        """Whether the fit takes a place in the ranking: a successful fit
+        that is not at an unbounded likelihood, or a fit (even a failed one)
+        heading to a limiting law."""
+        if self.ranked_as_limit:
+            return True
+        return self.ok and not (self.limit is not None and self.limit.kind == "unbounded")
+
+    @property
+    def result_text(self):
+        """The result in words, the judgement of its limit added."""
+        if self.limit is None or self.limit.kind in ("interior", "refused"):
+            return self.meaning
+        return f"{self.meaning}, {self.limit.text}"
 
     @property
     def label(self):
@@ -216,6 +310,39 @@ def _measure(spec, x, params):
     if not lib().GofStats(cell, vector, int_cell(n), x, stats):
         stats[:] = np.nan
     return loglik, aic, dict(zip(STATISTICS, stats.tolist())), vector
+
+
+def _sev_loglik(x, location, scale):
+    """The smallest-extreme-value log-likelihood, summed in sample order."""
+    total = 0.0
+    for value in x.tolist():
+        z = (value - location) / scale
+        total += z - math.exp(z) - math.log(scale)
+    return total
+
+
+def judge_limit(spec, method, x, vector):
+    """The library's judgement (a Limit) of an ML or MSP fit of a family with
+    a location, with the limiting law's figures; None for the other fits or
+    a library without the judgement."""
+    if spec.name not in _families.LOCATION_FAMILIES or method not in _families.JUDGED_METHODS:
+        return None
+    if not lib().has("FitLimit") or not np.all(np.isfinite(vector[: len(spec.parameters)])):
+        return None
+    out = np.full(3, np.nan)
+    code = lib().FitLimit(int_cell(spec.code), int_cell(_families.METHODS[method]), int_cell(x.size), x, vector, out)
+    if code <= 0 or code not in _families.LIMIT_LAWS:
+        return Limit(code, _LIMIT_KINDS.get(code, "refused"))
+    name, names = _families.LIMIT_LAWS[code]
+    values = out[: len(names)].tolist()
+    limit = Limit(code, "limit", name, dict(zip(names, values)))
+    if code == _SEV:
+        limit.loglik = _sev_loglik(x, *values)
+        limit.aic = 2.0 * len(names) - 2.0 * limit.loglik
+        limit.statistics = dict.fromkeys(STATISTICS, math.nan)
+    else:
+        limit.loglik, limit.aic, limit.statistics, _ = _measure(_families.family(name), x, values)
+    return limit
 
 
 def _approximate_pvalues(n, statistics):
@@ -264,6 +391,7 @@ def fit_one(spec, method, x, boot=999, seed=1, threads=0):
     result = Fit(spec.name, method, code, *code_meaning(spec, method, code), params)
     if not np.all(np.isfinite(vector[:k])):
         return result
+    result.limit = judge_limit(spec, method, x, vector)
     result.loglik, result.aic, result.statistics, vector = _measure(spec, x, vector[:k])
     result.approximate_pvalues = _approximate_pvalues(x.size, result.statistics)
     result.pvalues = result.approximate_pvalues
@@ -291,31 +419,39 @@ def _checked_options(rank, boot, seed, threads):
 
 
 def _rank_key(fit, rank):
-    return fit.aic if rank == "aic" else fit.statistics.get(rank, math.nan)
+    figures = fit.limit if fit.ranked_as_limit else fit
+    return figures.aic if rank == "aic" else figures.statistics.get(rank, math.nan)
 
 
 def rank_fits(fits, rank):
-    """Successful fits by the key, smallest first (NaN last, ties in input
-    order), then the failed ones in input order; sets each fit's rank."""
-    ok = [f for f in fits if f.ok]
+    """The rankable fits by the key, smallest first (NaN last, ties in input
+    order), a fit heading to a limiting law by that law's figures; then the
+    others (failed, or at an unbounded likelihood) in input order; sets each
+    ranked fit's rank."""
+    ok = [f for f in fits if f.rankable]
     order = sorted(range(len(ok)), key=lambda i: (math.isnan(_rank_key(ok[i], rank)), _nan_last(_rank_key(ok[i], rank)), i))
     ranked = [ok[i] for i in order]
     for position, fit in enumerate(ranked, start=1):
         fit.rank = position
-    return ranked + [f for f in fits if not f.ok]
+    return ranked + [f for f in fits if not f.rankable]
 
 
 def _nan_last(value):
     return math.inf if math.isnan(value) else value
 
 
-def fit(data, families=None, methods=None, rank="aic", boot=999, seed=1, threads=0):
+def fit(data, families=None, methods=None, rank="aic", boot=999, seed=1, threads=0, discrete=False, trials=None):
     """Fits the library's families to `data` and ranks the fits.
 
     data: a one-dimensional sequence of 5 to 5000 finite numbers (need not be
-    sorted).  families: names or None for all ten; methods: any of "ML",
-    "CvM", "CvM1" or None for all.  rank: "aic", "ks", "ad" or "cvm" (smaller
-    is better).  boot: bootstrap replicates per successful fit (0: approximate
+    sorted), not all equal (ValueError).  Data with few distinct values for
+    their size (fewer than the square root of the size) are fitted, but the
+    result's `note` says they look discrete, and a warning points to
+    discrete=True.  families: names or None for all ten; methods: any of
+    "ML", "CvM", "CvM1", "MSP" (maximum spacing, when the library has it)
+    or None for all.  rank: "aic", "ks", "ad" or "cvm" (smaller is better);
+    an ML or MSP fit heading to a limiting law is ranked by that law's
+    figures, one at an unbounded likelihood not at all (see Fit.limit).  boot: bootstrap replicates per successful fit (0: approximate
     p-values of a fully specified law, no SEs); as the tool does, the fits
     whose refits are slow (Johnson SU, gamma CvM) take at most 49 (19 above
     500 values).  seed: the bootstrap's streams (replicate r of a fit draws
@@ -323,12 +459,34 @@ def fit(data, families=None, methods=None, rank="aic", boot=999, seed=1, threads
     threads: for the bootstrap, 0 = every core; the numbers do not depend
     on it.  Bad data raise ValueError; a fit that fails is in the result
     with its code.
+
+    discrete=True fits counts (whole numbers >= 0) instead: the Poisson,
+    geometric, negative binomial and binomial laws by maximum likelihood,
+    ranked by AIC, with chi-square tests (see siminput.counts.fit_counts;
+    trials is the binomial's number of trials, by default the largest
+    count; families, methods and rank do not apply).
     """
+    if discrete:
+        if families is not None or methods is not None or rank != "aic":
+            raise ValueError("discrete=True fits the four count laws ranked by AIC: families, methods and rank do not apply")
+        from .counts import fit_counts
+
+        return fit_counts(data, trials=trials, boot=boot, seed=seed, threads=threads)
+    if trials is not None:
+        raise ValueError("trials is the binomial's number of trials: it needs discrete=True")
     x = sample(data)
+    note = judge(x)
     chosen = _families.pairs(families, methods)
     boot, seed, threads = _checked_options(rank, boot, seed, threads)
+    if note:
+        warnings.warn(note, DataLooksDiscrete, stacklevel=2)
     fits = [fit_one(spec, method, x, boot, seed, threads) for spec, method in chosen]
-    return FitResult(x, rank_fits(fits, rank), rank, boot, seed)
+    return FitResult(x, rank_fits(fits, rank), rank, boot, seed, note)
+
+
+class DataLooksDiscrete(UserWarning):
+    """The sample has few distinct values for its size: a continuous fit
+    places its mass between values that never occur."""
 
 
 @dataclass(repr=False)
@@ -340,11 +498,18 @@ class FitResult:
     rank: str
     boot: int
     seed: int
+    note: str = None  # set when the data look discrete
+
+    @property
+    def looks_discrete(self):
+        """Whether the data have few distinct values for their size."""
+        return self.note is not None
 
     @property
     def best(self):
-        """The best fit, or None when none succeeded."""
-        return self.fits[0] if self.fits and self.fits[0].ok else None
+        """The best-ranked fit, or None when none is ranked.  When it is
+        heading to a limiting law, best.limit holds that law."""
+        return self.fits[0] if self.fits and self.fits[0].rankable else None
 
     def __iter__(self):
         return iter(self.fits)

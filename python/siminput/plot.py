@@ -21,7 +21,7 @@ def plot(result, top=3, figure=None):
 
     x = result.sample
     n = x.size
-    shown = [fit for fit in result.fits[:top] if fit.ok]
+    shown = [fit for fit in result.fits[:top] if fit.rankable and np.all(np.isfinite(list(fit.params.values())))]
     if figure is None:
         figure = plt.figure(figsize=(15, 5))
     hist, pp, qq = figure.subplots(1, 3)

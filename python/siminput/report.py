@@ -32,7 +32,7 @@ def table(result, digits=6):
             str(fit.rank) if fit.rank else "-",
             fit.label,
             _parameters(fit, digits),
-            f"{fit.meaning} ({fit.code})",
+            f"{fit.result_text} ({fit.code})",
             number(fit.loglik, 7),
             number(fit.aic, 7),
             number(stats.get("ks"), 4),
@@ -56,9 +56,17 @@ def table(result, digits=6):
         line(header),
     ]
     for i, (fit, row) in enumerate(zip(result.fits, rows)):
-        if not fit.ok and (i == 0 or result.fits[i - 1].ok):
-            lines.append("  not ranked (failed):")
+        if not fit.rankable and (i == 0 or result.fits[i - 1].rankable):
+            lines.append("  not ranked (failed, or the likelihood unbounded):")
         lines.append(line(row))
+    limits = [fit for fit in result.fits if fit.ranked_as_limit]
+    if limits:
+        lines += ["", "Fits heading to a limiting law are ranked by that law's maximum-likelihood fit:"]
+        for fit in limits:
+            law = ", ".join(f"{name} {number(value, digits)}" for name, value in fit.limit.params.items())
+            lines.append(f"  {fit.label} {fit.limit.text}: {law}; log-lik {number(fit.limit.loglik, 7)}, AIC {number(fit.limit.aic, 7)}")
+    if result.note:
+        lines += ["", "Note: " + result.note]
     return "\n".join(lines)
 
 
@@ -87,6 +95,10 @@ def to_pandas(result):
             "meaning": fit.meaning,
             "loglik": fit.loglik,
             "aic": fit.aic,
+            "limit": fit.limit.kind if fit.limit else None,
+            "limit_family": fit.limit.family if fit.limit else None,
+            "limit_loglik": fit.limit.loglik if fit.limit else math.nan,
+            "limit_aic": fit.limit.aic if fit.limit else math.nan,
         }
         for key in ("ks", "ad", "cvm"):
             row[key] = fit.statistics.get(key, math.nan)

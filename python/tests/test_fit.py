@@ -42,6 +42,16 @@ def same_number(ours, theirs):
     return ours == theirs
 
 
+def assert_same_limit(ours, theirs, label):
+    """A fit's judgement as the tool writes it: "limit": {"family": name or
+    null, "code": int, "params": [...]} where the library judged the fit."""
+    if ours is None:
+        assert theirs is None, label
+        return
+    assert theirs["code"] == ours.code and theirs["family"] == ours.family, label
+    assert theirs.get("params", []) == list(ours.params.values()), label
+
+
 def test_fit_equals_the_tool(tool, service_times, service, result):
     """Every fit as `siminput fit --json` reports it on the same file: code,
     rank, parameters to the bit, log-likelihood, AIC, statistics and
@@ -55,11 +65,20 @@ def test_fit_equals_the_tool(tool, service_times, service, result):
     theirs = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)["fits"]
     if not boot:
         result = siminput.fit(service, boot=0, seed=SEED)
-    assert [(f["family"], f["method"]) for f in theirs] == [(f.family, f.method) for f in result]
-    for ours, their in zip(result, theirs):
+    # A tool that judges limits ranks as we do; one that does not ranks every
+    # fit by its own figures, so only the fits we rank by theirs keep its order.
+    judged = any("limit" in f for f in theirs)
+    own = lambda f: f.rankable and not f.ranked_as_limit
+    keys = [(f.family, f.method) for f in result if judged or own(f)]
+    assert [(f["family"], f["method"]) for f in theirs if judged or own(result[f["family"], f["method"]])] == keys
+    assert sorted((f["family"], f["method"]) for f in theirs) == sorted((f.family, f.method) for f in result)
+    for their in theirs:
+        ours = result[their["family"], their["method"]]
         label = ours.label
         assert ours.code == their["code"] and ours.ok == their["ok"], label
-        assert ours.rank == their["rank"], label
+        if judged:
+            assert ours.rank == their["rank"], label
+            assert_same_limit(ours.limit, their.get("limit"), label)
         assert list(ours.params) == sorted(their["parameters"], key=list(ours.params).index), label
         for name, value in their["parameters"].items():
             assert same_number(ours.params[name], value), (label, name)
@@ -119,15 +138,24 @@ def test_to_scipy_agrees_with_the_library(result):
     assert checked >= 15
 
 
+def ranked_figures(fit):
+    """What a ranked fit is ranked by: its own figures, or its limiting law's."""
+    return fit.limit if fit.ranked_as_limit else fit
+
+
 def test_result_is_ranked_and_complete(result):
-    assert len(result) == 20
-    ranked = [fit for fit in result if fit.ok]
+    assert len(result) == 20 + 4 * siminput.families.spacing_available()
+    ranked = [fit for fit in result if fit.rankable]
+    assert result.fits[: len(ranked)] == ranked
     assert [fit.rank for fit in ranked] == list(range(1, len(ranked) + 1))
-    assert all(fit.rank is None for fit in result if not fit.ok)
-    assert [fit.aic for fit in ranked] == sorted(fit.aic for fit in ranked)
+    assert all(fit.rank is None for fit in result if not fit.rankable)
+    assert [ranked_figures(fit).aic for fit in ranked] == sorted(ranked_figures(fit).aic for fit in ranked)
     assert result.best is ranked[0]
     assert result["weibull", "ml"] is next(f for f in result if f.label == "Weibull ML")
     for fit in ranked:
+        if not fit.ok:  # a failed fit ranked as its limiting law: no bootstrap
+            assert fit.ranked_as_limit and fit.replicates == 0, fit.label
+            continue
         names = siminput.families.family(fit.family).parameters
         assert list(fit.params) == list(names) == list(fit.se) == list(fit.intervals)
         assert fit.aic == pytest.approx(2 * len(names) - 2 * fit.loglik, rel=1e-15)
@@ -151,8 +179,8 @@ def test_result_is_ranked_and_complete(result):
 
 def test_rankings_by_each_statistic(service):
     for key in ("ks", "ad", "cvm"):
-        ranked = [f for f in siminput.fit(service, rank=key, boot=0) if f.ok]
-        assert [f.statistics[key] for f in ranked] == sorted(f.statistics[key] for f in ranked)
+        ranked = [ranked_figures(f).statistics[key] for f in siminput.fit(service, rank=key, boot=0) if f.rank]
+        assert ranked == sorted(ranked)
 
 
 def test_without_bootstrap_the_pvalues_are_marked_approximate(service):
@@ -166,13 +194,23 @@ def test_without_bootstrap_the_pvalues_are_marked_approximate(service):
     assert fit.pvalues["ks"] == pytest.approx(stats.kstwo(n).sf(fit.statistics["ks"]), rel=2e-5)
 
 
-def test_a_failed_fit_is_a_result_with_its_code():
-    result = siminput.fit([2.0, 2.0, 2.0, 2.0, 2.0, 2.0], boot=9)
-    failed = [fit for fit in result if not fit.ok]
-    assert failed, "every fit succeeded on a sample of equal values"
+def test_failed_and_unbounded_fits_are_results_left_unranked():
+    """Five equal values and one above them: some fits fail, and the ML fits
+    that put their location on the five (gamma, Weibull, beta) are at an
+    unbounded likelihood; all are in the result, after the ranked ones."""
+    with pytest.warns(siminput.DataLooksDiscrete):
+        result = siminput.fit([2.0, 2.0, 2.0, 2.0, 2.0, 2.1], boot=9)
+    unranked = [fit for fit in result if not fit.rankable]
+    assert result.fits[-len(unranked):] == unranked
+    failed = [fit for fit in unranked if not fit.ok]
+    assert failed, "every fit succeeded"
     for fit in failed:
         assert fit.code < 0 and fit.kind != "success" and fit.meaning and fit.rank is None
-    assert result.fits[-len(failed):] == failed
+    unbounded = {fit.label for fit in unranked if fit.limit and fit.limit.kind == "unbounded"}
+    assert {"gamma ML", "Weibull ML", "beta ML"} <= unbounded
+    assert all(fit.rank is None for fit in unranked)
+    text = result.table()
+    assert text.count("unbounded: location at the minimum") == len(unbounded)
 
 
 def test_the_fitted_law_draws_from_itself(result):
@@ -229,6 +267,7 @@ BAD_DATA = {
     "too few": ([1.0, 2.0, 3.0, 4.0], "only 4 values: at least 5"),
     "empty": ([], "only 0 values"),
     "too many": (np.arange(5001.0), "5001 values: the library fits at most 5000"),
+    "all equal": ([2.5] * 40, "all 40 values equal 2.5: no continuous distribution"),
     "2-D": (np.ones((10, 2)), r"one-dimensional, got an array of shape \(10, 2\)"),
     "a number": (3.0, "one-dimensional, got a single number"),
     "a string": ("1 2 3 4 5", "not a string"),
