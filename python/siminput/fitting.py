@@ -25,8 +25,14 @@ STATISTICS = ("ks", "ad", "cvm")
 _PARAMS = 4  # cells of a parameter vector
 
 
-def sample(data, minimum=MIN_SAMPLE):
+def sample(data):
     """The data as a sorted float64 array, or ValueError naming the problem."""
+    return np.sort(checked(data))
+
+
+def checked(data):
+    """The data as a float64 array in their order, or ValueError naming the
+    problem (not flat, not numbers, not finite, too few or too many)."""
     if isinstance(data, (str, bytes)):
         raise ValueError("data must be a sequence of numbers, not a string")
     try:
@@ -56,11 +62,11 @@ def sample(data, minimum=MIN_SAMPLE):
         value = array[bad[0]]
         more = f" (and {bad.size - 1} more)" if bad.size > 1 else ""
         raise ValueError(f"data[{bad[0]}] is {value}: every value must be a finite number{more}")
-    if array.size < minimum:
-        raise ValueError(f"only {array.size} values: at least {minimum} are needed to fit a distribution")
+    if array.size < MIN_SAMPLE:
+        raise ValueError(f"only {array.size} values: at least {MIN_SAMPLE} are needed to fit a distribution")
     if array.size > MAX_SAMPLE:
         raise ValueError(f"{array.size} values: the library fits at most {MAX_SAMPLE}")
-    return np.sort(array)
+    return array
 
 
 def distinct_values(x):
