@@ -973,16 +973,16 @@ SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, cons
  *   2 uniform      (lower, upper)                 FitUniCvM
  *   3 normal       (mean, VARIANCE)               ML: the mean and the variance
  *                                                 with divisor n; FitNorCvM
- *   4 gamma        (location, shape, scale)       FitGamML, FitGamCvM
- *   5 Weibull      (location, shape, RATE)        FitWeiML, FitWeiCvM
+ *   4 gamma        (location, shape, scale)       FitGamML, FitGamCvM, FitGamMSP
+ *   5 Weibull      (location, shape, RATE)        FitWeiML, FitWeiCvM, FitWeiMSP
  *   6 triangular   (minimum, maximum, mode)       FitTriML, FitTriCvM
- *   7 beta         (minimum, range, alpha, beta)  FitBetML, FitBetCvM
+ *   7 beta         (minimum, range, alpha, beta)  FitBetML, FitBetCvM, FitBetMSP
  *   8 Johnson SB   (mu, sigma, shift, range)      FitJBML, FitJBCvM
- *   9 lognormal    (mu, sigma, shift)             FitLNML, FitLNCvM, and
- *                                                 FitLNCvM1 as SIMINPUT_METHOD_CVM_COOKE
+ *   9 lognormal    (mu, sigma, shift)             FitLNML, FitLNCvM, FitLNMSP,
+ *                                                 and FitLNCvM1 as SIMINPUT_METHOD_CVM_COOKE
  *  10 Johnson SU   (mu, sigma, shift, scale)      FitJUML, FitJUCvM
- * These twenty (family, method) pairs are the ones FitDist and GofBootstrap
- * accept.  Parameters are usable when all are finite and the rate, variance,
+ * (the *MSP fits as SIMINPUT_METHOD_SPACING).  These twenty-four (family,
+ * method) pairs are the ones FitDist and GofBootstrap accept.  Parameters are usable when all are finite and the rate, variance,
  * shapes, scale, range and sigma are positive, the uniform's lower end lies
  * below its upper end, and the triangular mode lies within minimum < maximum.
  * Every export here may run from several threads at once, DrawDist on the

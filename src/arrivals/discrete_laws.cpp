@@ -110,22 +110,25 @@ bool discreteParamsValid(int32_t family, const double* params) {
 }
 
 double discreteLogPmf(int32_t family, const double* params, int32_t x) {
+    return discreteLogPmfAt(family, params, static_cast<double>(x));
+}
+
+double discreteLogPmfAt(int32_t family, const double* params, double k) {
     constexpr double kMinusInf = -std::numeric_limits<double>::infinity();
-    if (x < 0) return kMinusInf;
-    const double k = static_cast<double>(x);
+    if (k < 0.0) return kMinusInf;
     switch (family) {
         case kFamilyPoisson: {
             const double lambda = params[0];
-            if (lambda == 0.0) return x == 0 ? 0.0 : kMinusInf;
+            if (lambda == 0.0) return k == 0.0 ? 0.0 : kMinusInf;
             return k * std::log(lambda) - lambda - gammln(k + 1.0);
         }
         case kFamilyGeometric:
-            if (params[0] == 1.0) return x == 0 ? 0.0 : kMinusInf;
+            if (params[0] == 1.0) return k == 0.0 ? 0.0 : kMinusInf;
             return std::log(params[0]) + xLog1mY(k, params[0]);
         case kFamilyNegBinomial: {
             const double r = params[0];
             const double p = params[1];
-            if (p == 1.0) return x == 0 ? 0.0 : kMinusInf;
+            if (p == 1.0) return k == 0.0 ? 0.0 : kMinusInf;
             return logRisingFactorial(r, k) - gammln(k + 1.0) + r * std::log(p) + xLog1mY(k, p);
         }
         case kFamilyBinomial: {

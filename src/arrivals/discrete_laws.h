@@ -31,6 +31,10 @@ bool discreteParamsValid(int32_t family, const double* params);
 // ln P(X = x); -inf outside the support.  The parameters must be valid.
 double discreteLogPmf(int32_t family, const double* params, int32_t x);
 
+// The same at a whole number k held in a double (beyond the int32_t range
+// too); -inf for k < 0.
+double discreteLogPmfAt(int32_t family, const double* params, double k);
+
 // Maximum-likelihood fits over n counts (any order).  Each returns the fit
 // result code and writes its parameters only on success: 1 for the closed
 // forms; -1 for n < 1 or n > 5000, a negative count (or, for the binomial, a

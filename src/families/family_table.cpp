@@ -1,4 +1,4 @@
-// The twenty (family, method) pairs and their fits, and the family codes'
+// The (family, method) pairs and their fits, and the family codes'
 // laws.
 #include "families/family_table.h"
 
@@ -9,6 +9,7 @@
 #include "fitting/johnson_sb_fits.h"
 #include "fitting/johnson_su_fits.h"
 #include "fitting/lognormal_fits.h"
+#include "fitting/spacing_fits.h"
 #include "fitting/triangular_fits.h"
 #include "fitting/weibull_fits.h"
 #include "siminput.h"
@@ -111,6 +112,23 @@ int32_t johnsonSUCvM(const int32_t* n, const double* x, double* p) {
         n, x, [&](int32_t N, const OwnedArray<double>& Val) { return FitJUCvM(N, Val, p[0], p[1], p[2], p[3]); });
 }
 
+int32_t gammaSpacing(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x,
+                    [&](int32_t N, const OwnedArray<double>& Val) { return FitGamMSP(N, Val, p[0], p[1], p[2]); });
+}
+int32_t weibullSpacing(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x,
+                    [&](int32_t N, const OwnedArray<double>& Val) { return FitWeiMSP(N, Val, p[0], p[1], p[2]); });
+}
+int32_t lognormalSpacing(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x,
+                    [&](int32_t N, const OwnedArray<double>& Val) { return FitLNMSP(N, Val, p[0], p[1], p[2]); });
+}
+int32_t betaSpacing(const int32_t* n, const double* x, double* p) {
+    return fitExport(
+        n, x, [&](int32_t N, const OwnedArray<double>& Val) { return FitBetMSP(N, Val, p[0], p[1], p[2], p[3]); });
+}
+
 }  // namespace
 
 const FitPair kFitPairs[kFitPairCount] = {
@@ -134,6 +152,10 @@ const FitPair kFitPairs[kFitPairCount] = {
     {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM_COOKE, "FitLNCvM1", 4, lognormalCvMCooke},
     {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_ML, "FitJUML", 5, johnsonSUML},
     {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_CVM, "FitJUCvM", 5, johnsonSUCvM},
+    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_SPACING, "FitGamMSP", 2, gammaSpacing},
+    {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_SPACING, "FitWeiMSP", 2, weibullSpacing},
+    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_SPACING, "FitLNMSP", 4, lognormalSpacing},
+    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, "FitBetMSP", 2, betaSpacing},
 };
 
 const FitPair* fitPair(int32_t family, int32_t method) {

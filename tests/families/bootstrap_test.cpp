@@ -195,7 +195,11 @@ TEST_F(Bootstrap, IsReplicateRRefittedOnSubstreamR) {
     };
     const std::vector<Case> cases = {{SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_ML, {1.0, 2.0, 1.5}, 30, 21},
                                      {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM_COOKE, {0.2, 0.6, 3.0}, 25, 18},
-                                     {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_ML, {0.0, 1.0, 2.0, 3.0}, 12, 40}};
+                                     {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_ML, {0.0, 1.0, 2.0, 3.0}, 12, 40},
+                                     {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_SPACING, {2.0, 0.8, 1.5}, 25, 17},
+                                     {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_SPACING, {-1.0, 1.5, 2.0}, 20, 12},
+                                     {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_SPACING, {0.3, 0.5, 1.0}, 20, 12},
+                                     {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, {0.0, 1.0, 2.0, 3.0}, 30, 12}};
     const int32_t seed = 4242;
     for (const Case& c : cases) {
         SCOPED_TRACE("family " + std::to_string(c.family) + " method " + std::to_string(c.method));
@@ -223,7 +227,7 @@ TEST_F(Bootstrap, IsReplicateRRefittedOnSubstreamR) {
         const int32_t S = static_cast<int32_t>(refits.size());
         const Outputs o = bootstrap(c.family, c.method, x, fitted, c.replicates, seed, 2);
         ASSERT_EQ(o.code, S);
-        if (c.family == SIMINPUT_FAMILY_BETA) {
+        if (c.family == SIMINPUT_FAMILY_BETA && c.method == SIMINPUT_METHOD_ML) {
             EXPECT_LT(S, c.replicates);
         }
         for (int k = 0; k < 3; ++k) EXPECT_EQ(o.pvalues[k], (1.0 + atLeast[k]) / (1.0 + S)) << "statistic " << k;

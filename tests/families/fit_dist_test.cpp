@@ -105,8 +105,10 @@ TEST_F(FitDistExport, IsTheNamedFitOfEveryPairToTheBit) {
     }
 }
 
-TEST_F(FitDistExport, HoldsTheTwentyPairsWithTheirMinimumSizes) {
-    EXPECT_EQ(kFitPairCount, 20);
+TEST_F(FitDistExport, HoldsEveryPairWithItsMinimumSize) {
+    const int32_t spacing[] = {SIMINPUT_FAMILY_GAMMA, SIMINPUT_FAMILY_WEIBULL, SIMINPUT_FAMILY_LOGNORMAL,
+                               SIMINPUT_FAMILY_BETA};
+    for (int32_t family : spacing) EXPECT_NE(fitPair(family, SIMINPUT_METHOD_SPACING), nullptr) << family;
     for (const FitPair& pair : kFitPairs) {
         EXPECT_EQ(fitPair(pair.family, pair.method), &pair);
         // One value fewer than the minimum is refused, the minimum is not.
@@ -135,7 +137,9 @@ TEST_F(FitDistExport, RefusesEveryOtherPairWritingNothing) {
                                 {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CML},
                                 {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_CVM_COOKE},
                                 {SIMINPUT_FAMILY_LOGNORMAL, 0},
-                                {SIMINPUT_FAMILY_LOGNORMAL, 4}};
+                                {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_SPACING},
+                                {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_SPACING},
+                                {SIMINPUT_FAMILY_LOGNORMAL, 6}};
     for (const auto& pair : pairs) {
         double p[4] = {kUntouched, kUntouched, kUntouched, kUntouched};
         EXPECT_EQ(fitDistExport(&pair[0], &pair[1], &n, x.data(), p), -1) << pair[0] << ", " << pair[1];
