@@ -6,9 +6,11 @@ Weibull laws a rate (the reciprocal of the scale), the beta law its minimum
 and range, the triangular law its minimum, maximum and mode.
 """
 
-import ctypes
+import functools
 import math
 from dataclasses import dataclass
+
+import numpy as np
 
 # The library's method codes, by the names the tool prints.
 METHODS = {"ML": 1, "CvM": 2, "CvM1": 3, "MSP": 4}
@@ -52,15 +54,13 @@ FAMILIES = (
 LOCATION_FAMILIES = frozenset(("gamma", "Weibull", "beta", "Johnson SB", "lognormal", "Johnson SU"))
 JUDGED_METHODS = frozenset(("ML", "MSP"))
 
-# The laws a fit may head to, by the code the library's judgement returns:
-# (name, parameter names).  The smallest-extreme-value law is the Weibull
-# law's limit as its location goes to minus infinity.
-LIMIT_LAWS = {
-    3: ("normal", ("mean", "variance")),
-    4: ("gamma", ("location", "shape", "scale")),
-    9: ("lognormal", ("mu", "sigma", "shift")),
-    15: ("smallest extreme value", ("location", "scale")),
-}
+# The smallest-extreme-value law, F(x) = 1 - exp(-exp((x - location)/scale)):
+# the Weibull law's limit as its location goes to minus infinity.  The
+# library fits it (FitSevML) but its family interface does not take it.
+SEV = Family(15, "smallest extreme value", ("location", "scale"), ("ML",))
+
+# The laws a fit may head to, by the code the library's judgement returns.
+LIMIT_LAWS = {3: FAMILIES[2], 4: FAMILIES[3], 9: FAMILIES[8], 15: SEV}
 
 
 def _key(name):
@@ -92,16 +92,16 @@ def method(name, of=None):
     return found
 
 
+@functools.lru_cache(maxsize=None)
 def spacing_available():
-    """Whether the library has the maximum-spacing fits in its family
-    interface (its result-code table knows the gamma's)."""
+    """Whether the library's family interface has the maximum-spacing fits:
+    FitDist's gamma spacing fit of a plain sample is not refused."""
     from ._library import int_cell, lib
 
-    if not lib().has("FitCodeKind"):
-        return False
-    detail = ctypes.c_int32()
-    code = METHODS["MSP"]
-    return lib().FitCodeKind(int_cell(4), int_cell(code), int_cell(0), ctypes.byref(detail)) != -1
+    sample = np.array([1.0, 1.5, 2.2, 2.9, 3.1, 4.0, 4.8, 6.5, 7.7, 11.0])
+    params = np.full(4, np.nan)
+    code = lib().FitDist(int_cell(4), int_cell(METHODS["MSP"]), int_cell(sample.size), sample, params)
+    return code != -1
 
 
 def pairs(families=None, methods=None):
@@ -198,6 +198,12 @@ def _johnson_su(mu, sigma, shift, scale):
     return stats.johnsonsu(-mu / sigma, 1.0 / sigma, loc=shift, scale=scale)
 
 
+def _sev(location, scale):
+    from scipy import stats
+
+    return stats.gumbel_l(loc=location, scale=scale)
+
+
 _SCIPY = {
     1: _exponential,
     2: _uniform,
@@ -209,4 +215,5 @@ _SCIPY = {
     8: _johnson_sb,
     9: _lognormal,
     10: _johnson_su,
+    15: _sev,
 }

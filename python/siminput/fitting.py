@@ -129,11 +129,36 @@ def code_meaning(family, method, code):
     return name, text.format(detail=detail.value)
 
 
+_SEV = _families.SEV.code
+_UNIT_EXPONENTIAL = np.array([0.0, 1.0, np.nan, np.nan])  # the exponential law's (location, rate)
+
+
+def _sev_standardised(x, location, scale):
+    """exp((x - location) / scale), a unit exponential variate when x is a
+    smallest-extreme-value one (the C library's exp, value by value)."""
+    x = np.asarray(x, dtype=np.float64)
+    return np.array([math.exp((value - location) / scale) for value in x.reshape(-1).tolist()]).reshape(x.shape)
+
+
+def law_values(export, code, vector, x):
+    """One of the family functions at every x, the smallest-extreme-value
+    law's through the unit exponential law as the tool forms them."""
+    if code != _SEV:
+        return lib().pointwise(export, code, vector, x)
+    location, scale = vector[0], vector[1]
+    if export == "QuantileDist":
+        y = lib().pointwise(export, 1, _UNIT_EXPONENTIAL, x)
+        return location + scale * np.array([math.log(v) for v in y.reshape(-1).tolist()]).reshape(y.shape)
+    y = _sev_standardised(x, location, scale)
+    values = lib().pointwise(export, 1, _UNIT_EXPONENTIAL, y)
+    return values * y / scale if export == "PdfDist" else values
+
+
 class _Law:
     """A family with its parameter vector: the library's functions of it."""
 
     def _evaluate(self, export, x):
-        out = lib().pointwise(export, self.family_spec.code, self._vector(), x)
+        out = law_values(export, self.family_spec.code, self._vector(), x)
         return out.item() if out.ndim == 0 else out
 
     def _vector(self):
@@ -169,6 +194,8 @@ class _Law:
             return self._draw(size, own)
 
     def _draw(self, size, stream):
+        if self.family_spec.code == _SEV:  # by inversion, one uniform each
+            return self.ppf(stream.random(size))
         shape, count = _shape_of(size)
         out = np.empty(count)
         drawn = lib().DrawDist(stream._live(), int_cell(self.family_spec.code), self._vector(), int_cell(count), out)
@@ -181,43 +208,50 @@ class _Law:
         return self.family_spec.to_scipy(list(self.params.values()))
 
 
-@dataclass
-class Limit:
-    """The library's judgement of a maximum-likelihood or maximum-spacing
-    fit of a family with a location (or end points): whether its answer is
-    an interior maximum or the fit is heading to an edge of the family.
+@dataclass(repr=False)
+class Limit(_Law):
+    """The library's judgement of a successful maximum-likelihood or
+    maximum-spacing fit of a family with a location (or end points): whether
+    its answer is an interior maximum or the fit is heading to an edge of
+    the family.
 
     code: FitLimit's result: 0 interior; a family code (3 normal, 4 gamma,
     9 lognormal, 15 smallest extreme value) when the profile likelihood
     rises toward that limiting law, which is at least as likely as the fit;
-    -2 when the likelihood is unbounded (the location on the smallest value
-    with a shape that makes the density infinite there); -1 when the library
-    refused to judge.  kind: "interior", "limit", "unbounded" or "refused".
+    -2 when the likelihood is unbounded (the location on the smallest value,
+    or a beta's upper end on the largest, with a shape that makes the
+    density infinite there).  kind: "interior", "limit" or "unbounded".
     family and params: the limiting law and its maximum-likelihood
-    parameters by name (kind "limit" only); loglik, aic and statistics are
-    that law's at the sample, the figures the fit is ranked by.  The
-    smallest-extreme-value law has no goodness-of-fit statistics here.
+    parameters by name (kind "limit" only); cdf, pdf, ppf, sf, rvs and
+    to_scipy are that law's.  text: "→ normal", "unbounded: location at the
+    minimum", ... as the tool writes it (empty for an interior maximum).
     """
 
     code: int
     kind: str
     family: str = None
     params: dict = field(default_factory=dict)
-    loglik: float = math.nan
-    aic: float = math.nan
-    statistics: dict = field(default_factory=dict)
+    upper_end: bool = False
+
+    @property
+    def family_spec(self):
+        return _families.LIMIT_LAWS[self.code]
 
     @property
     def text(self):
         if self.kind == "limit":
             return f"→ {self.family}"
         if self.kind == "unbounded":
-            return "unbounded: location at the minimum"
-        return self.kind
+            return "unbounded: upper end at the maximum" if self.upper_end else "unbounded: location at the minimum"
+        return ""
+
+    def __repr__(self):
+        params = ", ".join(f"{name}={value:.6g}" for name, value in self.params.items())
+        return f"<Limit {self.code} {self.kind}{': ' + self.text if self.text else ''}{'; ' + params if params else ''}>"
 
 
-_LIMIT_KINDS = {0: "interior", -1: "refused", -2: "unbounded"}
-_SEV = 15
+_LIMIT_UNBOUNDED = -2
+_LIMIT_REFUSED = -1
 
 
 @dataclass(repr=False)
@@ -235,10 +269,14 @@ class Fit(_Law):
     result code ("success", "refused", "iteration_limit", ...) and meaning
     says it in words.  A failed fit (code < 0) keeps its code, kind and
     meaning; its parameters are NaN or the starting values the library left.
-    limit: the library's judgement of an ML or MSP fit of a family with a
-    location (a Limit), None for the others.  A fit heading to a limiting
-    law is ranked by that law's figures; one whose likelihood is unbounded
-    is not ranked.
+    limit: the library's judgement of a successful ML or MSP fit of a
+    family with a location (a Limit), None for the fits it does not judge.
+    A fit heading to a limiting law stands for that law, as in the tool:
+    loglik, aic, the statistics, p-values (the bootstrap of the law's own ML
+    fit; approximate for the smallest extreme value), SEs and intervals are
+    the law's, by its parameter names, and `law` is fit.limit; params stay
+    where the fit stopped, with own_loglik there.  A fit whose likelihood is
+    unbounded is not ranked.
     """
 
     family: str
@@ -259,6 +297,7 @@ class Fit(_Law):
     replicates: int = 0
     rank: int = None
     limit: Limit = None
+    own_loglik: float = math.nan
 
     @property
     def family_spec(self):
@@ -274,20 +313,24 @@ class Fit(_Law):
         return self.limit is not None and self.limit.kind == "limit"
 
     @property
+    def law(self):
+        """The law the fit stands for: its limiting law when it is heading
+        to one, else itself."""
+        return self.limit if self.ranked_as_limit else self
+
+    @property
     def rankable(self):
-        """Whether the fit takes a place in the ranking: a successful fit
-        that is not at an unbounded likelihood, or a fit (even a failed one)
-        heading to a limiting law."""
-        if self.ranked_as_limit:
-            return True
+        """Whether the fit takes a place in the ranking: a success whose
+        likelihood is not unbounded."""
         return self.ok and not (self.limit is not None and self.limit.kind == "unbounded")
 
     @property
     def result_text(self):
-        """The result in words, the judgement of its limit added."""
-        if self.limit is None or self.limit.kind in ("interior", "refused"):
-            return self.meaning
-        return f"{self.meaning}, {self.limit.text}"
+        """The result in words as the tool writes it: the limit's text in
+        place of "ok" where the library judged the fit at an edge."""
+        if self.ok and self.limit is not None and self.limit.text:
+            return self.limit.text
+        return self.meaning
 
     @property
     def label(self):
@@ -298,57 +341,57 @@ class Fit(_Law):
         return f"<Fit {self.label}: {self.meaning} (code {self.code}); {params}; AIC {self.aic:.6g}>"
 
 
-def _measure(spec, x, params):
-    """Log-likelihood, AIC and the three statistics of a law at a sample."""
-    n = x.size
+def _vector_of(params):
     vector = np.full(_PARAMS, np.nan)
     vector[: len(params)] = params
-    cell = int_cell(spec.code)
-    # The sum of the C library's logarithms in sample order, as the tool
-    # forms it (numpy's vectorised logarithm may differ in the last bit).
+    return vector
+
+
+def _loglik(spec, x, vector):
+    """The sum of the C library's logarithms of the density in sample order,
+    as the tool forms it (numpy's vectorised logarithm may differ in the
+    last bit); -inf for a NaN."""
     loglik = 0.0
-    for density in lib().pointwise("PdfDist", spec.code, vector, x).tolist():
+    for density in law_values("PdfDist", spec.code, vector, x).tolist():
         loglik += math.log(density) if density > 0 else (-math.inf if density == 0 else math.nan)
-    if math.isnan(loglik):
-        loglik = -math.inf
+    return -math.inf if math.isnan(loglik) else loglik
+
+
+def _measure(spec, x, params):
+    """Log-likelihood, AIC and the three statistics of a law at a sample
+    (the smallest extreme value's on its unit exponential transform: the
+    statistics depend on the values only through F)."""
+    vector = _vector_of(params)
+    loglik = _loglik(spec, x, vector)
     aic = 2.0 * len(params) - 2.0 * loglik
     stats = np.full(3, np.nan)
-    if not lib().GofStats(cell, vector, int_cell(n), x, stats):
+    code, law, values = spec.code, vector, x
+    if code == _SEV:
+        code, law, values = 1, _UNIT_EXPONENTIAL, _sev_standardised(x, vector[0], vector[1])
+    if not lib().GofStats(int_cell(code), law, int_cell(x.size), values, stats):
         stats[:] = np.nan
     return loglik, aic, dict(zip(STATISTICS, stats.tolist())), vector
 
 
-def _sev_loglik(x, location, scale):
-    """The smallest-extreme-value log-likelihood, summed in sample order."""
-    total = 0.0
-    for value in x.tolist():
-        z = (value - location) / scale
-        total += z - math.exp(z) - math.log(scale)
-    return total
-
-
 def judge_limit(spec, method, x, vector):
-    """The library's judgement (a Limit) of an ML or MSP fit of a family with
-    a location, with the limiting law's figures; None for the other fits or
-    a library without the judgement."""
+    """The library's judgement (a Limit) of a successful ML or MSP fit of a
+    family with a location; None for the fits it does not judge, when it
+    refuses, or for a library without the judgement."""
     if spec.name not in _families.LOCATION_FAMILIES or method not in _families.JUDGED_METHODS:
         return None
-    if not lib().has("FitLimit") or not np.all(np.isfinite(vector[: len(spec.parameters)])):
+    if not lib().has("FitLimit"):
         return None
-    out = np.full(3, np.nan)
+    out = np.full(_PARAMS, np.nan)
     code = lib().FitLimit(int_cell(spec.code), int_cell(_families.METHODS[method]), int_cell(x.size), x, vector, out)
-    if code <= 0 or code not in _families.LIMIT_LAWS:
-        return Limit(code, _LIMIT_KINDS.get(code, "refused"))
-    name, names = _families.LIMIT_LAWS[code]
-    values = out[: len(names)].tolist()
-    limit = Limit(code, "limit", name, dict(zip(names, values)))
-    if code == _SEV:
-        limit.loglik = _sev_loglik(x, *values)
-        limit.aic = 2.0 * len(names) - 2.0 * limit.loglik
-        limit.statistics = dict.fromkeys(STATISTICS, math.nan)
-    else:
-        limit.loglik, limit.aic, limit.statistics, _ = _measure(_families.family(name), x, values)
-    return limit
+    if code == _LIMIT_REFUSED:
+        return None
+    if code == _LIMIT_UNBOUNDED:
+        # A beta fit is unbounded at its lower end with alpha below 1, else at its upper end.
+        return Limit(code, "unbounded", upper_end=spec.name == "beta" and not vector[2] < 1.0)
+    law = _families.LIMIT_LAWS.get(code)
+    if code == 0 or law is None:
+        return Limit(code, "interior")
+    return Limit(code, "limit", law.name, dict(zip(law.parameters, out[: len(law.parameters)].tolist())))
 
 
 def _approximate_pvalues(n, statistics):
@@ -397,15 +440,22 @@ def fit_one(spec, method, x, boot=999, seed=1, threads=0):
     result = Fit(spec.name, method, code, *code_meaning(spec, method, code), params)
     if not np.all(np.isfinite(vector[:k])):
         return result
-    result.limit = judge_limit(spec, method, x, vector)
-    result.loglik, result.aic, result.statistics, vector = _measure(spec, x, vector[:k])
+    result.own_loglik = _loglik(spec, x, vector)
+    if code >= 0:
+        result.limit = judge_limit(spec, method, x, vector)
+    # A fit heading to a limiting law stands for it, measured and
+    # bootstrapped as that law's own ML fit.
+    law, law_method = spec, method
+    if result.ranked_as_limit:
+        law, law_method = result.limit.family_spec, "ML"
+    result.loglik, result.aic, result.statistics, vector = _measure(law, x, list(result.law.params.values()))
     result.approximate_pvalues = _approximate_pvalues(x.size, result.statistics)
     result.pvalues = result.approximate_pvalues
-    if boot == 0 or code < 0:
+    if boot == 0 or code < 0 or law.code == _SEV:  # the bootstrap does not take the smallest extreme value
         return result
-    result.boot = _families.bootstrap_replicates(spec, method, x.size, boot)
+    result.boot = _families.bootstrap_replicates(law, law_method, x.size, boot)
     result.replicates, pvalues, result.se, result.intervals = _bootstrap(
-        spec, method, x, vector, result.boot, seed, threads, result.statistics
+        law, law_method, x, vector, result.boot, seed, threads, result.statistics
     )
     if result.replicates > 0:
         result.pvalues, result.pvalues_approximate = pvalues, False
@@ -425,15 +475,14 @@ def _checked_options(rank, boot, seed, threads):
 
 
 def _rank_key(fit, rank):
-    figures = fit.limit if fit.ranked_as_limit else fit
-    return figures.aic if rank == "aic" else figures.statistics.get(rank, math.nan)
+    return fit.aic if rank == "aic" else fit.statistics.get(rank, math.nan)
 
 
 def rank_fits(fits, rank):
     """The rankable fits by the key, smallest first (NaN last, ties in input
     order), a fit heading to a limiting law by that law's figures; then the
-    others (failed, or at an unbounded likelihood) in input order; sets each
-    ranked fit's rank."""
+    others (failed, or with an unbounded likelihood) in input order; sets
+    each ranked fit's rank."""
     ok = [f for f in fits if f.rankable]
     order = sorted(range(len(ok)), key=lambda i: (math.isnan(_rank_key(ok[i], rank)), _nan_last(_rank_key(ok[i], rank)), i))
     ranked = [ok[i] for i in order]

@@ -12,8 +12,9 @@ def number(value, digits=6):
 
 
 def _parameters(fit, digits):
+    """The parameters of the law the fit stands for, with their SEs."""
     cells = []
-    for name, value in fit.params.items():
+    for name, value in fit.law.params.items():
         se = fit.se.get(name)
         text = f"{name} {number(value, digits)}"
         if se is not None and not math.isnan(se):
@@ -30,7 +31,7 @@ def table(result, digits=6):
         stats, p = fit.statistics, fit.pvalues
         rows.append([
             str(fit.rank) if fit.rank else "-",
-            fit.label,
+            f"{fit.label} {fit.limit.text}" if fit.ranked_as_limit else fit.label,
             _parameters(fit, digits),
             f"{fit.result_text} ({fit.code})",
             number(fit.loglik, 7),
@@ -61,10 +62,11 @@ def table(result, digits=6):
         lines.append(line(row))
     limits = [fit for fit in result.fits if fit.ranked_as_limit]
     if limits:
-        lines += ["", "Fits heading to a limiting law are ranked by that law's maximum-likelihood fit:"]
+        lines += ["", "\"→ law\": the fit heads to an edge of its family, where it becomes that law; the row is that"
+                  " law with its own maximum-likelihood parameters, and the fit stopped at an arbitrary point on the way:"]
         for fit in limits:
-            law = ", ".join(f"{name} {number(value, digits)}" for name, value in fit.limit.params.items())
-            lines.append(f"  {fit.label} {fit.limit.text}: {law}; log-lik {number(fit.limit.loglik, 7)}, AIC {number(fit.limit.aic, 7)}")
+            stop = ", ".join(f"{name} {number(value, digits)}" for name, value in fit.params.items())
+            lines.append(f"  {fit.label} stopped at {stop} (log-lik {number(fit.own_loglik, 7)})")
     if result.note:
         lines += ["", "Note: " + result.note]
     return "\n".join(lines)
@@ -97,8 +99,7 @@ def to_pandas(result):
             "aic": fit.aic,
             "limit": fit.limit.kind if fit.limit else None,
             "limit_family": fit.limit.family if fit.limit else None,
-            "limit_loglik": fit.limit.loglik if fit.limit else math.nan,
-            "limit_aic": fit.limit.aic if fit.limit else math.nan,
+            "own_loglik": fit.own_loglik,
         }
         for key in ("ks", "ad", "cvm"):
             row[key] = fit.statistics.get(key, math.nan)
@@ -108,6 +109,9 @@ def to_pandas(result):
         row["replicates"] = fit.replicates
         for name, value in fit.params.items():
             row[name] = value
+        if fit.ranked_as_limit:
+            for name, value in fit.limit.params.items():
+                row[f"limit_{name}"] = value
         for name, se in fit.se.items():
             row[f"se_{name}"] = se
         for name, (lower, upper) in fit.intervals.items():

@@ -42,14 +42,18 @@ def same_number(ours, theirs):
     return ours == theirs
 
 
-def assert_same_limit(ours, theirs, label):
-    """A fit's judgement as the tool writes it: "limit": {"family": name or
-    null, "code": int, "params": [...]} where the library judged the fit."""
-    if ours is None:
+def assert_same_limit(fit, theirs, label):
+    """A fit's judgement as the tool writes it: "limit": null where it is
+    not judged, else {"code", "family" (null without a limiting law),
+    "text", "parameters" by name, "fit_log_likelihood" where it stopped}."""
+    if fit.limit is None:
         assert theirs is None, label
         return
-    assert theirs["code"] == ours.code and theirs["family"] == ours.family, label
-    assert theirs.get("params", []) == list(ours.params.values()), label
+    limit = fit.limit
+    assert (theirs["code"], theirs["family"], theirs["text"]) == (limit.code, limit.family, limit.text), label
+    assert list(limit.params) == sorted(theirs["parameters"], key=list(limit.params).index), label
+    assert all(same_number(limit.params[name], value) for name, value in theirs["parameters"].items()), label
+    assert same_number(fit.own_loglik, theirs["fit_log_likelihood"]), label
 
 
 def test_fit_equals_the_tool(tool, service_times, service, result):
@@ -63,8 +67,9 @@ def test_fit_equals_the_tool(tool, service_times, service, result):
     if boot:
         command += ["--boot", str(BOOT), "--seed", str(SEED)]
     theirs = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)["fits"]
-    if not boot:
-        result = siminput.fit(service, boot=0, seed=SEED)
+    methods = sorted({f["method"] for f in theirs})  # a tool without the spacing fits
+    if not boot or "MSP" not in methods:
+        result = siminput.fit(service, methods=methods, boot=boot, seed=SEED)
     # A tool that judges limits ranks as we do; one that does not ranks every
     # fit by its own figures, so only the fits we rank by theirs keep its order.
     judged = any("limit" in f for f in theirs)
@@ -78,10 +83,13 @@ def test_fit_equals_the_tool(tool, service_times, service, result):
         assert ours.code == their["code"] and ours.ok == their["ok"], label
         if judged:
             assert ours.rank == their["rank"], label
-            assert_same_limit(ours.limit, their.get("limit"), label)
+            assert_same_limit(ours, their["limit"], label)
         assert list(ours.params) == sorted(their["parameters"], key=list(ours.params).index), label
         for name, value in their["parameters"].items():
             assert same_number(ours.params[name], value), (label, name)
+        if not judged and ours.ranked_as_limit:  # the tool measures where the fit stopped
+            assert same_number(ours.own_loglik, their["log_likelihood"]), label
+            continue
         assert same_number(ours.loglik, their["log_likelihood"]), label
         assert same_number(ours.aic, their["aic"]), label
         for key, field in (("ks", "ks"), ("ad", "anderson_darling"), ("cvm", "cramer_von_mises")):
@@ -138,26 +146,21 @@ def test_to_scipy_agrees_with_the_library(result):
     assert checked >= 15
 
 
-def ranked_figures(fit):
-    """What a ranked fit is ranked by: its own figures, or its limiting law's."""
-    return fit.limit if fit.ranked_as_limit else fit
-
-
 def test_result_is_ranked_and_complete(result):
     assert len(result) == 20 + 4 * siminput.families.spacing_available()
     ranked = [fit for fit in result if fit.rankable]
     assert result.fits[: len(ranked)] == ranked
     assert [fit.rank for fit in ranked] == list(range(1, len(ranked) + 1))
     assert all(fit.rank is None for fit in result if not fit.rankable)
-    assert [ranked_figures(fit).aic for fit in ranked] == sorted(ranked_figures(fit).aic for fit in ranked)
+    assert [fit.aic for fit in ranked] == sorted(fit.aic for fit in ranked)
     assert result.best is ranked[0]
     assert result["weibull", "ml"] is next(f for f in result if f.label == "Weibull ML")
+    assert any(fit.ranked_as_limit for fit in ranked)  # the beta ML fit heads to the gamma law
     for fit in ranked:
-        if not fit.ok:  # a failed fit ranked as its limiting law: no bootstrap
-            assert fit.ranked_as_limit and fit.replicates == 0, fit.label
-            continue
-        names = siminput.families.family(fit.family).parameters
-        assert list(fit.params) == list(names) == list(fit.se) == list(fit.intervals)
+        # A fit heading to a limiting law is measured and bootstrapped as that law.
+        names = fit.law.family_spec.parameters
+        assert list(fit.law.params) == list(names) == list(fit.se) == list(fit.intervals)
+        assert list(fit.params) == list(fit.family_spec.parameters)
         assert fit.aic == pytest.approx(2 * len(names) - 2 * fit.loglik, rel=1e-15)
         assert fit.replicates > 0 and not fit.pvalues_approximate
         for name in names:
@@ -179,7 +182,7 @@ def test_result_is_ranked_and_complete(result):
 
 def test_rankings_by_each_statistic(service):
     for key in ("ks", "ad", "cvm"):
-        ranked = [ranked_figures(f).statistics[key] for f in siminput.fit(service, rank=key, boot=0) if f.rank]
+        ranked = [f.statistics[key] for f in siminput.fit(service, rank=key, boot=0) if f.rank]
         assert ranked == sorted(ranked)
 
 
@@ -195,8 +198,8 @@ def test_without_bootstrap_the_pvalues_are_marked_approximate(service):
 
 
 def test_failed_and_unbounded_fits_are_results_left_unranked():
-    """Five equal values and one above them: some fits fail, and the ML fits
-    that put their location on the five (gamma, Weibull, beta) are at an
+    """Five equal values and one above them: some fits fail, and the gamma
+    and Weibull ML fits that put their location on the five are at an
     unbounded likelihood; all are in the result, after the ranked ones."""
     with pytest.warns(siminput.DataLooksDiscrete):
         result = siminput.fit([2.0, 2.0, 2.0, 2.0, 2.0, 2.1], boot=9)
@@ -207,10 +210,10 @@ def test_failed_and_unbounded_fits_are_results_left_unranked():
     for fit in failed:
         assert fit.code < 0 and fit.kind != "success" and fit.meaning and fit.rank is None
     unbounded = {fit.label for fit in unranked if fit.limit and fit.limit.kind == "unbounded"}
-    assert {"gamma ML", "Weibull ML", "beta ML"} <= unbounded
+    assert {"gamma ML", "Weibull ML"} <= unbounded
     assert all(fit.rank is None for fit in unranked)
     text = result.table()
-    assert text.count("unbounded: location at the minimum") == len(unbounded)
+    assert text.count("unbounded: ") == len(unbounded)
 
 
 def test_the_fitted_law_draws_from_itself(result):
