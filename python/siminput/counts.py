@@ -14,7 +14,7 @@ from dataclasses import dataclass
 import numpy as np
 
 from ._library import int_cell, lib
-from .fitting import checked, code_meaning
+from .fitting import RankedFits, checked, code_meaning
 from .stream import _int32
 
 _INT32_MAX = 2**31 - 1
@@ -186,23 +186,13 @@ def fit_counts(data, trials=None, boot=999, seed=1, threads=0):
 
 
 @dataclass(repr=False)
-class CountFitResult:
+class CountFitResult(RankedFits):
     """The count laws fitted to one sample, best first by AIC."""
 
     sample: np.ndarray  # the counts, in the order given
     fits: list
     trials: int
     trials_given: bool
-
-    @property
-    def best(self):
-        return self.fits[0] if self.fits and self.fits[0].ok else None
-
-    def __iter__(self):
-        return iter(self.fits)
-
-    def __len__(self):
-        return len(self.fits)
 
     def __getitem__(self, key):
         """By position, or by the law's name: result["negative binomial"]."""
@@ -218,7 +208,7 @@ class CountFitResult:
 
     def table(self, digits=6):
         """The ranked laws as a text table, as the tool prints them."""
-        from .report import number
+        from .report import aligned, number
 
         header = ["rank", "law", "parameters", "result", "log-lik", "AIC", "chi²", "df", "p"]
         rows = []
@@ -229,11 +219,7 @@ class CountFitResult:
                 f"{fit.meaning} ({fit.code})", number(fit.loglik, 7), number(fit.aic, 7),
                 number(fit.chi_square, 4), str(fit.degrees) if fit.ok else "-", number(fit.pvalue, 3),
             ])
-        widths = [max(len(row[c]) for row in rows + [header]) for c in range(len(header))]
-        right = [True, False, False, False, True, True, True, True, True]
-
-        def line(cells):
-            return "  ".join(c.rjust(w) if r else c.ljust(w) for c, w, r in zip(cells, widths, right)).rstrip()
+        line = aligned(header, rows, [True, False, False, False, True, True, True, True, True])
 
         x = self.sample
         given = "given" if self.trials_given else "the largest count"

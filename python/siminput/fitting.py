@@ -544,8 +544,24 @@ class DataLooksDiscrete(UserWarning):
     places its mass between values that never occur."""
 
 
+class RankedFits:
+    """Fits in rank order (self.fits), the ranked ones first."""
+
+    @property
+    def best(self):
+        """The best-ranked fit, or None when none is ranked.  When it is
+        heading to a limiting law, best.law is that law."""
+        return self.fits[0] if self.fits and self.fits[0].rank is not None else None
+
+    def __iter__(self):
+        return iter(self.fits)
+
+    def __len__(self):
+        return len(self.fits)
+
+
 @dataclass(repr=False)
-class FitResult:
+class FitResult(RankedFits):
     """The fits of one sample, best first by `rank`, failed fits last."""
 
     sample: np.ndarray
@@ -559,18 +575,6 @@ class FitResult:
     def looks_discrete(self):
         """Whether the data have few distinct values for their size."""
         return self.note is not None
-
-    @property
-    def best(self):
-        """The best-ranked fit, or None when none is ranked.  When it is
-        heading to a limiting law, best.limit holds that law."""
-        return self.fits[0] if self.fits and self.fits[0].rankable else None
-
-    def __iter__(self):
-        return iter(self.fits)
-
-    def __len__(self):
-        return len(self.fits)
 
     def __getitem__(self, key):
         """By position, or by (family, method): result["gamma", "ML"]."""

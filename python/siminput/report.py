@@ -23,6 +23,18 @@ def _parameters(fit, digits):
     return ", ".join(cells)
 
 
+def aligned(header, rows, right):
+    """A function that writes one row of cells as a line, each column as
+    wide as its widest cell, right-aligned where `right` says."""
+    widths = [max(len(row[c]) for row in rows + [header]) for c in range(len(header))]
+
+    def line(cells):
+        padded = [cell.rjust(w) if r else cell.ljust(w) for cell, w, r in zip(cells, widths, right)]
+        return "  ".join(padded).rstrip()
+
+    return line
+
+
 def table(result, digits=6):
     header = ["rank", "fit", "parameters (SE)", "result", "log-lik", "AIC", "KS", "p", "A²", "p", "W²", "p"]
     right = [True, False, False, False] + [True] * 8
@@ -43,11 +55,7 @@ def table(result, digits=6):
             number(stats.get("cvm"), 4),
             number(p.get("cvm"), 3),
         ])
-    widths = [max(len(row[c]) for row in rows + [header]) for c in range(len(header))]
-
-    def line(cells):
-        padded = [cell.rjust(w) if r else cell.ljust(w) for cell, w, r in zip(cells, widths, right)]
-        return "  ".join(padded).rstrip()
+    line = aligned(header, rows, right)
 
     x = result.sample
     lines = [
