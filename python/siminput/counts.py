@@ -166,7 +166,9 @@ def fit_counts(data, trials=None, boot=999, seed=1, threads=0):
     any order) and ranks them by AIC, failed fits last.  trials: the
     binomial's number of trials N, at least the largest count; by default
     the largest count (at least 1), as the tool takes it.  boot, seed and
-    threads are checked as fit() checks them and kept for the bootstrap.
+    threads are checked as fit() checks them; the library has no bootstrap
+    of the count laws yet, so the chi-square p-values are the approximate
+    ones the tool reports.
     """
     x = counts(data)
     largest = int(x.max())
