@@ -71,7 +71,11 @@ class CountFit:
     estimated).  chi_square, degrees, cells, pvalue: the chi-square test with
     cells pooled from the tails until each expects at least 5 counts, its
     p-value treating the parameters as known up to the degrees they take
-    (NaN with fewer than one degree).  A failed fit (code < 0) keeps its
+    (NaN with fewer than one degree).  boot_pvalue: the parametric
+    bootstrap's p-value of the statistic (samples drawn from the fitted law,
+    refitted by it, the binomial keeping its N, the cells pooled afresh),
+    from `replicates` of the `boot` asked for; NaN when the library's
+    bootstrap does not take the count laws.  A failed fit (code < 0) keeps its
     code, kind and meaning; the negative binomial's code -4 says the sample's
     variance does not exceed its mean, where the likelihood rises toward the
     Poisson law.
@@ -88,6 +92,9 @@ class CountFit:
     degrees: int = 0
     cells: int = 0
     pvalue: float = math.nan
+    boot: int = 0
+    replicates: int = 0
+    boot_pvalue: float = math.nan
     rank: int = None
 
     @property
@@ -141,6 +148,25 @@ def _fit_law(spec, x, trials):
     return code, values
 
 
+def _bootstrap(fit, x, boot, seed, threads):
+    """The bootstrap p-value of a fit's chi-square statistic, through the
+    library's bootstrap as the tool asks for it: the counts as doubles in
+    their order, the fitted law's parameter vector."""
+    if fit.code < 0 or fit.cells < 0 or boot < 1:
+        return
+    vector = np.full(4, np.nan)
+    vector[: len(fit.params)] = fit._vector()
+    pvalues, se, lower, upper = (np.full(4, np.nan) for _ in range(4))
+    fit.boot = boot
+    done = lib().GofBootstrap(
+        int_cell(fit.family_spec.code), int_cell(1), int_cell(x.size), x.astype(np.float64), vector,
+        int_cell(boot), int_cell(seed), int_cell(threads), pvalues, se, lower, upper,
+    )
+    fit.replicates = max(done, 0)
+    if done > 0:
+        fit.boot_pvalue = float(pvalues[0])
+
+
 def fit_one(spec, x, trials):
     """One count law fitted to the int32 counts x (see fit_counts())."""
     code, values = _fit_law(spec, x, trials)
@@ -166,9 +192,9 @@ def fit_counts(data, trials=None, boot=999, seed=1, threads=0):
     any order) and ranks them by AIC, failed fits last.  trials: the
     binomial's number of trials N, at least the largest count; by default
     the largest count (at least 1), as the tool takes it.  boot, seed and
-    threads are checked as fit() checks them; the library has no bootstrap
-    of the count laws yet, so the chi-square p-values are the approximate
-    ones the tool reports.
+    threads: the parametric bootstrap of each law's chi-square statistic,
+    as `siminput fit --discrete --boot B --seed S` runs it (boot=0: none;
+    the numbers do not depend on threads, 0 = every core).
     """
     x = counts(data)
     largest = int(x.max())
@@ -176,15 +202,17 @@ def fit_counts(data, trials=None, boot=999, seed=1, threads=0):
     trials = _int32(trials, "trials") if given else max(largest, 1)
     if trials < max(largest, 1):
         raise ValueError(f"trials ({trials}) is below the largest count {largest}")
+    boot, threads, seed = _int32(boot, "boot"), _int32(threads, "threads"), _int32(seed, "seed")
     for name, value in (("boot", boot), ("threads", threads)):
-        if _int32(value, name) < 0:
+        if value < 0:
             raise ValueError(f"{name} must not be negative: {value}")
-    _int32(seed, "seed")
     fits = [fit_one(spec, x, trials) for spec in COUNT_FAMILIES]
+    for fit in fits:
+        _bootstrap(fit, x, boot, seed, threads)
     ok = sorted((f for f in fits if f.ok), key=lambda f: f.aic)  # stable: ties in the laws' order
     for position, fit in enumerate(ok, start=1):
         fit.rank = position
-    return CountFitResult(x, ok + [f for f in fits if not f.ok], trials, given)
+    return CountFitResult(x, ok + [f for f in fits if not f.ok], trials, given, boot, seed)
 
 
 @dataclass(repr=False)
@@ -195,6 +223,8 @@ class CountFitResult(RankedFits):
     fits: list
     trials: int
     trials_given: bool
+    boot: int = 0
+    seed: int = 1
 
     def __getitem__(self, key):
         """By position, or by the law's name: result["negative binomial"]."""
@@ -212,7 +242,7 @@ class CountFitResult(RankedFits):
         """The ranked laws as a text table, as the tool prints them."""
         from .report import aligned, number
 
-        header = ["rank", "law", "parameters", "result", "log-lik", "AIC", "chi²", "df", "p"]
+        header = ["rank", "law", "parameters", "result", "log-lik", "AIC", "chi²", "df", "p", "boot p"]
         rows = []
         for fit in self.fits:
             params = ", ".join(f"{name} {number(value, digits)}" for name, value in fit.params.items())
@@ -220,8 +250,9 @@ class CountFitResult(RankedFits):
                 str(fit.rank) if fit.rank else "-", fit.family, params if fit.ok else "-",
                 f"{fit.meaning} ({fit.code})", number(fit.loglik, 7), number(fit.aic, 7),
                 number(fit.chi_square, 4), str(fit.degrees) if fit.ok else "-", number(fit.pvalue, 3),
+                number(fit.boot_pvalue, 3),
             ])
-        line = aligned(header, rows, [True, False, False, False, True, True, True, True, True])
+        line = aligned(header, rows, [True, False, False, False, True, True, True, True, True, True])
 
         x = self.sample
         given = "given" if self.trials_given else "the largest count"
@@ -230,8 +261,16 @@ class CountFitResult(RankedFits):
              "Ranked by AIC, best first; chi-square cells pooled from the tails until each expects at least 5.",
              "", line(header)]
             + [line(row) for row in rows]
-            + ["", f"The binomial takes N = {self.trials} ({given})."]
+            + ["", f"The binomial takes N = {self.trials} ({given}).", self._boot_note()]
         )
+
+    def _boot_note(self):
+        if self.boot == 0:
+            return "No bootstrap (boot=0): p is the chi-square upper tail."
+        if not any(fit.replicates for fit in self.fits):
+            return "No bootstrap p-values: this library's bootstrap does not take the count laws."
+        return (f"boot p: the parametric bootstrap's ({self.boot} replicates, seed {self.seed}): samples drawn"
+                " from the fitted law, refitted, the statistic recomputed with its cells pooled afresh.")
 
     def to_pandas(self):
         """One row per law, in rank order (needs pandas)."""
@@ -241,7 +280,8 @@ class CountFitResult(RankedFits):
         for fit in self.fits:
             row = {"rank": fit.rank, "family": fit.family, "code": fit.code, "ok": fit.ok, "kind": fit.kind,
                    "meaning": fit.meaning, "loglik": fit.loglik, "aic": fit.aic, "chi_square": fit.chi_square,
-                   "degrees": fit.degrees, "cells": fit.cells, "pvalue": fit.pvalue}
+                   "degrees": fit.degrees, "cells": fit.cells, "pvalue": fit.pvalue, "boot": fit.boot,
+                   "replicates": fit.replicates, "boot_pvalue": fit.boot_pvalue}
             row.update(fit.params)
             rows.append(row)
         frame = pd.DataFrame(rows)

@@ -364,13 +364,14 @@ def _measure(spec, x, params):
     vector = _vector_of(params)
     loglik = _loglik(spec, x, vector)
     aic = 2.0 * len(params) - 2.0 * loglik
-    stats = np.full(3, np.nan)
-    code, law, values = spec.code, vector, x
-    if code == _SEV:
-        code, law, values = 1, _UNIT_EXPONENTIAL, _sev_standardised(x, vector[0], vector[1])
-    if not lib().GofStats(int_cell(code), law, int_cell(x.size), values, stats):
-        stats[:] = np.nan
-    return loglik, aic, dict(zip(STATISTICS, stats.tolist())), vector
+    if spec.code == _SEV:
+        stats = _sev_statistics(x, vector[0], vector[1]) or [math.nan] * 3
+    else:
+        stats = np.full(3, np.nan)
+        if not lib().GofStats(int_cell(spec.code), vector, int_cell(x.size), x, stats):
+            stats[:] = np.nan
+        stats = stats.tolist()
+    return loglik, aic, dict(zip(STATISTICS, stats)), vector
 
 
 def judge_limit(spec, method, x, vector):
@@ -431,6 +432,79 @@ def _bootstrap(spec, method, x, vector, boot, seed, threads, statistics):
     )
 
 
+def _sev_statistics(x, location, scale):
+    """KS D, A² and W² of a smallest-extreme-value law at the sorted x, on
+    its unit exponential transform; None when the library refuses them."""
+    stats = np.full(3, np.nan)
+    standardised = _sev_standardised(x, location, scale)
+    if not lib().GofStats(int_cell(1), _UNIT_EXPONENTIAL, int_cell(x.size), standardised, stats):
+        return None
+    return stats.tolist()
+
+
+def _percentile(ordered, q):
+    """The value at probability q of sorted values, linear between order
+    statistics (the library bootstrap's percentiles)."""
+    h = (len(ordered) - 1) * q
+    below = int(h)
+    if below + 1 >= len(ordered):
+        return ordered[below]
+    return ordered[below] + (h - below) * (ordered[below + 1] - ordered[below])
+
+
+def _sev_bootstrap(spec, method, x, vector, boot, seed, threads, statistics):
+    """The parametric bootstrap of a smallest-extreme-value law, which the
+    library's bootstrap does not take, on its terms as the tool runs it:
+    replicate r draws n unit exponentials y on substream r of `seed`, takes
+    location + scale ln y, refits by FitSevML and measures the statistics
+    under its refit.  Returns what _bootstrap returns."""
+    location, scale = vector[0], vector[1]
+    observed = _sev_statistics(x, location, scale)
+    nothing = 0, dict.fromkeys(STATISTICS, math.nan), {}, {}
+    if observed is None:
+        return nothing
+    n = x.size
+    at_least, refits = [0, 0, 0], ([], [])
+    fitted_location, fitted_scale = np.empty(1), np.empty(1)
+    with Stream(seed, 0) as stream:
+        for r in range(boot):
+            if r > 0:
+                stream.jump(1)
+            draws = np.empty(n)
+            if lib().DrawDist(stream._live(), int_cell(1), _UNIT_EXPONENTIAL, int_cell(n), draws) != n:
+                continue
+            replicate = np.sort([location + scale * math.log(value) for value in draws.tolist()])
+            if lib().FitSevML(int_cell(n), replicate, fitted_location, fitted_scale) < 0:
+                continue
+            measured = _sev_statistics(replicate, fitted_location[0], fitted_scale[0])
+            if measured is None:
+                continue
+            for k in range(3):
+                at_least[k] += measured[k] >= observed[k]
+            refits[0].append(float(fitted_location[0]))
+            refits[1].append(float(fitted_scale[0]))
+    S = len(refits[0])
+    if S == 0:
+        return nothing
+    pvalues = {key: (1.0 + at_least[k]) / (1.0 + S) if math.isfinite(statistics[key]) else math.nan
+               for k, key in enumerate(STATISTICS)}
+    se, intervals = {}, {}
+    for name, values in zip(spec.parameters, refits):
+        se[name] = math.nan
+        if S > 1:
+            total = 0.0
+            for value in values:
+                total += value
+            mean = total / S
+            squares = 0.0
+            for value in values:
+                squares += (value - mean) * (value - mean)
+            se[name] = math.sqrt(squares / (S - 1))
+        ordered = sorted(values)
+        intervals[name] = (_percentile(ordered, 0.025), _percentile(ordered, 0.975))
+    return S, pvalues, se, intervals
+
+
 def fit_one(spec, method, x, boot=999, seed=1, threads=0):
     """One fit of the sorted, checked sample x (see fit())."""
     vector = np.full(_PARAMS, np.nan)
@@ -451,10 +525,11 @@ def fit_one(spec, method, x, boot=999, seed=1, threads=0):
     result.loglik, result.aic, result.statistics, vector = _measure(law, x, list(result.law.params.values()))
     result.approximate_pvalues = _approximate_pvalues(x.size, result.statistics)
     result.pvalues = result.approximate_pvalues
-    if boot == 0 or code < 0 or law.code == _SEV:  # the bootstrap does not take the smallest extreme value
+    if boot == 0 or code < 0:
         return result
     result.boot = _families.bootstrap_replicates(law, law_method, x.size, boot)
-    result.replicates, pvalues, result.se, result.intervals = _bootstrap(
+    run = _sev_bootstrap if law.code == _SEV else _bootstrap
+    result.replicates, pvalues, result.se, result.intervals = run(
         law, law_method, x, vector, result.boot, seed, threads, result.statistics
     )
     if result.replicates > 0:

@@ -35,12 +35,12 @@ def arrival_times(source):
 
 @pytest.mark.parametrize("trials", [None, 40])
 def test_count_fits_equal_the_tool(tool, defects, trials):
-    """Laws, order, codes, parameters, log-likelihood, AIC and the
-    chi-square test as `siminput fit --discrete --json` writes them."""
+    """Laws, order, codes, parameters, log-likelihood, AIC, the chi-square
+    test and its bootstrap as `siminput fit --discrete --json` writes them."""
     x = np.loadtxt(defects, comments="#")
     extra = [] if trials is None else ["--trials", trials]
-    theirs = run_json(tool, "fit", "--discrete", defects, *extra)
-    result = siminput.fit(x, discrete=True, trials=trials)
+    theirs = run_json(tool, "fit", "--discrete", defects, "--boot", 39, "--seed", 7, *extra)
+    result = siminput.fit(x, discrete=True, trials=trials, boot=39, seed=7)
     assert result.trials == theirs["binomialTrials"] and result.trials_given == (trials is not None)
     assert [f.family for f in result] == [f["family"] for f in theirs["fits"]]
     for ours, their in zip(result, theirs["fits"]):
@@ -51,6 +51,10 @@ def test_count_fits_equal_the_tool(tool, defects, trials):
                                 (ours.pvalue, "pValue")):
                 assert same(mine, their[field]), (ours.family, field)
             assert (ours.degrees, ours.cells) == (their["degrees"], their["cells"]), ours.family
+            if "bootstrap" in their:  # a tool that bootstraps the count laws
+                b = their["bootstrap"]
+                assert (ours.boot, ours.replicates) == (b["replicatesRequested"], b["replicates"]), ours.family
+                assert same(ours.boot_pvalue, b["pValue"]), ours.family
     assert [f.rank for f in result if f.ok] == list(range(1, sum(f.ok for f in result) + 1))
 
 

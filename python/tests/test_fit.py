@@ -79,35 +79,62 @@ def test_fit_equals_the_tool(tool, service_times, service, result):
     assert sorted((f["family"], f["method"]) for f in theirs) == sorted((f.family, f.method) for f in result)
     for their in theirs:
         ours = result[their["family"], their["method"]]
-        label = ours.label
-        assert ours.code == their["code"] and ours.ok == their["ok"], label
         if judged:
-            assert ours.rank == their["rank"], label
-            assert_same_limit(ours, their["limit"], label)
-        assert list(ours.params) == sorted(their["parameters"], key=list(ours.params).index), label
-        for name, value in their["parameters"].items():
-            assert same_number(ours.params[name], value), (label, name)
-        if not judged and ours.ranked_as_limit:  # the tool measures where the fit stopped
-            assert same_number(ours.own_loglik, their["log_likelihood"]), label
-            continue
-        assert same_number(ours.loglik, their["log_likelihood"]), label
-        assert same_number(ours.aic, their["aic"]), label
-        for key, field in (("ks", "ks"), ("ad", "anderson_darling"), ("cvm", "cramer_von_mises")):
-            entry = their[field]
-            assert same_number(ours.statistics.get(key), entry.get("statistic")), (label, key)
-            if "p_value" in entry:
-                assert same_number(ours.approximate_pvalues.get(key), entry["p_value"]), (label, key)
-        if "bootstrap" not in their:
-            continue
-        b = their["bootstrap"]
-        assert (ours.boot, ours.replicates) == (b["replicates_requested"], b["replicates"]), label
-        for key, field in (("ks", "ks"), ("ad", "anderson_darling"), ("cvm", "cramer_von_mises")):
-            expected = b[f"{field}_p_value"]
-            assert same_number(ours.pvalues.get(key) if ours.replicates else None, expected), (label, key)
-        for name, entry in b["parameters"].items():
-            assert same_number(ours.se.get(name), entry["se"]), (label, name)
-            lower, upper = ours.intervals.get(name, (None, None))
-            assert same_number(lower, entry["lower"]) and same_number(upper, entry["upper"]), (label, name)
+            assert ours.rank == their["rank"], ours.label
+        assert_same_as_the_tool(ours, their, judged)
+
+
+def assert_same_as_the_tool(ours, their, judged):
+    """One fit as the tool's JSON has it: code, limit, parameters to the
+    bit, log-likelihood, AIC, statistics, approximate and bootstrap
+    p-values, SEs and intervals."""
+    label = ours.label
+    assert ours.code == their["code"] and ours.ok == their["ok"], label
+    if judged:
+        assert_same_limit(ours, their["limit"], label)
+    assert list(ours.params) == sorted(their["parameters"], key=list(ours.params).index), label
+    for name, value in their["parameters"].items():
+        assert same_number(ours.params[name], value), (label, name)
+    if not judged and ours.ranked_as_limit:  # the tool measures where the fit stopped
+        assert same_number(ours.own_loglik, their["log_likelihood"]), label
+        return
+    assert same_number(ours.loglik, their["log_likelihood"]), label
+    assert same_number(ours.aic, their["aic"]), label
+    for key, field in (("ks", "ks"), ("ad", "anderson_darling"), ("cvm", "cramer_von_mises")):
+        entry = their[field]
+        assert same_number(ours.statistics.get(key), entry.get("statistic")), (label, key)
+        if "p_value" in entry:
+            assert same_number(ours.approximate_pvalues.get(key), entry["p_value"]), (label, key)
+    if "bootstrap" not in their:
+        return
+    b = their["bootstrap"]
+    assert (ours.boot, ours.replicates) == (b["replicates_requested"], b["replicates"]), label
+    for key, field in (("ks", "ks"), ("ad", "anderson_darling"), ("cvm", "cramer_von_mises")):
+        expected = b[f"{field}_p_value"]
+        assert same_number(ours.pvalues.get(key) if ours.replicates else None, expected), (label, key)
+    for name, entry in b["parameters"].items():
+        assert same_number(ours.se.get(name), entry["se"]), (label, name)
+        lower, upper = ours.intervals.get(name, (None, None))
+        assert same_number(lower, entry["lower"]) and same_number(upper, entry["upper"]), (label, name)
+
+
+def test_a_fit_at_the_smallest_extreme_value_limit_equals_the_tool(tool, tmp_path):
+    """A smallest-extreme-value sample: the Weibull ML fit heads to that law,
+    which the library's bootstrap does not take; its measures and its
+    bootstrap (drawn, refitted and measured as the tool does) are the tool's
+    to the bit."""
+    with siminput.Stream(2) as stream:
+        x = 5.0 + 1.5 * np.log(-np.log1p(-stream.random(300)))
+    path = tmp_path / "sev.txt"
+    path.write_text("".join(f"{value:.17g}\n" for value in x))
+    command = [str(tool), "fit", str(path), "--json", "--boot", "19", "--seed", "3"]
+    theirs = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)["fits"]
+    their = next(f for f in theirs if (f["family"], f["method"]) == ("Weibull", "ML"))
+    if "limit" not in their:
+        pytest.skip("the tool does not judge limits")
+    (ours,) = siminput.fit(x, families="Weibull", methods="ML", boot=19, seed=3)
+    assert ours.limit.code == 15 and ours.replicates == 19
+    assert_same_as_the_tool(ours, their, judged=True)
 
 
 # Probabilities at which each law is compared with scipy's, tails included.
