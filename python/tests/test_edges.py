@@ -82,7 +82,7 @@ def test_the_spacing_fit_recovers_the_shape_where_the_likelihood_is_unbounded():
 def test_a_left_skewed_sample_sends_the_weibull_fit_to_the_smallest_extreme_value_law():
     """A smallest-extreme-value sample: the Weibull ML fit heads to that law,
     whose functions (through the unit exponential) and measures are
-    scipy's gumbel_l's."""
+    scipy's gumbel_l's, and which is bootstrapped by its own refits."""
     with siminput.Stream(2) as stream:
         u = stream.random(300)
     x = 5.0 + 1.5 * np.log(-np.log1p(-u))
@@ -99,7 +99,14 @@ def test_a_left_skewed_sample_sends_the_weibull_fit_to_the_smallest_extreme_valu
     np.testing.assert_allclose(fit.law.cdf(grid), law.cdf(grid), rtol=1e-13)
     np.testing.assert_allclose(fit.law.pdf(grid), law.pdf(grid), rtol=1e-13)
     np.testing.assert_allclose(fit.law.ppf([0.01, 0.5, 0.99]), law.ppf([0.01, 0.5, 0.99]), rtol=1e-13)
-    assert fit.replicates == 0 and fit.pvalues_approximate  # no bootstrap of this law
+    # Bootstrapped by refits of this law: p-values on the grid (1 + k)/(1 + S),
+    # intervals around the estimate.
+    assert fit.replicates == 19 and not fit.pvalues_approximate
+    for p in fit.pvalues.values():
+        assert 1 / 20 <= p <= 1 and abs(p * 20 - round(p * 20)) < 1e-12
+    for name, value in fit.limit.params.items():
+        lower, upper = fit.intervals[name]
+        assert lower < value < upper and fit.se[name] > 0, name
     assert stats.kstest(fit.law.rvs(4000, 5), law.cdf).pvalue > 1e-3
     assert fit.rank == 1
 
