@@ -273,8 +273,9 @@ class Fit(_Law):
     family with a location (a Limit), None for the fits it does not judge.
     A fit heading to a limiting law stands for that law, as in the tool:
     loglik, aic, the statistics, p-values (the bootstrap of the law's own ML
-    fit; approximate for the smallest extreme value), SEs and intervals are
-    the law's, by its parameter names, and `law` is fit.limit; params stay
+    fit; the smallest extreme value's by FitSevML refits, as the tool runs
+    it), SEs and intervals are the law's, by its parameter names, and `law`
+    is fit.limit; params stay
     where the fit stopped, with own_loglik there.  A fit whose likelihood is
     unbounded is not ranked.
     """
