@@ -759,7 +759,13 @@ SIMINPUT_API int32_t FitBetMSP(const int32_t* n, const double* sample, double* m
  *     SIMINPUT_CODE_LINE_SEARCH_NAN  the line search's status 1 ... 6
  *     SIMINPUT_CODE_CONJUGATE_GRADIENT_NAN  the iterations k before the NaN
  *     any other kind             0
- * A code the fit never returns is SIMINPUT_CODE_UNKNOWN (detail 0).  A
+ * A code the fit never returns is SIMINPUT_CODE_UNKNOWN (detail 0).  Every
+ * pair FitDist accepts has its table: the normal ML closed form (1, -1, -5
+ * as FitExpML), the *MSP fits (L-BFGS-B, their failed start's codes
+ * included), the count fits (1 and -1; FitNegBinomial: its passes 0 ... 999
+ * a success, -2 SIMINPUT_CODE_UNUSABLE_START where no sign change brackets
+ * the root, -4 SIMINPUT_CODE_ITERATION_LIMIT also for the missing maximum of
+ * counts whose variance does not exceed their mean); the CML fits too.  A
  * family and method with no fit (SIMINPUT_METHOD_CVM_COOKE other than for
  * the lognormal, CML for the uniform, ...) return SIMINPUT_CODE_NO_FIT and
  * leave detail unchanged.  Pure: it may run from several threads at once. */
@@ -967,8 +973,9 @@ SIMINPUT_API int32_t FitSevML(const int32_t* n, const double* sample, double* lo
 SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, const int32_t* n, const double* sample,
                               const double* params, double* limitParams);
 /* ==== Family interface ==================================================== */
-/* One interface over the ten families.  A parameter vector is the pair's fit
- * outputs in their order, the same for every method of a family:
+/* One interface over the ten continuous families and the four count families.
+ * A parameter vector is the pair's fit outputs in their order, the same for
+ * every method of a family:
  *   1 exponential  (location, rate)               FitExpML, FitExpCvM
  *   2 uniform      (lower, upper)                 FitUniCvM
  *   3 normal       (mean, VARIANCE)               ML: the mean and the variance
@@ -981,10 +988,17 @@ SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, cons
  *   9 lognormal    (mu, sigma, shift)             FitLNML, FitLNCvM, FitLNMSP,
  *                                                 and FitLNCvM1 as SIMINPUT_METHOD_CVM_COOKE
  *  10 Johnson SU   (mu, sigma, shift, scale)      FitJUML, FitJUCvM
- * (the *MSP fits as SIMINPUT_METHOD_SPACING).  These twenty-four (family,
- * method) pairs are the ones FitDist and GofBootstrap accept.  Parameters are usable when all are finite and the rate, variance,
+ *  11 Poisson      (lambda)                       FitPoisson
+ *  12 geometric    (p)                            FitGeometric
+ *  13 negative binomial (r, p)                    FitNegBinomial
+ *  14 binomial     (N, p)                         FitBinomial
+ * (the *MSP fits as SIMINPUT_METHOD_SPACING, the count fits as
+ * SIMINPUT_METHOD_ML).  These twenty-eight (family, method) pairs are the ones
+ * FitDist and GofBootstrap accept.  A sample of a count family is held in
+ * doubles, each a whole number 0 ... 2^31 - 1.  Parameters are usable when all are finite and the rate, variance,
  * shapes, scale, range and sigma are positive, the uniform's lower end lies
- * below its upper end, and the triangular mode lies within minimum < maximum.
+ * below its upper end, and the triangular mode lies within minimum < maximum;
+ * those of a count family when PmfDiscrete takes them.
  * Every export here may run from several threads at once, DrawDist on the
  * terms of the streams above (one stream, and the shared engine, used by one
  * thread at a time). */
@@ -995,7 +1009,15 @@ SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, cons
  * for Johnson SU), its outputs written to params[0 ...] in the order above
  * (at most SIMINPUT_MAX_PARAMS cells); the sample ascending, as the fits take
  * it.  The normal ML fit returns 1, or -5 with the values written when one
- * is NaN.  -1, nothing written, for any other (family, method). */
+ * is NaN.  -1, nothing written, for any other (family, method).
+ * A count family: the named count fit over the values as counts (any order),
+ * its codes and outputs to the bit; -1, nothing read or written, for n < 1
+ * or n > 5000, and -1, nothing written, for a value that is not a whole
+ * number 0 ... 2^31 - 1 (a fraction, a negative value, NaN, an infinity).
+ * The binomial reads its number of trials N from params[0] on entry: 0 takes
+ * N = the largest count (at least 1), otherwise params[0] must be a whole
+ * number 1 ... 2^31 - 1 not below the largest count (else -1, nothing
+ * written); on success it writes (N, p). */
 SIMINPUT_API int32_t FitDist(const int32_t* family, const int32_t* method, const int32_t* n, const double* sample,
                              double* params);
 
@@ -1004,7 +1026,11 @@ SIMINPUT_API int32_t FitDist(const int32_t* family, const int32_t* method, const
  * rounds to 1; PdfDist = the density.  Outside the support F is 0 or 1 and
  * the density 0.  Both tails keep a relative accuracy of about 1e-13 (1e-12
  * for gamma and beta shapes beyond 1e5) down to where they underflow.  NaN
- * for an unknown family, unusable parameters or a NaN x. */
+ * for an unknown family, unusable parameters or a NaN x.
+ * A count family: CdfDist = P(X <= x) and SurvivalDist = P(X > x), both
+ * those at floor(x), each from its own side of the incomplete gamma
+ * (Poisson) or beta function (negative binomial, binomial), or (1 - p)^(k+1)
+ * (geometric); PdfDist = P(X = x) at a whole x, 0 at any other x. */
 SIMINPUT_API double CdfDist(const int32_t* family, const double* params, const double* x);
 SIMINPUT_API double SurvivalDist(const int32_t* family, const double* params, const double* x);
 SIMINPUT_API double PdfDist(const int32_t* family, const double* params, const double* x);
@@ -1014,7 +1040,10 @@ SIMINPUT_API double PdfDist(const int32_t* family, const double* params, const d
  * with SurvivalDist(x) <= 1 - u (so that upper quantiles keep their
  * accuracy).  u = 0 gives the lower end of the support, u = 1 the upper end
  * (-inf or +inf where the support is unbounded).  NaN as for CdfDist and for
- * u outside [0, 1]. */
+ * u outside [0, 1].  A count family: the smallest whole k with CdfDist(k) >=
+ * u (u <= 1/2), SurvivalDist(k) <= 1 - u above; the ends of the support are
+ * 0 and +inf (N for the binomial; the single point of a law with lambda = 0,
+ * p = 1, or a binomial p of 0 or 1). */
 SIMINPUT_API double QuantileDist(const int32_t* family, const double* params, const double* u);
 
 /* GofStats(family, params, n, sample, stats): the statistics of the n values
@@ -1026,7 +1055,12 @@ SIMINPUT_API double QuantileDist(const int32_t* family, const double* params, co
  * at an end of the support or beyond it (the exponential ML fit puts its
  * location at the sample minimum, so its A^2 is +inf).  False, nothing
  * written, for an unknown family, unusable parameters, n < 1 or a NaN
- * value. */
+ * value.  A count family has the chi-square test instead: stats[0] the
+ * statistic of ChiSquareGof (its cells pooled from the tails until every
+ * expected count is at least 5), stats[1] its degrees of freedom, stats[2]
+ * NaN; false, nothing written, also for a value that is not a whole number
+ * 0 ... 2^31 - 1, n > 5000, or a count ChiSquareGof refuses (outside the
+ * law's support, above 1000000). */
 SIMINPUT_API bool GofStats(const int32_t* family, const double* params, const int32_t* n, const double* sample,
                            double* stats);
 
@@ -1040,8 +1074,16 @@ SIMINPUT_API bool GofStats(const int32_t* family, const double* params, const in
  *   beta         minimum + range * BetaMT(alpha, beta)
  *   Johnson SB   JohBMT(mu, sigma, shift, range)  lognormal  shift + LogNMT(mu, sigma)
  *   Johnson SU   JohUMT(mu, sigma, shift, scale)
- * Returns count; -1 with nothing drawn or written for a stream that is not
- * live, an unknown family, unusable parameters or count < 0. */
+ *   Poisson      the engine's Poisson variate: multiplication of uniforms
+ *                below a mean of 10, transformed rejection (PTRS) from 10 on
+ *   geometric    floor(ln(1 - U) / ln(1 - p)), one uniform each
+ *   negative binomial  BineMT's gamma mixture with the real shape r: a
+ *                Poisson variate whose mean is GammMT(r, (1 - p)/p); the
+ *                values of BineMT(r, p) for a whole r
+ *   binomial     BinoMT(p, N): N uniforms each
+ * the counts as whole doubles (at most 2^31 - 1).  Returns count; -1 with
+ * nothing drawn or written for a stream that is not live, an unknown family,
+ * unusable parameters or count < 0. */
 SIMINPUT_API int32_t DrawDist(const int32_t* stream, const int32_t* family, const double* params,
                               const int32_t* count, double* out);
 
@@ -1060,11 +1102,18 @@ SIMINPUT_API int32_t DrawDist(const int32_t* stream, const int32_t* family, cons
  *   S < 2, the percentiles for S = 0), j below the family's parameter count.
  * (The exponential ML fit puts its location on the sample minimum, so its
  * A^2 is +inf on every sample and pvalues[1] is 1.)
+ * A count family: pvalues[0] the bootstrap p-value of the chi-square
+ * statistic of GofStats (each replicate's under its own refit), pvalues[1]
+ * and pvalues[2] NaN; each refit starts from the cells of params, so the
+ * binomial's refits keep its N (whose se is then 0).  The p-value is
+ * calibrated where the law holds: over 300 samples of 50 counts from their
+ * own law, B = 199, p < 0.05 for 4 % to 6 % of them.
  * Returns S.  threads: how many threads share the replicates, 0 for one per
  * core; the results are the same bit for bit whatever the number.  An error
  * inside one replicate makes it a failed replicate.  -1, nothing written,
  * for a pair FitDist refuses, n > 5000 or below the pair's smallest sample,
- * replicates < 1, threads < 0, unusable parameters or a NaN in the sample. */
+ * replicates < 1, threads < 0, unusable parameters or a NaN in the sample,
+ * and for a count family a sample GofStats refuses. */
 SIMINPUT_API int32_t GofBootstrap(const int32_t* family, const int32_t* method, const int32_t* n,
                                   const double* sample, const double* params, const int32_t* replicates,
                                   const int32_t* seed, const int32_t* threads, double* pvalues, double* se,

@@ -15,6 +15,7 @@
 #include "NumericLimits.h"
 #include "core/sample.h"
 #include "engine/streams.h"
+#include "families/discrete_families.h"
 #include "families/families.h"
 #include "families/family_draws.h"
 #include "families/family_table.h"
@@ -50,9 +51,12 @@ void runReplicate(const Job& job, MersenneTwister engine, std::vector<double>& x
         if (std::any_of(x.begin(), x.end(), [](double v) { return std::isnan(v); })) return;
         std::sort(x.begin(), x.end());
         double refit[kMaxFamilyParameters] = {0.0, 0.0, 0.0, 0.0};
+        // A count fit reads the binomial's number of trials from its cells:
+        // the refit keeps the law's.
+        if (isCountFamily(job.law.code)) std::copy(job.params, job.params + job.law.parameterCount, refit);
         const int32_t code = job.pair.fit(&job.n, x.data(), refit);
         if (code < 0 || !usableParameters(&job.law, refit)) return;
-        gofStatsSorted(job.law, refit, job.n, x.data(), result.stats);
+        if (!gofStatsSorted(job.law, refit, job.n, x.data(), result.stats)) return;
         std::copy(refit, refit + kMaxFamilyParameters, result.params);
         result.ok = true;
     } catch (...) {
@@ -134,7 +138,7 @@ bool gofBootstrap(int32_t family, int32_t method, int32_t n, const double* sampl
     if (std::any_of(sorted.begin(), sorted.end(), [](double v) { return std::isnan(v); })) return false;
     std::sort(sorted.begin(), sorted.end());
     double observed[kGofStatistics];
-    gofStatsSorted(law, params, n, sorted.data(), observed);
+    if (!gofStatsSorted(law, params, n, sorted.data(), observed)) return false;
 
     std::vector<Replicate> results(replicates);
     const Job job{*pair, law, n, params, replicates, static_cast<uint32_t>(seed), results};
@@ -162,6 +166,8 @@ bool gofBootstrap(int32_t family, int32_t method, int32_t n, const double* sampl
     if (failed) throw std::bad_alloc();
 
     summarise(job, observed, summary);
+    // A count family has one statistic, the chi-square.
+    if (isCountFamily(family)) summary.pvalues[1] = summary.pvalues[2] = kNaN;
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "NumericLimits.h"
 #include "distributions/goodness_of_fit.h"
+#include "families/discrete_families.h"
 #include "families/family_table.h"
 #include "families/quantile_search.h"
 
@@ -44,6 +45,7 @@ double quantileDist(int32_t family, const double* p, double u) {
     if (law == nullptr || !(u >= 0.0 && u <= 1.0)) return kNaN;
     if (u == 0.0) return law->lowerEnd(p);
     if (u == 1.0) return law->upperEnd(p);
+    if (isCountFamily(family)) return countQuantile(*law, p, u);
     return exactQuantile(*law, p, u, law->quantileEstimate(p, u));
 }
 
@@ -52,7 +54,8 @@ int32_t fitDist(int32_t family, int32_t method, const int32_t* n, const double* 
     return pair == nullptr ? -1 : pair->fit(n, sample, params);
 }
 
-void gofStatsSorted(const FamilyLaw& law, const double* p, int32_t n, const double* sorted, double* stats) {
+bool gofStatsSorted(const FamilyLaw& law, const double* p, int32_t n, const double* sorted, double* stats) {
+    if (isCountFamily(law.code)) return countGofStats(law, p, n, sorted, stats);
     std::vector<double> F(n), lnF(n), lnS(n);
     for (int32_t i = 0; i < n; ++i) {
         F[i] = law.cdf(p, sorted[i]);
@@ -64,6 +67,7 @@ void gofStatsSorted(const FamilyLaw& law, const double* p, int32_t n, const doub
     stats[kStatKolmogorovSmirnov] = kolSmir(n, F.data());
     stats[kStatAndersonDarling] = -static_cast<double>(n) - sum / n;
     stats[kStatCramerVonMises] = cramerVonMises(n, F.data());
+    return true;
 }
 
 bool gofStats(int32_t family, const double* p, int32_t n, const double* sample, double* stats) {
@@ -72,8 +76,7 @@ bool gofStats(int32_t family, const double* p, int32_t n, const double* sample, 
     std::vector<double> sorted(sample, sample + n);
     if (std::any_of(sorted.begin(), sorted.end(), [](double v) { return std::isnan(v); })) return false;
     if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
-    gofStatsSorted(*law, p, n, sorted.data(), stats);
-    return true;
+    return gofStatsSorted(*law, p, n, sorted.data(), stats);
 }
 
 }  // namespace siminput

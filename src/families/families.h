@@ -37,11 +37,15 @@ constexpr int32_t kGofStatistics = 3;
 // under a law with usable parameters.  D and W^2 are those of kolSmir and
 // cramerVonMises over F(x_i); A^2 = -n - sum (2i + 1)(ln F(x_i) +
 // ln S(x_(n-1-i)))/n from the logarithms of both tails, finite whenever every
-// value lies strictly inside the support.
-void gofStatsSorted(const FamilyLaw& law, const double* p, int32_t n, const double* sorted, double* stats);
+// value lies strictly inside the support.  For a count family the chi-square
+// statistic of chiSquareGof, its degrees of freedom and NaN, and false (stats
+// unset) for values that are not counts, more than 5000 of them, or a count
+// the chi-square test refuses; true otherwise.
+bool gofStatsSorted(const FamilyLaw& law, const double* p, int32_t n, const double* sorted, double* stats);
 
 // The same over a sample in any order (sorted in a copy); false with nothing
-// written for an unknown family, unusable parameters, n < 1 or a NaN value.
+// written for an unknown family, unusable parameters, n < 1 or a NaN value,
+// and as gofStatsSorted for a count family.
 bool gofStats(int32_t family, const double* p, int32_t n, const double* sample, double* stats);
 
 }  // namespace siminput

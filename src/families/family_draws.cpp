@@ -7,6 +7,7 @@
 
 #include "engine/streams.h"
 #include "engine/variates.h"
+#include "families/discrete_families.h"
 #include "families/family_laws.h"
 #include "siminput.h"
 
@@ -65,6 +66,12 @@ void drawLaw(MersenneTwister& engine, int32_t family, const double* p, int32_t c
             break;
         case SIMINPUT_FAMILY_JOHNSON_SU:
             fillFrom(engine, count, out, JohnsonSU(p[0], p[1], p[2], p[3]));
+            break;
+        case SIMINPUT_FAMILY_POISSON:
+        case SIMINPUT_FAMILY_GEOMETRIC:
+        case SIMINPUT_FAMILY_NEG_BINOMIAL:
+        case SIMINPUT_FAMILY_BINOMIAL:
+            drawCounts(engine, family, p, count, out);
             break;
         default:
             break;

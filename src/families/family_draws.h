@@ -23,6 +23,7 @@ namespace siminput {
 //   Johnson SB   JohBMT(mu, sigma, shift, range)
 //   lognormal    shift + LogNMT(mu, sigma)
 //   Johnson SU   JohUMT(mu, sigma, shift, scale)
+// and the count families' generators of drawCounts (discrete_families.h).
 void drawLaw(MersenneTwister& engine, int32_t family, const double* p, int32_t count, double* out);
 
 // The same on the engine of a stream handle (0: the shared engine): count,

@@ -2,6 +2,8 @@
 // laws.
 #include "families/family_table.h"
 
+#include "families/discrete_families.h"
+
 #include "fitting/beta_fits.h"
 #include "fitting/exp_uni_nor_fits.h"
 #include "fitting/fit_frame.h"
@@ -156,6 +158,10 @@ const FitPair kFitPairs[kFitPairCount] = {
     {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_SPACING, "FitWeiMSP", 2, weibullSpacing},
     {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_SPACING, "FitLNMSP", 4, lognormalSpacing},
     {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, "FitBetMSP", 2, betaSpacing},
+    {SIMINPUT_FAMILY_POISSON, SIMINPUT_METHOD_ML, "FitPoisson", 1, poissonFit},
+    {SIMINPUT_FAMILY_GEOMETRIC, SIMINPUT_METHOD_ML, "FitGeometric", 1, geometricFit},
+    {SIMINPUT_FAMILY_NEG_BINOMIAL, SIMINPUT_METHOD_ML, "FitNegBinomial", 1, negBinomialFit},
+    {SIMINPUT_FAMILY_BINOMIAL, SIMINPUT_METHOD_ML, "FitBinomial", 1, binomialFit},
 };
 
 const FitPair* fitPair(int32_t family, int32_t method) {
@@ -168,7 +174,8 @@ const FitPair* fitPair(int32_t family, int32_t method) {
 const FamilyLaw* familyLaw(int32_t family) {
     static const FamilyLaw* const kLaws[] = {&kExponentialLaw, &kUniformLaw, &kNormalLaw,    &kGammaLaw,
                                              &kWeibullLaw,     &kTriangularLaw, &kBetaLaw, &kJohnsonSBLaw,
-                                             &kLognormalLaw,   &kJohnsonSULaw};
+                                             &kLognormalLaw,   &kJohnsonSULaw, &kPoissonLaw, &kGeometricLaw,
+                                             &kNegBinomialLaw, &kBinomialLaw};
     for (const FamilyLaw* law : kLaws) {
         if (law->code == family) return law;
     }

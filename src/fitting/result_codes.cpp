@@ -48,7 +48,8 @@ constexpr CodeRow kConjugateGradientRows[] = {
     {SIMINPUT_RAISED_ERROR, SIMINPUT_RAISED_ERROR, SIMINPUT_CODE_RAISED_ERROR, Detail::kNone},
 };
 
-// FitExpML and FitExpCML: 1, or an estimate that came out NaN.
+// FitExpML, FitExpCML and the normal ML closed form: 1, or an estimate that
+// came out NaN.
 constexpr CodeRow kClosedFormRows[] = {
     {1, 1, SIMINPUT_CODE_SUCCESS, Detail::kCount},
     {-1, -1, SIMINPUT_CODE_REFUSED, Detail::kNone},
@@ -67,6 +68,24 @@ constexpr CodeRow kBetaShapeRows[] = {
 // FitWeiCML: the 0-based index of the converging pass of at most 2000.
 constexpr CodeRow kWeibullShapeRows[] = {
     {0, 1999, SIMINPUT_CODE_SUCCESS, Detail::kCount},
+    {-1, -1, SIMINPUT_CODE_REFUSED, Detail::kNone},
+    {-4, -4, SIMINPUT_CODE_ITERATION_LIMIT, Detail::kNone},
+    {SIMINPUT_RAISED_ERROR, SIMINPUT_RAISED_ERROR, SIMINPUT_CODE_RAISED_ERROR, Detail::kNone},
+};
+
+// FitPoisson, FitGeometric and FitBinomial: 1, or refused.
+constexpr CodeRow kCountClosedFormRows[] = {
+    {1, 1, SIMINPUT_CODE_SUCCESS, Detail::kCount},
+    {-1, -1, SIMINPUT_CODE_REFUSED, Detail::kNone},
+    {SIMINPUT_RAISED_ERROR, SIMINPUT_RAISED_ERROR, SIMINPUT_CODE_RAISED_ERROR, Detail::kNone},
+};
+
+// FitNegBinomial: the passes of the root search in ln r (at most 1000), -2
+// when no sign change brackets the root, -4 when the likelihood has no
+// finite maximum (variance not above the mean) or the search ran out of
+// passes.
+constexpr CodeRow kNegBinomialRows[] = {
+    {0, 999, SIMINPUT_CODE_SUCCESS, Detail::kCount},
     {-1, -1, SIMINPUT_CODE_REFUSED, Detail::kNone},
     {-4, -4, SIMINPUT_CODE_ITERATION_LIMIT, Detail::kNone},
     {SIMINPUT_RAISED_ERROR, SIMINPUT_RAISED_ERROR, SIMINPUT_CODE_RAISED_ERROR, Detail::kNone},
@@ -100,6 +119,7 @@ constexpr FitRoutine kFits[] = {
     {SIMINPUT_FAMILY_EXPONENTIAL, SIMINPUT_METHOD_CML, table(kClosedFormRows), SIMINPUT_CODE_REFUSED},
     {SIMINPUT_FAMILY_EXPONENTIAL, SIMINPUT_METHOD_CVM, table(kLbfgsbRows), kNoMinusTwo},
     {SIMINPUT_FAMILY_UNIFORM, SIMINPUT_METHOD_CVM, table(kLbfgsbRows), SIMINPUT_CODE_UNUSABLE_START},
+    {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_ML, table(kClosedFormRows), kNoMinusTwo},
     {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_CVM, table(kLbfgsbRows), kNoMinusTwo},
     {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_ML, table(kLbfgsbRows), kNoMinusTwo},
     {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CVM, table(kLbfgsbRows), kNoMinusTwo},
@@ -120,6 +140,16 @@ constexpr FitRoutine kFits[] = {
     {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM_COOKE, table(kConjugateGradientRows), kNoMinusTwo},
     {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_ML, table(kConjugateGradientRows), kNoMinusTwo},
     {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_CVM, table(kConjugateGradientRows), kNoMinusTwo},
+    // The maximum-spacing fits run L-BFGS-B from a likelihood or Cramer-von
+    // Mises start, whose failure codes are L-BFGS-B codes too.
+    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_SPACING, table(kLbfgsbRows), kNoMinusTwo},
+    {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_SPACING, table(kLbfgsbRows), kNoMinusTwo},
+    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, table(kLbfgsbRows), kNoMinusTwo},
+    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_SPACING, table(kLbfgsbRows), kNoMinusTwo},
+    {SIMINPUT_FAMILY_POISSON, SIMINPUT_METHOD_ML, table(kCountClosedFormRows), kNoMinusTwo},
+    {SIMINPUT_FAMILY_GEOMETRIC, SIMINPUT_METHOD_ML, table(kCountClosedFormRows), kNoMinusTwo},
+    {SIMINPUT_FAMILY_BINOMIAL, SIMINPUT_METHOD_ML, table(kCountClosedFormRows), kNoMinusTwo},
+    {SIMINPUT_FAMILY_NEG_BINOMIAL, SIMINPUT_METHOD_ML, table(kNegBinomialRows), SIMINPUT_CODE_UNUSABLE_START},
 };
 
 int32_t detailOf(Detail detail, int32_t code) {

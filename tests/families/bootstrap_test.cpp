@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../support/library.h"
+#include "family_draws_support.h"
 #include "siminput.h"
 
 namespace siminput {
@@ -96,13 +97,7 @@ TEST_F(FamilyDraws, FollowTheirDistributionFunctions) {
     const int32_t n = 20000;
     const double band = std::sqrt(std::log(2.0 / 1e-6) / (2.0 * n));
     for (const Law& law : laws()) {
-        const int32_t seed = 7 + law.family, substream = 3;
-        int32_t stream = StreamNew(&seed, &substream);
-        ASSERT_GT(stream, 0);
-        std::vector<double> x(n);
-        ASSERT_EQ(DrawDist(&stream, &law.family, law.p.data(), &n, x.data()), n);
-        StreamFree(&stream);
-        std::sort(x.begin(), x.end());
+        const std::vector<double> x = testlib::sortedDraws(law.family, law.p, n, 7 + law.family, 3);
         double distance = 0.0;
         for (int32_t i = 0; i < n; ++i) {
             const double F = CdfDist(&law.family, law.p.data(), &x[i]);
@@ -115,7 +110,7 @@ TEST_F(FamilyDraws, FollowTheirDistributionFunctions) {
 TEST_F(FamilyDraws, RefuseWritingAndDrawingNothing) {
     const int32_t seed = 5, zero = 0;
     const double standard[2] = {0.0, 1.0}, badVariance[2] = {0.0, -1.0};
-    const int32_t normal = SIMINPUT_FAMILY_NORMAL, unknown = 12, dead = 999999, three = 3, negative = -1;
+    const int32_t normal = SIMINPUT_FAMILY_NORMAL, unknown = 16, dead = 999999, three = 3, negative = -1;
     struct Case {
         const int32_t* stream;
         const int32_t* family;
@@ -165,13 +160,7 @@ bool sameOutputs(const Outputs& a, const Outputs& b) {
 
 // A sample of n values from a law on substream `substream` of seed 99.
 std::vector<double> sampleOf(int32_t family, const std::vector<double>& p, int32_t n, int32_t substream) {
-    const int32_t seed = 99;
-    int32_t stream = StreamNew(&seed, &substream);
-    std::vector<double> x(n);
-    DrawDist(&stream, &family, p.data(), &n, x.data());
-    StreamFree(&stream);
-    std::sort(x.begin(), x.end());
-    return x;
+    return testlib::sortedDraws(family, p, n, 99, substream);
 }
 
 // The value at q of sorted values, linear between order statistics.
@@ -184,9 +173,14 @@ double percentileOf(std::vector<double> v, double q) {
 
 class Bootstrap : public testlib::LoadedLibrary {};
 
+bool isCountFamily(int32_t family) { return family >= SIMINPUT_FAMILY_POISSON && family <= SIMINPUT_FAMILY_BINOMIAL; }
+
 // Every output recomputed through the exports: replicate r drawn on
 // StreamNew(seed, r), refitted by FitDist, its statistics by GofStats.  The
 // beta ML fits of twelve values fail in part, so S falls short of R there.
+// A count family has the one statistic, the chi-square, its refits start
+// from the fitted law's cells (the binomial keeps its N), and the negative
+// binomial fails where a replicate is not over-dispersed.
 TEST_F(Bootstrap, IsReplicateRRefittedOnSubstreamR) {
     struct Case {
         int32_t family, method;
@@ -199,12 +193,18 @@ TEST_F(Bootstrap, IsReplicateRRefittedOnSubstreamR) {
                                      {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_SPACING, {2.0, 0.8, 1.5}, 25, 17},
                                      {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_SPACING, {-1.0, 1.5, 2.0}, 20, 12},
                                      {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_SPACING, {0.3, 0.5, 1.0}, 20, 12},
-                                     {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, {0.0, 1.0, 2.0, 3.0}, 30, 12}};
+                                     {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, {0.0, 1.0, 2.0, 3.0}, 30, 12},
+                                     {SIMINPUT_FAMILY_POISSON, SIMINPUT_METHOD_ML, {2.5}, 40, 30},
+                                     {SIMINPUT_FAMILY_GEOMETRIC, SIMINPUT_METHOD_ML, {0.3}, 30, 20},
+                                     {SIMINPUT_FAMILY_NEG_BINOMIAL, SIMINPUT_METHOD_ML, {3.0, 0.6}, 15, 40},
+                                     {SIMINPUT_FAMILY_BINOMIAL, SIMINPUT_METHOD_ML, {10.0, 0.3}, 30, 20}};
     const int32_t seed = 4242;
     for (const Case& c : cases) {
         SCOPED_TRACE("family " + std::to_string(c.family) + " method " + std::to_string(c.method));
         const std::vector<double> x = sampleOf(c.family, c.law, c.n, 1);
+        const bool counts = isCountFamily(c.family);
         double fitted[4] = {0, 0, 0, 0};
+        if (c.family == SIMINPUT_FAMILY_BINOMIAL) fitted[0] = c.law[0];
         ASSERT_GE(FitDist(&c.family, &c.method, &c.n, x.data(), fitted), 0);
         double observed[3];
         ASSERT_TRUE(GofStats(&c.family, fitted, &c.n, x.data(), observed));
@@ -218,6 +218,7 @@ TEST_F(Bootstrap, IsReplicateRRefittedOnSubstreamR) {
             StreamFree(&stream);
             std::sort(y.begin(), y.end());
             double refit[4] = {0, 0, 0, 0};
+            if (counts) std::copy(fitted, fitted + 4, refit);
             double stats[3];
             if (FitDist(&c.family, &c.method, &c.n, y.data(), refit) < 0) continue;
             if (!GofStats(&c.family, refit, &c.n, y.data(), stats)) continue;
@@ -227,10 +228,17 @@ TEST_F(Bootstrap, IsReplicateRRefittedOnSubstreamR) {
         const int32_t S = static_cast<int32_t>(refits.size());
         const Outputs o = bootstrap(c.family, c.method, x, fitted, c.replicates, seed, 2);
         ASSERT_EQ(o.code, S);
-        if (c.family == SIMINPUT_FAMILY_BETA && c.method == SIMINPUT_METHOD_ML) {
+        if ((c.family == SIMINPUT_FAMILY_BETA && c.method == SIMINPUT_METHOD_ML) ||
+            c.family == SIMINPUT_FAMILY_NEG_BINOMIAL) {
             EXPECT_LT(S, c.replicates);
         }
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(o.pvalues[k], (1.0 + atLeast[k]) / (1.0 + S)) << "statistic " << k;
+        for (int k = 0; k < 3; ++k) {
+            if (counts && k > 0) {
+                EXPECT_TRUE(std::isnan(o.pvalues[k])) << "statistic " << k;
+            } else {
+                EXPECT_EQ(o.pvalues[k], (1.0 + atLeast[k]) / (1.0 + S)) << "statistic " << k;
+            }
+        }
         const int32_t count = static_cast<int32_t>(c.law.size());
         for (int32_t j = 0; j < 4; ++j) {
             if (j >= count) {
@@ -252,47 +260,91 @@ TEST_F(Bootstrap, IsReplicateRRefittedOnSubstreamR) {
 }
 
 TEST_F(Bootstrap, GivesTheSameBitsOnAnyNumberOfThreads) {
-    const std::vector<double> law = {0.0, 1.6, 0.5};
-    const std::vector<double> x = sampleOf(SIMINPUT_FAMILY_WEIBULL, law, 40, 2);
-    const int32_t family = SIMINPUT_FAMILY_WEIBULL, method = SIMINPUT_METHOD_ML, n = 40;
-    double fitted[4];
-    ASSERT_GE(FitDist(&family, &method, &n, x.data(), fitted), 0);
-    const Outputs one = bootstrap(family, method, x, fitted, 75, 11, 1);
-    EXPECT_EQ(one.code, 75);
-    for (int32_t threads : {2, 3, 7, 0}) {
-        EXPECT_TRUE(sameOutputs(bootstrap(family, method, x, fitted, 75, 11, threads), one)) << threads << " threads";
+    struct Case {
+        int32_t family;
+        std::vector<double> law;
+        int32_t successes;  // the negative binomial's refits fail where a replicate is not over-dispersed
+    };
+    const Case cases[] = {{SIMINPUT_FAMILY_WEIBULL, {0.0, 1.6, 0.5}, 75},
+                          {SIMINPUT_FAMILY_NEG_BINOMIAL, {1.5, 0.4}, -1}};
+    const int32_t method = SIMINPUT_METHOD_ML, n = 40;
+    for (const Case& c : cases) {
+        const std::vector<double> x = sampleOf(c.family, c.law, n, 2);
+        double fitted[4] = {0, 0, 0, 0};
+        ASSERT_GE(FitDist(&c.family, &method, &n, x.data(), fitted), 0) << c.family;
+        const Outputs one = bootstrap(c.family, method, x, fitted, 75, 11, 1);
+        if (c.successes >= 0) {
+            EXPECT_EQ(one.code, c.successes);
+        } else {
+            EXPECT_GT(one.code, 0);
+        }
+        for (int32_t threads : {2, 3, 7, 0}) {
+            EXPECT_TRUE(sameOutputs(bootstrap(c.family, method, x, fitted, 75, 11, threads), one))
+                << "family " << c.family << ", " << threads << " threads";
+        }
+        EXPECT_FALSE(sameOutputs(bootstrap(c.family, method, x, fitted, 75, 12, 2), one)) << "another seed";
     }
-    EXPECT_FALSE(sameOutputs(bootstrap(family, method, x, fitted, 75, 12, 2), one)) << "another seed";
 }
 
-// With the law of the fitted family true, the KS p-values of the bootstrap
-// spread over (0, 1]: their mean near 1/2 and about a tenth of them at or
-// below 0.1 (those of the fully specified law, which the fitted parameters
-// do not follow, crowd toward 1 with a mean near 0.8).  50 normal samples of
-// 25, 59 replicates each, on fixed streams.
+// With the law of the fitted family true, the bootstrap p-values spread
+// over (0, 1]: their mean near 1/2 and about a tenth of them at or below 0.1
+// (the KS p-values of the fully specified law, which the fitted parameters
+// do not follow, crowd toward 1 with a mean near 0.8).  50 samples, on fixed
+// streams: normal samples of 25 (KS, 59 replicates each), Poisson and
+// negative binomial counts of 40 (the chi-square, 39 replicates each).
 TEST_F(Bootstrap, GivesNearlyUniformPValuesUnderTheModel) {
-    const int32_t family = SIMINPUT_FAMILY_NORMAL, method = SIMINPUT_METHOD_ML, n = 25;
-    double sum = 0.0;
-    int atMostATenth = 0;
-    const int samples = 50;
-    for (int32_t s = 0; s < samples; ++s) {
-        const std::vector<double> x = sampleOf(family, {10.0, 4.0}, n, 100 + s);
-        double fitted[4];
-        ASSERT_EQ(FitDist(&family, &method, &n, x.data(), fitted), 1);
-        const Outputs o = bootstrap(family, method, x, fitted, 59, 1000 + s, 0);
-        ASSERT_EQ(o.code, 59);
-        sum += o.pvalues[0];
-        atMostATenth += o.pvalues[0] <= 0.1;
+    struct Case {
+        int32_t family;
+        std::vector<double> law;
+        int32_t n, replicates;
+    };
+    const Case cases[] = {{SIMINPUT_FAMILY_NORMAL, {10.0, 4.0}, 25, 59},
+                          {SIMINPUT_FAMILY_POISSON, {2.2}, 40, 39},
+                          {SIMINPUT_FAMILY_NEG_BINOMIAL, {1.5, 0.3}, 40, 39}};
+    const int32_t method = SIMINPUT_METHOD_ML;
+    for (const Case& c : cases) {
+        double sum = 0.0;
+        int atMostATenth = 0;
+        const int samples = 50;
+        for (int32_t s = 0; s < samples; ++s) {
+            const std::vector<double> x = sampleOf(c.family, c.law, c.n, 100 + s);
+            double fitted[4] = {0, 0, 0, 0};
+            ASSERT_GE(FitDist(&c.family, &method, &c.n, x.data(), fitted), 0) << c.family << " sample " << s;
+            const Outputs o = bootstrap(c.family, method, x, fitted, c.replicates, 1000 + s, 0);
+            ASSERT_GE(o.code, c.replicates - 3) << c.family;
+            sum += o.pvalues[0];
+            atMostATenth += o.pvalues[0] <= 0.1;
+        }
+        EXPECT_NEAR(sum / samples, 0.5, 0.12) << c.family;
+        EXPECT_GE(atMostATenth, 1) << c.family;
+        EXPECT_LE(atMostATenth, 12) << c.family;
     }
-    EXPECT_NEAR(sum / samples, 0.5, 0.12);
-    EXPECT_GE(atMostATenth, 1);
-    EXPECT_LE(atMostATenth, 12);
+}
+
+// Counts far more dispersed than a Poisson law allows: no replicate of the
+// Poisson fit comes near their chi-square, while the negative binomial fits.
+TEST_F(Bootstrap, RejectsAPoissonLawForOverDispersedCounts) {
+    const int32_t n = 200, method = SIMINPUT_METHOD_ML;
+    const std::vector<double> x = sampleOf(SIMINPUT_FAMILY_NEG_BINOMIAL, {0.8, 0.1}, n, 5);
+    for (int32_t family : {SIMINPUT_FAMILY_POISSON, SIMINPUT_FAMILY_NEG_BINOMIAL}) {
+        double fitted[4] = {0, 0, 0, 0};
+        ASSERT_GE(FitDist(&family, &method, &n, x.data(), fitted), 0);
+        const Outputs o = bootstrap(family, method, x, fitted, 99, 3, 0);
+        ASSERT_GT(o.code, 90);
+        if (family == SIMINPUT_FAMILY_POISSON) {
+            EXPECT_EQ(o.pvalues[0], 1.0 / (1.0 + o.code));
+        } else {
+            EXPECT_GT(o.pvalues[0], 0.01);
+        }
+    }
 }
 
 TEST_F(Bootstrap, RefusesWritingNothing) {
     const std::vector<double> x = {1.0, 1.5, 2.25, 3.0, 4.5, 7.0};
     const std::vector<double> withNaN = {1.0, 1.5, kNaN, 3.0, 4.5, 7.0};
-    const double normal[2] = {3.0, 4.0}, badNormal[2] = {3.0, 0.0};
+    const double normal[2] = {3.0, 4.0}, badNormal[2] = {3.0, 0.0}, poisson[1] = {3.0};
+    const double badPoisson[1] = {-1.0}, fewTrials[2] = {3.0, 0.5};
+    const std::vector<double> counts = {1.0, 1.0, 2.0, 3.0, 4.0, 7.0};
     struct Case {
         int32_t family, method;
         const std::vector<double>* x;
@@ -310,6 +362,11 @@ TEST_F(Bootstrap, RefusesWritingNothing) {
         {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_ML, &x, 6, normal, 0, 1},
         {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_ML, &x, 6, normal, 10, -1},
         {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_ML, &withNaN, 6, normal, 10, 1},
+        {SIMINPUT_FAMILY_POISSON, SIMINPUT_METHOD_ML, &x, 6, poisson, 10, 1},  // values that are not counts
+        {SIMINPUT_FAMILY_POISSON, SIMINPUT_METHOD_ML, &counts, 6, badPoisson, 10, 1},
+        {SIMINPUT_FAMILY_POISSON, SIMINPUT_METHOD_CVM, &counts, 6, poisson, 10, 1},
+        {SIMINPUT_FAMILY_BINOMIAL, SIMINPUT_METHOD_ML, &counts, 6, fewTrials, 10, 1},  // a count above N
+        {SIMINPUT_FAMILY_POISSON, SIMINPUT_METHOD_ML, &counts, 0, poisson, 10, 1},
     };
     for (const Case& c : cases) {
         double pvalues[3] = {kUntouched, kUntouched, kUntouched};

@@ -198,7 +198,13 @@ TEST_F(FamilyLawExports, RefuseUnusableArgumentsWithNaN) {
     };
     const std::vector<Case> refused = {
         {0, {0.0, 1.0}, 0.5},
-        {11, {0.0, 1.0}, 0.5},
+        {16, {0.0, 1.0}, 0.5},
+        {SIMINPUT_FAMILY_POISSON, {-1.0}, 0.5},
+        {SIMINPUT_FAMILY_GEOMETRIC, {0.0}, 0.5},
+        {SIMINPUT_FAMILY_NEG_BINOMIAL, {kInf, 0.5}, 0.5},
+        {SIMINPUT_FAMILY_BINOMIAL, {2.5, 0.5}, 0.5},
+        {SIMINPUT_FAMILY_BINOMIAL, {3.0, 1.5}, 0.5},
+        {SIMINPUT_FAMILY_POISSON, {2.0}, kNaN},
         {-3, {0.0, 1.0}, 0.5},
         {SIMINPUT_FAMILY_NORMAL, {0.0, 1.0}, kNaN},
         {SIMINPUT_FAMILY_NORMAL, {0.0, 0.0}, 0.5},

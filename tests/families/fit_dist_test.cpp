@@ -14,6 +14,7 @@
 
 #include "../support/library.h"
 #include "OwnedArray.h"
+#include "arrivals/discrete_laws.h"
 #include "core/sample.h"
 #include "families/families.h"
 #include "families/family_table.h"
@@ -90,6 +91,7 @@ protected:
 TEST_F(FitDistExport, IsTheNamedFitOfEveryPairToTheBit) {
     for (const FitPair& pair : kFitPairs) {
         if (pair.fitName == nullptr) continue;  // the closed-form normal ML fit has no export
+        if (discreteParameterCount(pair.family) > 0) continue;  // counts: below
         ASSERT_NE(testlib::exported<Fit2>(pair.fitName), nullptr) << pair.fitName;
         for (const Sample& s : samples()) {
             double named[4] = {kUntouched, kUntouched, kUntouched, kUntouched};
@@ -116,10 +118,13 @@ TEST_F(FitDistExport, HoldsEveryPairWithItsMinimumSize) {
         for (int32_t i = 0; i < pair.minimumSize; ++i) x[i] = 1.0 + i * i + 0.25 * i;
         for (int32_t n : {pair.minimumSize - 1, pair.minimumSize}) {
             double p[4] = {kUntouched, kUntouched, kUntouched, kUntouched};
+            if (pair.family == SIMINPUT_FAMILY_BINOMIAL) p[0] = 0.0;  // N: the largest count
+            const double before = p[0];
             const int32_t code = fitDistExport(&pair.family, &pair.method, &n, x.data(), p);
             if (n < pair.minimumSize) {
                 EXPECT_EQ(code, -1) << familyLaw(pair.family)->name << " method " << pair.method << " n " << n;
-                EXPECT_EQ(p[0], kUntouched);
+                EXPECT_EQ(p[0], before);
+                EXPECT_EQ(p[1], kUntouched);
             } else {
                 EXPECT_NE(code, -1) << familyLaw(pair.family)->name << " method " << pair.method << " n " << n;
             }
@@ -131,7 +136,10 @@ TEST_F(FitDistExport, RefusesEveryOtherPairWritingNothing) {
     const std::vector<double> x = {1.0, 2.0, 4.0, 7.0, 7.5, 9.0};
     const int32_t n = 6;
     const int32_t pairs[][2] = {{0, SIMINPUT_METHOD_ML},
-                                {11, SIMINPUT_METHOD_ML},
+                                {16, SIMINPUT_METHOD_ML},
+                                {SIMINPUT_FAMILY_SEV, SIMINPUT_METHOD_ML},
+                                {SIMINPUT_FAMILY_POISSON, SIMINPUT_METHOD_CVM},
+                                {SIMINPUT_FAMILY_BINOMIAL, SIMINPUT_METHOD_SPACING},
                                 {-1, SIMINPUT_METHOD_CVM},
                                 {SIMINPUT_FAMILY_UNIFORM, SIMINPUT_METHOD_ML},
                                 {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CML},

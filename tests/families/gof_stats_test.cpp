@@ -152,7 +152,7 @@ TEST_F(GofStatsExport, RefuseUnusableArgumentsWritingNothing) {
     };
     const std::vector<Case> cases = {
         {0, {0.0, 1.0}, 3, &sample},
-        {11, {0.0, 1.0}, 3, &sample},
+        {16, {0.0, 1.0}, 3, &sample},
         {SIMINPUT_FAMILY_NORMAL, {0.0, -1.0}, 3, &sample},
         {SIMINPUT_FAMILY_NORMAL, {kNaN, 1.0}, 3, &sample},
         {SIMINPUT_FAMILY_GAMMA, {0.0, 1.0, kInf}, 3, &sample},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../support/library.h"
+#include "families/family_table.h"
 #include "fitting/result_codes.h"
 #include "siminput.h"
 
@@ -40,6 +41,11 @@ constexpr int32_t kML = SIMINPUT_METHOD_ML;
 constexpr int32_t kCvM = SIMINPUT_METHOD_CVM;
 constexpr int32_t kCooke = SIMINPUT_METHOD_CVM_COOKE;
 constexpr int32_t kCML = SIMINPUT_METHOD_CML;
+constexpr int32_t kMSP = SIMINPUT_METHOD_SPACING;
+constexpr int32_t kPoi = SIMINPUT_FAMILY_POISSON;
+constexpr int32_t kGeo = SIMINPUT_FAMILY_GEOMETRIC;
+constexpr int32_t kNB = SIMINPUT_FAMILY_NEG_BINOMIAL;
+constexpr int32_t kBin = SIMINPUT_FAMILY_BINOMIAL;
 
 const CodeCase kCases[] = {
     // L-BFGS-B.
@@ -86,6 +92,29 @@ const CodeCase kCases[] = {
     {"first pass", kWei, kCML, 0, SIMINPUT_CODE_SUCCESS, 0},
     {"2000 passes", kWei, kCML, -4, SIMINPUT_CODE_ITERATION_LIMIT, 0},
     {"positive codes of the fits started from it", kGam, kCML, 12, SIMINPUT_CODE_SUCCESS, 12},
+    // The normal ML closed form.
+    {"normal closed form", kNor, kML, 1, SIMINPUT_CODE_SUCCESS, 1},
+    {"normal closed form refused", kNor, kML, -1, SIMINPUT_CODE_REFUSED, 0},
+    {"normal closed form NaN", kNor, kML, -5, SIMINPUT_CODE_OUTSIDE_DOMAIN_OR_NAN, 0},
+    {"normal closed form, never 0", kNor, kML, 0, SIMINPUT_CODE_UNKNOWN, 0},
+    // Maximum spacing: L-BFGS-B, and the codes of a failed start.
+    {"spacing success", kWei, kMSP, 37, SIMINPUT_CODE_SUCCESS, 37},
+    {"spacing, no 0 iterations", kGam, kMSP, 0, SIMINPUT_CODE_UNKNOWN, 0},
+    {"spacing worse than the start", kBet, kMSP, -3, SIMINPUT_CODE_WORSE_THAN_START, 0},
+    {"spacing line search", kLN, kMSP, -12, SIMINPUT_CODE_LINE_SEARCH_NAN, 2},
+    {"spacing NaN at the limit", kGam, kMSP, -7, SIMINPUT_CODE_OUTSIDE_DOMAIN_OR_NAN, 2},
+    {"spacing, no -2", kLN, kMSP, -2, SIMINPUT_CODE_UNKNOWN, 0},
+    // Counts.
+    {"Poisson", kPoi, kML, 1, SIMINPUT_CODE_SUCCESS, 1},
+    {"geometric refused", kGeo, kML, -1, SIMINPUT_CODE_REFUSED, 0},
+    {"binomial, no NaN code", kBin, kML, -5, SIMINPUT_CODE_UNKNOWN, 0},
+    {"binomial, never 2", kBin, kML, 2, SIMINPUT_CODE_UNKNOWN, 0},
+    {"negative binomial root at once", kNB, kML, 0, SIMINPUT_CODE_SUCCESS, 0},
+    {"negative binomial passes", kNB, kML, 41, SIMINPUT_CODE_SUCCESS, 41},
+    {"negative binomial, 1000 passes is the limit", kNB, kML, 1000, SIMINPUT_CODE_UNKNOWN, 0},
+    {"no root bracketed", kNB, kML, -2, SIMINPUT_CODE_UNUSABLE_START, 0},
+    {"no finite maximum, or out of passes", kNB, kML, -4, SIMINPUT_CODE_ITERATION_LIMIT, 0},
+    {"negative binomial raised", kNB, kML, SIMINPUT_RAISED_ERROR, SIMINPUT_CODE_RAISED_ERROR, 0},
 };
 
 void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.what << " (code " << c.code << ")"; }
@@ -104,8 +133,9 @@ INSTANTIATE_TEST_SUITE_P(Codes, FitCodeKindTable, ::testing::ValuesIn(kCases));
 TEST(FitCodeKind, PairsWithoutAFitAreRefusedWritingNothing) {
     const int32_t pairs[][2] = {
         {SIMINPUT_FAMILY_UNIFORM, kML},  {SIMINPUT_FAMILY_NORMAL, kCML}, {kGam, kCooke}, {kJU, kCML},
-        {kJB, kCML},                     {0, kML},                       {11, kML},      {kExp, 0},
-        {kExp, 4},                       {kExp, 6},                      {-1, -1},
+        {kJB, kCML},                     {0, kML},                       {16, kML},      {kExp, 0},
+        {kExp, 4},                       {kExp, 6},                      {-1, -1},       {kPoi, kCvM},
+        {kNor, kMSP},                    {kJU, kMSP},                    {kBin, kMSP},
     };
     for (const auto& pair : pairs) {
         int32_t detail = -99;
@@ -167,6 +197,10 @@ const FitExport kFits[] = {
     {"FitLNCvM1", kLN, kCooke, 3, false},
     {"FitJUML", kJU, kML, 4, false},
     {"FitJUCvM", kJU, kCvM, 4, false},
+    {"FitGamMSP", kGam, kMSP, 3, false},
+    {"FitWeiMSP", kWei, kMSP, 3, false},
+    {"FitBetMSP", kBet, kMSP, 4, false},
+    {"FitLNMSP", kLN, kMSP, 3, false},
 };
 
 // Runs the export on x and returns its codes.  The CML fits get the
@@ -269,6 +303,37 @@ TEST(FitCodeKind, KnowsEveryCodeTheFitsReturn) {
                                SIMINPUT_CODE_CONJUGATE_GRADIENT_NAN}) {
         EXPECT_EQ(kindsSeen.count(kind), 1u) << "no fit reached kind " << kind;
     }
+}
+
+// Every pair of the interface over the families has a table, and knows the
+// codes FitDist returns for it: the samples above and samples of counts
+// (over- and under-dispersed, a fraction, beyond the size limit).
+TEST(FitCodeKind, KnowsEveryCodeOfEveryFitDistPair) {
+    std::vector<std::vector<double>> xs = samples();
+    xs.push_back({0, 0, 1, 0, 7, 2, 0, 12, 1, 0, 3, 0});
+    xs.push_back({3, 4, 4, 5, 3, 4, 5, 4});
+    xs.push_back({0, 0, 0, 0});
+    xs.push_back({1, 2.5, 3});
+    xs.push_back(std::vector<double>(5001, 2.0));
+    std::set<std::pair<int32_t, int32_t>> seen;
+    for (const FitPair& pair : kFitPairs) {
+        int32_t detail = 0;
+        EXPECT_NE(FitCodeKind(pair.family, pair.method, 1, detail), SIMINPUT_CODE_NO_FIT)
+            << "family " << pair.family << " method " << pair.method;
+        for (const std::vector<double>& x : xs) {
+            const int32_t n = static_cast<int32_t>(x.size());
+            double p[4] = {0.0, 0.0, 0.0, 0.0};
+            const int32_t code = pair.fit(&n, x.data(), p);
+            const int32_t kind = FitCodeKind(pair.family, pair.method, code, detail);
+            EXPECT_NE(kind, SIMINPUT_CODE_UNKNOWN) << "family " << pair.family << " method " << pair.method
+                                                   << " returned " << code;
+            seen.insert({pair.family, code});
+        }
+    }
+    // The samples reach the closed forms' NaN and the negative binomial's
+    // missing maximum.
+    EXPECT_EQ(seen.count({kNor, -5}), 1u);
+    EXPECT_EQ(seen.count({kNB, -4}), 1u);
 }
 
 }  // namespace
