@@ -9,7 +9,7 @@ that order), so its numbers are the tool's to the bit.
 
 import ctypes
 import math
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 
 import numpy as np
 
@@ -74,7 +74,8 @@ class CountFit:
     (NaN with fewer than one degree).  boot_pvalue: the parametric
     bootstrap's p-value of the statistic (samples drawn from the fitted law,
     refitted by it, the binomial keeping its N, the cells pooled afresh),
-    from `replicates` of the `boot` asked for; NaN when the library's
+    from `replicates` of the `boot` asked for, with the parameters' bootstrap
+    se and 95 % intervals by name; NaN and empty when the library's
     bootstrap does not take the count laws.  A failed fit (code < 0) keeps its
     code, kind and meaning; the negative binomial's code -4 says the sample's
     variance does not exceed its mean, where the likelihood rises toward the
@@ -95,6 +96,8 @@ class CountFit:
     boot: int = 0
     replicates: int = 0
     boot_pvalue: float = math.nan
+    se: dict = field(default_factory=dict)
+    intervals: dict = field(default_factory=dict)
     rank: int = None
 
     @property
@@ -165,6 +168,9 @@ def _bootstrap(fit, x, boot, seed, threads):
     fit.replicates = max(done, 0)
     if done > 0:
         fit.boot_pvalue = float(pvalues[0])
+        names = fit.family_spec.parameters
+        fit.se = {name: float(se[i]) for i, name in enumerate(names)}
+        fit.intervals = {name: (float(lower[i]), float(upper[i])) for i, name in enumerate(names)}
 
 
 def fit_one(spec, x, trials):

@@ -71,7 +71,7 @@ def test_count_fits_are_the_maximum_likelihood_answers(seed):
     with siminput.Stream(seed) as stream:
         x = stream.negative_binomial(3, 0.35, size=500)
     mean = x.mean()
-    result = siminput.fit(x, discrete=True, trials=60)
+    result = siminput.fit(x, discrete=True, trials=60, boot=0)
     assert result["Poisson"].params["lambda"] == pytest.approx(mean, rel=1e-15)
     assert result["geometric"].params["p"] == pytest.approx(1 / (1 + mean), rel=1e-15)
     assert result["binomial"].params == {"N": 60.0, "p": pytest.approx(mean / 60, rel=1e-15)}
@@ -108,15 +108,40 @@ def test_recovery_from_the_library_generators(n):
             "negative binomial": (stream.negative_binomial(4, 0.4, size=n), {"r": (4.0, 9.75 / root), "p": (0.4, 0.605 / root)}),
         }
     for family, (x, expected) in samples.items():
-        fit = siminput.fit(x, discrete=True, trials=max(12, x.max()))[family]
+        fit = siminput.fit(x, discrete=True, trials=max(12, x.max()), boot=0)[family]
         for name, (value, se) in expected.items():
             assert abs(fit.params[name] - value) < 4 * se, (family, name, fit.params[name])
+
+
+def test_count_bootstrap_rejects_the_wrong_law_and_keeps_the_binomial_trials():
+    """The bootstrap of the chi-square statistic: over-dispersed counts put
+    the Poisson law's p-value at its floor 1/(1 + B) and not the negative
+    binomial's; p-values on the grid (1 + k)/(1 + S); the binomial's refits
+    keep its N (SE 0); the same numbers for any number of threads."""
+    with siminput.Stream(30) as stream:
+        x = stream.negative_binomial(2, 0.3, size=400)
+    result = siminput.fit(x, discrete=True, trials=int(x.max()) + 5, boot=99, seed=2)
+    if not any(fit.replicates for fit in result):
+        pytest.skip("this library's bootstrap does not take the count laws")
+    for fit in result:
+        assert fit.replicates == 99 and fit.boot == 99, fit.family
+        k = fit.boot_pvalue * 100 - 1
+        assert abs(k - round(k)) < 1e-9 and 0 <= round(k) <= 99, fit.family
+        assert list(fit.se) == list(fit.intervals) == list(fit.params), fit.family
+    assert result["Poisson"].boot_pvalue == 1 / 100
+    assert result["negative binomial"].boot_pvalue > 0.05
+    assert result["binomial"].se["N"] == 0 and result["binomial"].intervals["N"] == (x.max() + 5,) * 2
+    r, p = result["negative binomial"].params.values()
+    (r_low, r_high), (p_low, p_high) = result["negative binomial"].intervals.values()
+    assert r_low < r < r_high and p_low < p < p_high
+    again = siminput.fit(x, discrete=True, trials=int(x.max()) + 5, boot=99, seed=2, threads=1)
+    assert [f.boot_pvalue for f in again] == [f.boot_pvalue for f in result]
 
 
 def test_negative_binomial_without_a_maximum_is_a_failed_fit_in_words():
     """Counts whose variance does not exceed their mean: the negative
     binomial has no finite maximum (code -4), said in words, ranked last."""
-    result = siminput.fit([2, 3, 2, 3, 2, 3, 2, 3, 2, 3], discrete=True)
+    result = siminput.fit([2, 3, 2, 3, 2, 3, 2, 3, 2, 3], discrete=True, boot=0)
     nb = result["negative binomial"]
     assert nb.code == -4 and not nb.ok and nb.rank is None and "Poisson limit" in nb.meaning
     assert result.fits[-1] is nb

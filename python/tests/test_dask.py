@@ -64,8 +64,8 @@ def test_fit_many_of_counts_and_of_fits_at_their_limits(client):
     """Count fits, and ML fits of normal samples that head to the normal law
     (their judgement and the law's measures), on the workers as serially."""
     counts = [siminput.Stream(3, r).poisson(2.0 + r % 5, size=40) for r in range(20)]
-    serial = siminput.dask.fit_many(counts, discrete=True)
-    assert [fingerprint(r) for r in siminput.dask.fit_many(counts, client=client, discrete=True)] == [
+    serial = siminput.dask.fit_many(counts, discrete=True, boot=19)
+    assert [fingerprint(r) for r in siminput.dask.fit_many(counts, client=client, discrete=True, boot=19)] == [
         fingerprint(r) for r in serial
     ]
     normal = [siminput.Stream(4, r).normal(10.0, 2.0, size=200) for r in range(10)]

@@ -120,7 +120,7 @@ def test_data_that_look_discrete_are_fitted_with_a_note():
         result = siminput.fit(rolls, families=["normal", "uniform"], boot=0)
     assert result.looks_discrete and "discrete=True" in result.table()
     assert all(fit.ok for fit in result)
-    counts = siminput.fit(rolls.astype(int), discrete=True)
+    counts = siminput.fit(rolls.astype(int), discrete=True, boot=0)
     assert counts.best is not None
 
 
