@@ -14,7 +14,7 @@ from dataclasses import dataclass, field
 import numpy as np
 
 from ._library import int_cell, lib
-from .fitting import RankedFits, checked, code_meaning
+from .fitting import RankedFits, _Law, checked, code_meaning
 from .stream import _int32
 
 _INT32_MAX = 2**31 - 1
@@ -64,8 +64,10 @@ def counts(data):
 
 
 @dataclass(repr=False)
-class CountFit:
-    """One count law fitted by maximum likelihood.
+class CountFit(_Law):
+    """One count law fitted by maximum likelihood.  pmf(k) is P(X = k);
+    cdf, sf and ppf (the smallest k with cdf(k) >= q), rvs(size, stream)
+    (counts as whole doubles) come from the library's family interface.
 
     params: by name (the binomial's N is the number of trials given, not
     estimated).  chi_square, degrees, cells, pvalue: the chi-square test with

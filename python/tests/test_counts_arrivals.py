@@ -90,6 +90,13 @@ def test_count_fits_are_the_maximum_likelihood_answers(seed):
     for fit in result:
         law = fit.to_scipy()
         np.testing.assert_allclose(fit.pmf(ks), law.pmf(ks), rtol=1e-12, atol=1e-300, err_msg=fit.family)
+        np.testing.assert_allclose(fit.cdf(ks + 0.5), law.cdf(ks), rtol=1e-12, err_msg=fit.family)
+        np.testing.assert_allclose(fit.sf(ks), law.sf(ks), rtol=1e-11, err_msg=fit.family)
+        q = np.array([1e-6, 0.1, 0.5, 0.9, 1 - 1e-9])
+        np.testing.assert_array_equal(fit.ppf(q), law.ppf(q), err_msg=fit.family)
+        draws = fit.rvs(4000, 17)
+        assert np.all(draws == np.floor(draws)), fit.family
+        assert abs(draws.mean() - law.mean()) < 5 * law.std() / math.sqrt(draws.size), fit.family
         assert fit.loglik == pytest.approx(law.logpmf(x).sum(), rel=1e-12), fit.family
     assert result.best is nb and nb.rank == 1
 
