@@ -526,7 +526,7 @@ def fit_one(spec, method, x, boot=999, seed=1, threads=0):
     result.loglik, result.aic, result.statistics, vector = _measure(law, x, list(result.law.params.values()))
     result.approximate_pvalues = _approximate_pvalues(x.size, result.statistics)
     result.pvalues = result.approximate_pvalues
-    if boot == 0 or code < 0:
+    if boot == 0 or not result.rankable:  # no bootstrap of a failed fit or an unbounded likelihood
         return result
     result.boot = _families.bootstrap_replicates(law, law_method, x.size, boot)
     run = _sev_bootstrap if law.code == _SEV else _bootstrap

@@ -238,6 +238,8 @@ def test_failed_and_unbounded_fits_are_results_left_unranked():
         assert fit.code < 0 and fit.kind != "success" and fit.meaning and fit.rank is None
     unbounded = {fit.label for fit in unranked if fit.limit and fit.limit.kind == "unbounded"}
     assert {"gamma ML", "Weibull ML"} <= unbounded
+    for fit in unranked:  # no bootstrap: the tool bootstraps ranked fits only
+        assert fit.boot == fit.replicates == 0 and fit.pvalues_approximate and fit.se == {}, fit.label
     assert all(fit.rank is None for fit in unranked)
     text = result.table()
     assert text.count("unbounded: ") == len(unbounded)
