@@ -4,6 +4,7 @@ the ranked result, goodness of fit, and the refusals of bad input."""
 import json
 import math
 import subprocess
+import warnings
 
 import numpy as np
 import pytest
@@ -116,6 +117,36 @@ def assert_same_as_the_tool(ours, their, judged):
         assert same_number(ours.se.get(name), entry["se"]), (label, name)
         lower, upper = ours.intervals.get(name, (None, None))
         assert same_number(lower, entry["lower"]) and same_number(upper, entry["upper"]), (label, name)
+
+
+EDGE_SAMPLES = [
+    "statecrime_white_percent.txt",  # left skew: limits at the normal and smallest-extreme-value laws
+    "statecrime_violent_rate.txt",  # a long right tail: limits at the gamma and lognormal laws
+    "theoph_concentration.txt",  # ties at the minimum: unbounded likelihoods
+    "nist_smls02_responses.txt",  # five distinct values among 1809: looks discrete
+]
+
+
+@pytest.mark.parametrize("name", EDGE_SAMPLES)
+def test_real_samples_at_the_edges_equal_the_tool(tool, source, name):
+    """The real samples at the edges of the families (when the tree has
+    them): every fit, its limit and rank as the tool's JSON (the
+    bootstraps of limits and of unbounded fits have tests of their own)."""
+    path = source / "data" / name
+    if not path.is_file():
+        pytest.skip(f"no {name} in data/")
+    command = [str(tool), "fit", str(path), "--json", "--boot", "0"]
+    theirs = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)["fits"]
+    if not any("limit" in f for f in theirs):
+        pytest.skip("the tool does not judge limits")
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", siminput.DataLooksDiscrete)
+        result = siminput.fit(read_values(path), boot=0)
+    assert [(f["family"], f["method"]) for f in theirs] == [(f.family, f.method) for f in result]
+    for ours, their in zip(result, theirs):
+        assert ours.rank == their["rank"], ours.label
+        assert_same_as_the_tool(ours, their, judged=True)
+    assert any(fit.limit is not None and fit.limit.text for fit in result) or result.looks_discrete
 
 
 def test_a_fit_at_the_smallest_extreme_value_limit_equals_the_tool(tool, tmp_path):
