@@ -101,6 +101,22 @@ _EXPORTS = {
     "GofStats": ("b", "iDiDD"),
     "GofBootstrap": ("i", "iiiDDiiiDDDD"),
     "FitCodeKind": ("i", "iiii"),
+    # Counts, the empirical law and arrival rates.
+    "FitPoisson": ("i", "iID"),
+    "FitGeometric": ("i", "iID"),
+    "FitNegBinomial": ("i", "iIDD"),
+    "FitBinomial": ("i", "iIiD"),
+    "PmfDiscrete": ("d", "iDi"),
+    "LLDiscrete": ("d", "iDiI"),
+    "ChiSquareGof": ("i", "iDiIDID"),
+    "EmpiricalCdf": ("d", "diD"),
+    "EmpiricalMTFill": ("i", "iiDiD"),
+    "NhppRate": ("i", "iDdiDDD"),
+    "NhppTest": ("i", "iDdiD"),
+    "NhppMTFill": ("i", "iiDdddID"),
+    # Fits at the edge of their family.
+    "FitSevML": ("i", "iDDD"),
+    "FitLimit": ("i", "iiiDDD"),
     # Sequencing and location.
     "CoCr": ("-", "iDDI"),
     "CoSoHo": ("-", "iDDDI"),

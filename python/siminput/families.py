@@ -6,15 +6,19 @@ Weibull laws a rate (the reciprocal of the scale), the beta law its minimum
 and range, the triangular law its minimum, maximum and mode.
 """
 
+import functools
 import math
 from dataclasses import dataclass
 
+import numpy as np
+
 # The library's method codes, by the names the tool prints.
-METHODS = {"ML": 1, "CvM": 2, "CvM1": 3}
+METHODS = {"ML": 1, "CvM": 2, "CvM1": 3, "MSP": 4}
 METHOD_TEXT = {
     "ML": "maximum likelihood",
     "CvM": "minimum Cramer-von Mises distance",
     "CvM1": "minimum Cramer-von Mises distance, shift held at Cooke's estimate",
+    "MSP": "maximum spacing (mean log spacing)",
 }
 
 
@@ -34,14 +38,29 @@ FAMILIES = (
     Family(1, "exponential", ("location", "rate"), ("ML", "CvM")),
     Family(2, "uniform", ("lower", "upper"), ("CvM",)),
     Family(3, "normal", ("mean", "variance"), ("ML", "CvM")),
-    Family(4, "gamma", ("location", "shape", "scale"), ("ML", "CvM")),
-    Family(5, "Weibull", ("location", "shape", "rate"), ("ML", "CvM")),
+    Family(4, "gamma", ("location", "shape", "scale"), ("ML", "CvM", "MSP")),
+    Family(5, "Weibull", ("location", "shape", "rate"), ("ML", "CvM", "MSP")),
     Family(6, "triangular", ("minimum", "maximum", "mode"), ("ML", "CvM")),
-    Family(7, "beta", ("minimum", "range", "alpha", "beta"), ("ML", "CvM")),
+    Family(7, "beta", ("minimum", "range", "alpha", "beta"), ("ML", "CvM", "MSP")),
     Family(8, "Johnson SB", ("mu", "sigma", "shift", "range"), ("ML", "CvM")),
-    Family(9, "lognormal", ("mu", "sigma", "shift"), ("ML", "CvM", "CvM1")),
+    Family(9, "lognormal", ("mu", "sigma", "shift"), ("ML", "CvM", "CvM1", "MSP")),
     Family(10, "Johnson SU", ("mu", "sigma", "shift", "scale"), ("ML", "CvM")),
 )
+
+
+# The families whose fits can head to an edge of the family (a location or
+# end points going to infinity, or a location on the smallest value), and
+# the methods whose answers the library judges.
+LOCATION_FAMILIES = frozenset(("gamma", "Weibull", "beta", "Johnson SB", "lognormal", "Johnson SU"))
+JUDGED_METHODS = frozenset(("ML", "MSP"))
+
+# The smallest-extreme-value law, F(x) = 1 - exp(-exp((x - location)/scale)):
+# the Weibull law's limit as its location goes to minus infinity.  The
+# library fits it (FitSevML) but its family interface does not take it.
+SEV = Family(15, "smallest extreme value", ("location", "scale"), ("ML",))
+
+# The laws a fit may head to, by the code the library's judgement returns.
+LIMIT_LAWS = {3: FAMILIES[2], 4: FAMILIES[3], 9: FAMILIES[8], 15: SEV}
 
 
 def _key(name):
@@ -73,10 +92,27 @@ def method(name, of=None):
     return found
 
 
+@functools.lru_cache(maxsize=None)
+def spacing_available():
+    """Whether the library's family interface has the maximum-spacing fits:
+    FitDist's gamma spacing fit of a plain sample is not refused."""
+    from ._library import int_cell, lib
+
+    sample = np.array([1.0, 1.5, 2.2, 2.9, 3.1, 4.0, 4.8, 6.5, 7.7, 11.0])
+    params = np.full(4, np.nan)
+    code = lib().FitDist(int_cell(4), int_cell(METHODS["MSP"]), int_cell(sample.size), sample, params)
+    return code != -1
+
+
 def pairs(families=None, methods=None):
-    """The (family, method) pairs to fit, in the tool's order."""
+    """The (family, method) pairs to fit, in the tool's order.  The
+    maximum-spacing fits join when the library has them."""
     chosen = FAMILIES if families is None else [family(name) for name in _as_list(families)]
     wanted = None if methods is None else {method(name) for name in _as_list(methods)}
+    if (wanted is None or "MSP" in wanted) and not spacing_available():
+        if wanted == {"MSP"}:
+            raise ValueError("this library has no maximum-spacing fits in its family interface")
+        wanted = set(METHODS) - {"MSP"} if wanted is None else wanted - {"MSP"}
     selected = [(f, m) for f in chosen for m in f.methods if wanted is None or m in wanted]
     if not selected:
         raise ValueError("no fit left: none of the families chosen has any of the methods chosen")
@@ -162,6 +198,12 @@ def _johnson_su(mu, sigma, shift, scale):
     return stats.johnsonsu(-mu / sigma, 1.0 / sigma, loc=shift, scale=scale)
 
 
+def _sev(location, scale):
+    from scipy import stats
+
+    return stats.gumbel_l(loc=location, scale=scale)
+
+
 _SCIPY = {
     1: _exponential,
     2: _uniform,
@@ -173,4 +215,5 @@ _SCIPY = {
     8: _johnson_sb,
     9: _lognormal,
     10: _johnson_su,
+    15: _sev,
 }

@@ -9,6 +9,7 @@ which account for the parameters having been estimated from the same data.
 
 import ctypes
 import math
+import warnings
 from dataclasses import dataclass, field
 
 import numpy as np
@@ -26,6 +27,12 @@ _PARAMS = 4  # cells of a parameter vector
 
 def sample(data):
     """The data as a sorted float64 array, or ValueError naming the problem."""
+    return np.sort(checked(data))
+
+
+def checked(data):
+    """The data as a float64 array in their order, or ValueError naming the
+    problem (not flat, not numbers, not finite, too few or too many)."""
     if isinstance(data, (str, bytes)):
         raise ValueError("data must be a sequence of numbers, not a string")
     try:
@@ -59,7 +66,35 @@ def sample(data):
         raise ValueError(f"only {array.size} values: at least {MIN_SAMPLE} are needed to fit a distribution")
     if array.size > MAX_SAMPLE:
         raise ValueError(f"{array.size} values: the library fits at most {MAX_SAMPLE}")
-    return np.sort(array)
+    return array
+
+
+def distinct_values(x):
+    """The number of distinct values of the sorted array x."""
+    return int(np.count_nonzero(np.diff(x))) + 1 if x.size else 0
+
+
+def looks_discrete(x):
+    """Whether the sorted sample has few distinct values for its size (fewer
+    than the square root of its size), as counts or rounded data do."""
+    return distinct_values(x) ** 2 < x.size
+
+
+def judge(x):
+    """Refuses a sorted sample no continuous law describes (every value the
+    same) with ValueError; returns the note for one that looks discrete, or
+    None."""
+    distinct = distinct_values(x)
+    if distinct == 1:
+        raise ValueError(
+            f"all {x.size} values equal {x[0]:g}: no continuous distribution describes a single value"
+        )
+    if distinct**2 < x.size:
+        return (
+            f"only {distinct} distinct values among {x.size}: the data look discrete, and a continuous fit"
+            " places its mass between values that never occur; fit them as counts with fit(data, discrete=True)"
+        )
+    return None
 
 
 # The kinds of result code (SIMINPUT_CODE_* of siminput.h): their names and
@@ -94,11 +129,36 @@ def code_meaning(family, method, code):
     return name, text.format(detail=detail.value)
 
 
+_SEV = _families.SEV.code
+_UNIT_EXPONENTIAL = np.array([0.0, 1.0, np.nan, np.nan])  # the exponential law's (location, rate)
+
+
+def _sev_standardised(x, location, scale):
+    """exp((x - location) / scale), a unit exponential variate when x is a
+    smallest-extreme-value one (the C library's exp, value by value)."""
+    x = np.asarray(x, dtype=np.float64)
+    return np.array([math.exp((value - location) / scale) for value in x.reshape(-1).tolist()]).reshape(x.shape)
+
+
+def law_values(export, code, vector, x):
+    """One of the family functions at every x, the smallest-extreme-value
+    law's through the unit exponential law as the tool forms them."""
+    if code != _SEV:
+        return lib().pointwise(export, code, vector, x)
+    location, scale = vector[0], vector[1]
+    if export == "QuantileDist":
+        y = lib().pointwise(export, 1, _UNIT_EXPONENTIAL, x)
+        return location + scale * np.array([math.log(v) for v in y.reshape(-1).tolist()]).reshape(y.shape)
+    y = _sev_standardised(x, location, scale)
+    values = lib().pointwise(export, 1, _UNIT_EXPONENTIAL, y)
+    return values * y / scale if export == "PdfDist" else values
+
+
 class _Law:
     """A family with its parameter vector: the library's functions of it."""
 
     def _evaluate(self, export, x):
-        out = lib().pointwise(export, self.family_spec.code, self._vector(), x)
+        out = law_values(export, self.family_spec.code, self._vector(), x)
         return out.item() if out.ndim == 0 else out
 
     def _vector(self):
@@ -134,6 +194,8 @@ class _Law:
             return self._draw(size, own)
 
     def _draw(self, size, stream):
+        if self.family_spec.code == _SEV:  # by inversion, one uniform each
+            return self.ppf(stream.random(size))
         shape, count = _shape_of(size)
         out = np.empty(count)
         drawn = lib().DrawDist(stream._live(), int_cell(self.family_spec.code), self._vector(), int_cell(count), out)
@@ -144,6 +206,52 @@ class _Law:
     def to_scipy(self):
         """The frozen scipy.stats distribution of the same law."""
         return self.family_spec.to_scipy(list(self.params.values()))
+
+
+@dataclass(repr=False)
+class Limit(_Law):
+    """The library's judgement of a successful maximum-likelihood or
+    maximum-spacing fit of a family with a location (or end points): whether
+    its answer is an interior maximum or the fit is heading to an edge of
+    the family.
+
+    code: FitLimit's result: 0 interior; a family code (3 normal, 4 gamma,
+    9 lognormal, 15 smallest extreme value) when the profile likelihood
+    rises toward that limiting law, which is at least as likely as the fit;
+    -2 when the likelihood is unbounded (the location on the smallest value,
+    or a beta's upper end on the largest, with a shape that makes the
+    density infinite there).  kind: "interior", "limit" or "unbounded".
+    family and params: the limiting law and its maximum-likelihood
+    parameters by name (kind "limit" only); cdf, pdf, ppf, sf, rvs and
+    to_scipy are that law's.  text: "→ normal", "unbounded: location at the
+    minimum", ... as the tool writes it (empty for an interior maximum).
+    """
+
+    code: int
+    kind: str
+    family: str = None
+    params: dict = field(default_factory=dict)
+    upper_end: bool = False
+
+    @property
+    def family_spec(self):
+        return _families.LIMIT_LAWS[self.code]
+
+    @property
+    def text(self):
+        if self.kind == "limit":
+            return f"→ {self.family}"
+        if self.kind == "unbounded":
+            return "unbounded: upper end at the maximum" if self.upper_end else "unbounded: location at the minimum"
+        return ""
+
+    def __repr__(self):
+        params = ", ".join(f"{name}={value:.6g}" for name, value in self.params.items())
+        return f"<Limit {self.code} {self.kind}{': ' + self.text if self.text else ''}{'; ' + params if params else ''}>"
+
+
+_LIMIT_UNBOUNDED = -2
+_LIMIT_REFUSED = -1
 
 
 @dataclass(repr=False)
@@ -161,6 +269,15 @@ class Fit(_Law):
     result code ("success", "refused", "iteration_limit", ...) and meaning
     says it in words.  A failed fit (code < 0) keeps its code, kind and
     meaning; its parameters are NaN or the starting values the library left.
+    limit: the library's judgement of a successful ML or MSP fit of a
+    family with a location (a Limit), None for the fits it does not judge.
+    A fit heading to a limiting law stands for that law, as in the tool:
+    loglik, aic, the statistics, p-values (the bootstrap of the law's own ML
+    fit; the smallest extreme value's by FitSevML refits, as the tool runs
+    it), SEs and intervals are the law's, by its parameter names, and `law`
+    is fit.limit; params stay
+    where the fit stopped, with own_loglik there.  A fit whose likelihood is
+    unbounded is not ranked.
     """
 
     family: str
@@ -180,6 +297,8 @@ class Fit(_Law):
     boot: int = 0
     replicates: int = 0
     rank: int = None
+    limit: Limit = None
+    own_loglik: float = math.nan
 
     @property
     def family_spec(self):
@@ -190,6 +309,31 @@ class Fit(_Law):
         return self.code >= 0
 
     @property
+    def ranked_as_limit(self):
+        """Whether the fit is heading to a limiting law, and ranked as it."""
+        return self.limit is not None and self.limit.kind == "limit"
+
+    @property
+    def law(self):
+        """The law the fit stands for: its limiting law when it is heading
+        to one, else itself."""
+        return self.limit if self.ranked_as_limit else self
+
+    @property
+    def rankable(self):
+        """Whether the fit takes a place in the ranking: a success whose
+        likelihood is not unbounded."""
+        return self.ok and not (self.limit is not None and self.limit.kind == "unbounded")
+
+    @property
+    def result_text(self):
+        """The result in words as the tool writes it: the limit's text in
+        place of "ok" where the library judged the fit at an edge."""
+        if self.ok and self.limit is not None and self.limit.text:
+            return self.limit.text
+        return self.meaning
+
+    @property
     def label(self):
         return f"{self.family} {self.method}"
 
@@ -198,24 +342,58 @@ class Fit(_Law):
         return f"<Fit {self.label}: {self.meaning} (code {self.code}); {params}; AIC {self.aic:.6g}>"
 
 
-def _measure(spec, x, params):
-    """Log-likelihood, AIC and the three statistics of a law at a sample."""
-    n = x.size
+def _vector_of(params):
     vector = np.full(_PARAMS, np.nan)
     vector[: len(params)] = params
-    cell = int_cell(spec.code)
-    # The sum of the C library's logarithms in sample order, as the tool
-    # forms it (numpy's vectorised logarithm may differ in the last bit).
+    return vector
+
+
+def _loglik(spec, x, vector):
+    """The sum of the C library's logarithms of the density in sample order,
+    as the tool forms it (numpy's vectorised logarithm may differ in the
+    last bit); -inf for a NaN."""
     loglik = 0.0
-    for density in lib().pointwise("PdfDist", spec.code, vector, x).tolist():
+    for density in law_values("PdfDist", spec.code, vector, x).tolist():
         loglik += math.log(density) if density > 0 else (-math.inf if density == 0 else math.nan)
-    if math.isnan(loglik):
-        loglik = -math.inf
+    return -math.inf if math.isnan(loglik) else loglik
+
+
+def _measure(spec, x, params):
+    """Log-likelihood, AIC and the three statistics of a law at a sample
+    (the smallest extreme value's on its unit exponential transform: the
+    statistics depend on the values only through F)."""
+    vector = _vector_of(params)
+    loglik = _loglik(spec, x, vector)
     aic = 2.0 * len(params) - 2.0 * loglik
-    stats = np.full(3, np.nan)
-    if not lib().GofStats(cell, vector, int_cell(n), x, stats):
-        stats[:] = np.nan
-    return loglik, aic, dict(zip(STATISTICS, stats.tolist())), vector
+    if spec.code == _SEV:
+        stats = _sev_statistics(x, vector[0], vector[1]) or [math.nan] * 3
+    else:
+        stats = np.full(3, np.nan)
+        if not lib().GofStats(int_cell(spec.code), vector, int_cell(x.size), x, stats):
+            stats[:] = np.nan
+        stats = stats.tolist()
+    return loglik, aic, dict(zip(STATISTICS, stats)), vector
+
+
+def judge_limit(spec, method, x, vector):
+    """The library's judgement (a Limit) of a successful ML or MSP fit of a
+    family with a location; None for the fits it does not judge, when it
+    refuses, or for a library without the judgement."""
+    if spec.name not in _families.LOCATION_FAMILIES or method not in _families.JUDGED_METHODS:
+        return None
+    if not lib().has("FitLimit"):
+        return None
+    out = np.full(_PARAMS, np.nan)
+    code = lib().FitLimit(int_cell(spec.code), int_cell(_families.METHODS[method]), int_cell(x.size), x, vector, out)
+    if code == _LIMIT_REFUSED:
+        return None
+    if code == _LIMIT_UNBOUNDED:
+        # A beta fit is unbounded at its lower end with alpha below 1, else at its upper end.
+        return Limit(code, "unbounded", upper_end=spec.name == "beta" and not vector[2] < 1.0)
+    law = _families.LIMIT_LAWS.get(code)
+    if code == 0 or law is None:
+        return Limit(code, "interior")
+    return Limit(code, "limit", law.name, dict(zip(law.parameters, out[: len(law.parameters)].tolist())))
 
 
 def _approximate_pvalues(n, statistics):
@@ -255,6 +433,79 @@ def _bootstrap(spec, method, x, vector, boot, seed, threads, statistics):
     )
 
 
+def _sev_statistics(x, location, scale):
+    """KS D, A² and W² of a smallest-extreme-value law at the sorted x, on
+    its unit exponential transform; None when the library refuses them."""
+    stats = np.full(3, np.nan)
+    standardised = _sev_standardised(x, location, scale)
+    if not lib().GofStats(int_cell(1), _UNIT_EXPONENTIAL, int_cell(x.size), standardised, stats):
+        return None
+    return stats.tolist()
+
+
+def _percentile(ordered, q):
+    """The value at probability q of sorted values, linear between order
+    statistics (the library bootstrap's percentiles)."""
+    h = (len(ordered) - 1) * q
+    below = int(h)
+    if below + 1 >= len(ordered):
+        return ordered[below]
+    return ordered[below] + (h - below) * (ordered[below + 1] - ordered[below])
+
+
+def _sev_bootstrap(spec, method, x, vector, boot, seed, threads, statistics):
+    """The parametric bootstrap of a smallest-extreme-value law, which the
+    library's bootstrap does not take, on its terms as the tool runs it:
+    replicate r draws n unit exponentials y on substream r of `seed`, takes
+    location + scale ln y, refits by FitSevML and measures the statistics
+    under its refit.  Returns what _bootstrap returns."""
+    location, scale = vector[0], vector[1]
+    observed = _sev_statistics(x, location, scale)
+    nothing = 0, dict.fromkeys(STATISTICS, math.nan), {}, {}
+    if observed is None:
+        return nothing
+    n = x.size
+    at_least, refits = [0, 0, 0], ([], [])
+    fitted_location, fitted_scale = np.empty(1), np.empty(1)
+    with Stream(seed, 0) as stream:
+        for r in range(boot):
+            if r > 0:
+                stream.jump(1)
+            draws = np.empty(n)
+            if lib().DrawDist(stream._live(), int_cell(1), _UNIT_EXPONENTIAL, int_cell(n), draws) != n:
+                continue
+            replicate = np.sort([location + scale * math.log(value) for value in draws.tolist()])
+            if lib().FitSevML(int_cell(n), replicate, fitted_location, fitted_scale) < 0:
+                continue
+            measured = _sev_statistics(replicate, fitted_location[0], fitted_scale[0])
+            if measured is None:
+                continue
+            for k in range(3):
+                at_least[k] += measured[k] >= observed[k]
+            refits[0].append(float(fitted_location[0]))
+            refits[1].append(float(fitted_scale[0]))
+    S = len(refits[0])
+    if S == 0:
+        return nothing
+    pvalues = {key: (1.0 + at_least[k]) / (1.0 + S) if math.isfinite(statistics[key]) else math.nan
+               for k, key in enumerate(STATISTICS)}
+    se, intervals = {}, {}
+    for name, values in zip(spec.parameters, refits):
+        se[name] = math.nan
+        if S > 1:
+            total = 0.0
+            for value in values:
+                total += value
+            mean = total / S
+            squares = 0.0
+            for value in values:
+                squares += (value - mean) * (value - mean)
+            se[name] = math.sqrt(squares / (S - 1))
+        ordered = sorted(values)
+        intervals[name] = (_percentile(ordered, 0.025), _percentile(ordered, 0.975))
+    return S, pvalues, se, intervals
+
+
 def fit_one(spec, method, x, boot=999, seed=1, threads=0):
     """One fit of the sorted, checked sample x (see fit())."""
     vector = np.full(_PARAMS, np.nan)
@@ -264,14 +515,23 @@ def fit_one(spec, method, x, boot=999, seed=1, threads=0):
     result = Fit(spec.name, method, code, *code_meaning(spec, method, code), params)
     if not np.all(np.isfinite(vector[:k])):
         return result
-    result.loglik, result.aic, result.statistics, vector = _measure(spec, x, vector[:k])
+    result.own_loglik = _loglik(spec, x, vector)
+    if code >= 0:
+        result.limit = judge_limit(spec, method, x, vector)
+    # A fit heading to a limiting law stands for it, measured and
+    # bootstrapped as that law's own ML fit.
+    law, law_method = spec, method
+    if result.ranked_as_limit:
+        law, law_method = result.limit.family_spec, "ML"
+    result.loglik, result.aic, result.statistics, vector = _measure(law, x, list(result.law.params.values()))
     result.approximate_pvalues = _approximate_pvalues(x.size, result.statistics)
     result.pvalues = result.approximate_pvalues
-    if boot == 0 or code < 0:
+    if boot == 0 or not result.rankable:  # no bootstrap of a failed fit or an unbounded likelihood
         return result
-    result.boot = _families.bootstrap_replicates(spec, method, x.size, boot)
-    result.replicates, pvalues, result.se, result.intervals = _bootstrap(
-        spec, method, x, vector, result.boot, seed, threads, result.statistics
+    result.boot = _families.bootstrap_replicates(law, law_method, x.size, boot)
+    run = _sev_bootstrap if law.code == _SEV else _bootstrap
+    result.replicates, pvalues, result.se, result.intervals = run(
+        law, law_method, x, vector, result.boot, seed, threads, result.statistics
     )
     if result.replicates > 0:
         result.pvalues, result.pvalues_approximate = pvalues, False
@@ -295,27 +555,34 @@ def _rank_key(fit, rank):
 
 
 def rank_fits(fits, rank):
-    """Successful fits by the key, smallest first (NaN last, ties in input
-    order), then the failed ones in input order; sets each fit's rank."""
-    ok = [f for f in fits if f.ok]
+    """The rankable fits by the key, smallest first (NaN last, ties in input
+    order), a fit heading to a limiting law by that law's figures; then the
+    others (failed, or with an unbounded likelihood) in input order; sets
+    each ranked fit's rank."""
+    ok = [f for f in fits if f.rankable]
     order = sorted(range(len(ok)), key=lambda i: (math.isnan(_rank_key(ok[i], rank)), _nan_last(_rank_key(ok[i], rank)), i))
     ranked = [ok[i] for i in order]
     for position, fit in enumerate(ranked, start=1):
         fit.rank = position
-    return ranked + [f for f in fits if not f.ok]
+    return ranked + [f for f in fits if not f.rankable]
 
 
 def _nan_last(value):
     return math.inf if math.isnan(value) else value
 
 
-def fit(data, families=None, methods=None, rank="aic", boot=999, seed=1, threads=0):
+def fit(data, families=None, methods=None, rank="aic", boot=999, seed=1, threads=0, discrete=False, trials=None):
     """Fits the library's families to `data` and ranks the fits.
 
     data: a one-dimensional sequence of 5 to 5000 finite numbers (need not be
-    sorted).  families: names or None for all ten; methods: any of "ML",
-    "CvM", "CvM1" or None for all.  rank: "aic", "ks", "ad" or "cvm" (smaller
-    is better).  boot: bootstrap replicates per successful fit (0: approximate
+    sorted), not all equal (ValueError).  Data with few distinct values for
+    their size (fewer than the square root of the size) are fitted, but the
+    result's `note` says they look discrete, and a warning points to
+    discrete=True.  families: names or None for all ten; methods: any of
+    "ML", "CvM", "CvM1", "MSP" (maximum spacing, when the library has it)
+    or None for all.  rank: "aic", "ks", "ad" or "cvm" (smaller is better);
+    an ML or MSP fit heading to a limiting law is ranked by that law's
+    figures, one at an unbounded likelihood not at all (see Fit.limit).  boot: bootstrap replicates per successful fit (0: approximate
     p-values of a fully specified law, no SEs); as the tool does, the fits
     whose refits are slow (Johnson SU, gamma CvM) take at most 49 (19 above
     500 values).  seed: the bootstrap's streams (replicate r of a fit draws
@@ -323,16 +590,54 @@ def fit(data, families=None, methods=None, rank="aic", boot=999, seed=1, threads
     threads: for the bootstrap, 0 = every core; the numbers do not depend
     on it.  Bad data raise ValueError; a fit that fails is in the result
     with its code.
+
+    discrete=True fits counts (whole numbers >= 0) instead: the Poisson,
+    geometric, negative binomial and binomial laws by maximum likelihood,
+    ranked by AIC, with chi-square tests (see siminput.counts.fit_counts;
+    trials is the binomial's number of trials, by default the largest
+    count; families, methods and rank do not apply).
     """
+    if discrete:
+        if families is not None or methods is not None or rank != "aic":
+            raise ValueError("discrete=True fits the four count laws ranked by AIC: families, methods and rank do not apply")
+        from .counts import fit_counts
+
+        return fit_counts(data, trials=trials, boot=boot, seed=seed, threads=threads)
+    if trials is not None:
+        raise ValueError("trials is the binomial's number of trials: it needs discrete=True")
     x = sample(data)
+    note = judge(x)
     chosen = _families.pairs(families, methods)
     boot, seed, threads = _checked_options(rank, boot, seed, threads)
+    if note:
+        warnings.warn(note, DataLooksDiscrete, stacklevel=2)
     fits = [fit_one(spec, method, x, boot, seed, threads) for spec, method in chosen]
-    return FitResult(x, rank_fits(fits, rank), rank, boot, seed)
+    return FitResult(x, rank_fits(fits, rank), rank, boot, seed, note)
+
+
+class DataLooksDiscrete(UserWarning):
+    """The sample has few distinct values for its size: a continuous fit
+    places its mass between values that never occur."""
+
+
+class RankedFits:
+    """Fits in rank order (self.fits), the ranked ones first."""
+
+    @property
+    def best(self):
+        """The best-ranked fit, or None when none is ranked.  When it is
+        heading to a limiting law, best.law is that law."""
+        return self.fits[0] if self.fits and self.fits[0].rank is not None else None
+
+    def __iter__(self):
+        return iter(self.fits)
+
+    def __len__(self):
+        return len(self.fits)
 
 
 @dataclass(repr=False)
-class FitResult:
+class FitResult(RankedFits):
     """The fits of one sample, best first by `rank`, failed fits last."""
 
     sample: np.ndarray
@@ -340,17 +645,12 @@ class FitResult:
     rank: str
     boot: int
     seed: int
+    note: str = None  # set when the data look discrete
 
     @property
-    def best(self):
-        """The best fit, or None when none succeeded."""
-        return self.fits[0] if self.fits and self.fits[0].ok else None
-
-    def __iter__(self):
-        return iter(self.fits)
-
-    def __len__(self):
-        return len(self.fits)
+    def looks_discrete(self):
+        """Whether the data have few distinct values for their size."""
+        return self.note is not None
 
     def __getitem__(self, key):
         """By position, or by (family, method): result["gamma", "ML"]."""

@@ -21,7 +21,7 @@ def plot(result, top=3, figure=None):
 
     x = result.sample
     n = x.size
-    shown = [fit for fit in result.fits[:top] if fit.ok]
+    shown = [fit for fit in result.fits[:top] if fit.rankable]
     if figure is None:
         figure = plt.figure(figsize=(15, 5))
     hist, pp, qq = figure.subplots(1, 3)
@@ -29,9 +29,10 @@ def plot(result, top=3, figure=None):
     grid = np.linspace(x[0] - 0.05 * (x[-1] - x[0]), x[-1] + 0.05 * (x[-1] - x[0]), 300)
     positions = (np.arange(n) + 0.5) / n
     for fit in shown:
-        hist.plot(grid, fit.pdf(grid), label=fit.label)
-        pp.plot(positions, fit.cdf(x), ".", markersize=3, label=fit.label)
-        qq.plot(fit.ppf(positions), x, ".", markersize=3, label=fit.label)
+        law = fit.law  # a fit heading to a limiting law is drawn as that law
+        hist.plot(grid, law.pdf(grid), label=fit.label)
+        pp.plot(positions, law.cdf(x), ".", markersize=3, label=fit.label)
+        qq.plot(law.ppf(positions), x, ".", markersize=3, label=fit.label)
     pp.plot([0, 1], [0, 1], color="#444444", linewidth=0.8)
     low, high = x[0], x[-1]
     qq.plot([low, high], [low, high], color="#444444", linewidth=0.8)

@@ -12,14 +12,27 @@ def number(value, digits=6):
 
 
 def _parameters(fit, digits):
+    """The parameters of the law the fit stands for, with their SEs."""
     cells = []
-    for name, value in fit.params.items():
+    for name, value in fit.law.params.items():
         se = fit.se.get(name)
         text = f"{name} {number(value, digits)}"
         if se is not None and not math.isnan(se):
             text += f" ({number(se, 2)})"
         cells.append(text)
     return ", ".join(cells)
+
+
+def aligned(header, rows, right):
+    """A function that writes one row of cells as a line, each column as
+    wide as its widest cell, right-aligned where `right` says."""
+    widths = [max(len(row[c]) for row in rows + [header]) for c in range(len(header))]
+
+    def line(cells):
+        padded = [cell.rjust(w) if r else cell.ljust(w) for cell, w, r in zip(cells, widths, right)]
+        return "  ".join(padded).rstrip()
+
+    return line
 
 
 def table(result, digits=6):
@@ -30,9 +43,9 @@ def table(result, digits=6):
         stats, p = fit.statistics, fit.pvalues
         rows.append([
             str(fit.rank) if fit.rank else "-",
-            fit.label,
+            f"{fit.label} {fit.limit.text}" if fit.ranked_as_limit else fit.label,
             _parameters(fit, digits),
-            f"{fit.meaning} ({fit.code})",
+            f"{fit.result_text} ({fit.code})",
             number(fit.loglik, 7),
             number(fit.aic, 7),
             number(stats.get("ks"), 4),
@@ -42,11 +55,7 @@ def table(result, digits=6):
             number(stats.get("cvm"), 4),
             number(p.get("cvm"), 3),
         ])
-    widths = [max(len(row[c]) for row in rows + [header]) for c in range(len(header))]
-
-    def line(cells):
-        padded = [cell.rjust(w) if r else cell.ljust(w) for cell, w, r in zip(cells, widths, right)]
-        return "  ".join(padded).rstrip()
+    line = aligned(header, rows, right)
 
     x = result.sample
     lines = [
@@ -56,9 +65,18 @@ def table(result, digits=6):
         line(header),
     ]
     for i, (fit, row) in enumerate(zip(result.fits, rows)):
-        if not fit.ok and (i == 0 or result.fits[i - 1].ok):
-            lines.append("  not ranked (failed):")
+        if not fit.rankable and (i == 0 or result.fits[i - 1].rankable):
+            lines.append("  not ranked (failed, or the likelihood unbounded):")
         lines.append(line(row))
+    limits = [fit for fit in result.fits if fit.ranked_as_limit]
+    if limits:
+        lines += ["", "\"→ law\": the fit heads to an edge of its family, where it becomes that law; the row is that"
+                  " law with its own maximum-likelihood parameters, and the fit stopped at an arbitrary point on the way:"]
+        for fit in limits:
+            stop = ", ".join(f"{name} {number(value, digits)}" for name, value in fit.params.items())
+            lines.append(f"  {fit.label} stopped at {stop} (log-lik {number(fit.own_loglik, 7)})")
+    if result.note:
+        lines += ["", "Note: " + result.note]
     return "\n".join(lines)
 
 
@@ -87,6 +105,9 @@ def to_pandas(result):
             "meaning": fit.meaning,
             "loglik": fit.loglik,
             "aic": fit.aic,
+            "limit": fit.limit.kind if fit.limit else None,
+            "limit_family": fit.limit.family if fit.limit else None,
+            "own_loglik": fit.own_loglik,
         }
         for key in ("ks", "ad", "cvm"):
             row[key] = fit.statistics.get(key, math.nan)
@@ -96,6 +117,9 @@ def to_pandas(result):
         row["replicates"] = fit.replicates
         for name, value in fit.params.items():
             row[name] = value
+        if fit.ranked_as_limit:
+            for name, value in fit.limit.params.items():
+                row[f"limit_{name}"] = value
         for name, se in fit.se.items():
             row[f"se_{name}"] = se
         for name, (lower, upper) in fit.intervals.items():

@@ -374,3 +374,55 @@ class Stream:
         built once for many calls."""
         table = values if isinstance(values, AliasTable) else AliasTable(values, p)
         return self._real_fill("AliaMTFill", size, table.values, table.alias, table.Q, int_cell(table.values.size))
+
+    def empirical(self, sample, size=None):
+        """The empirical law of `sample` (any order, at least one finite
+        value): the continuous law whose distribution function runs linearly
+        between the sorted values, from 0 at the smallest to 1 at the
+        largest; the fallback when no family fits.  One uniform per value."""
+        x = np.sort(np.asarray(sample, dtype=np.float64).ravel())
+        if x.size == 0:
+            raise ValueError("the empirical law needs at least one value")
+        if not np.all(np.isfinite(x)):
+            raise ValueError("the empirical law's values must be finite numbers")
+        if x.size > _INT32_MAX:
+            raise ValueError(f"{x.size} values: at most {_INT32_MAX}")
+        return self._real_fill("EmpiricalMTFill", size, int_cell(x.size), x)
+
+    def nhpp(self, rates, cycle, horizon, start=0.0):
+        """Arrival times on [start, start + horizon) of the non-homogeneous
+        Poisson process whose rate is rates[b] (arrivals per unit time) on
+        the b-th of len(rates) equal bins of every cycle of length `cycle`,
+        time 0 starting a cycle: exact inversion of the cumulative rate, one
+        unit exponential per arrival and one more beyond the horizon.  An
+        increasing float64 array (empty when every rate is 0)."""
+        rates = np.ascontiguousarray(np.asarray(rates, dtype=np.float64).ravel())
+        if rates.size == 0:
+            raise ValueError("nhpp needs at least one rate")
+        if not np.all(np.isfinite(rates)) or np.any(rates < 0):
+            raise ValueError("the rates must be finite and not negative")
+        cycle, horizon, start = _real(cycle, "cycle"), _real(horizon, "horizon"), _real(start, "start")
+        if not (cycle > 0 and math.isfinite(cycle)):
+            raise ValueError(f"cycle must be positive and finite: {cycle}")
+        if not (horizon >= 0 and math.isfinite(horizon)) or not math.isfinite(start):
+            raise ValueError(f"horizon must be finite and not negative, start finite: {horizon}, {start}")
+        expected = float(rates.mean()) * horizon
+        guess = min(int(expected + 6.0 * math.sqrt(expected) + 16.0), _INT32_MAX) if expected < _INT32_MAX else 0
+        return self._nhpp_fill(rates, cycle, start, horizon, guess)
+
+    def _nhpp_fill(self, rates, cycle, start, horizon, capacity):
+        """NhppMTFill with room for `capacity` arrivals; when more are
+        needed, the stream goes back where it stood and draws them again
+        into room for all."""
+        state = self.save()
+        room = np.array([capacity], np.int32)
+        out = np.empty(max(capacity, 1))
+        cells = (int_cell(rates.size), rates, real_cell(cycle), real_cell(start), real_cell(horizon))
+        count = lib().NhppMTFill(self._live(), *cells, room, out)
+        if count == -2:
+            out = np.empty(int(room[0]))
+            self.load(state)
+            count = lib().NhppMTFill(self._live(), *cells, room, out)
+        if count < 0:
+            raise ValueError("NhppMTFill refused: more than 2^31 - 1 arrivals expected over the horizon")
+        return out[:count].copy()

@@ -33,3 +33,9 @@ def tool():
 @pytest.fixture(scope="session")
 def service_times():
     return SOURCE / "data" / "service_times.txt"
+
+
+@pytest.fixture(scope="session")
+def source():
+    """The source tree (its data/ folder)."""
+    return SOURCE

@@ -1,6 +1,7 @@
 """Dask: a LocalCluster of two worker processes gives the serial answers
 bit for bit, for fits of many samples and for replications of a model."""
 
+import dataclasses
 import math
 
 import numpy as np
@@ -32,11 +33,7 @@ def fingerprint(result):
             return tuple(exact(item) for item in value)
         return value
 
-    return tuple(
-        (f.family, f.method, f.code, f.meaning, f.rank, f.replicates)
-        + tuple(exact(v) for v in (f.params, f.loglik, f.aic, f.statistics, f.pvalues, f.se, f.intervals))
-        for f in result
-    )
+    return tuple(exact(dataclasses.asdict(f)) for f in result)
 
 
 def mm1_mean_wait(stream, r):
@@ -61,6 +58,21 @@ def test_fit_many_on_two_workers_equals_serial(client):
     assert len(spread) == len(SAMPLES)
     assert [fingerprint(r) for r in spread] == [fingerprint(r) for r in serial]
     assert fingerprint(serial[17]) == fingerprint(siminput.fit(SAMPLES[17], threads=1, **OPTIONS))
+
+
+def test_fit_many_of_counts_and_of_fits_at_their_limits(client):
+    """Count fits, and ML fits of normal samples that head to the normal law
+    (their judgement and the law's measures), on the workers as serially."""
+    counts = [siminput.Stream(3, r).poisson(2.0 + r % 5, size=40) for r in range(20)]
+    serial = siminput.dask.fit_many(counts, discrete=True, boot=19)
+    assert [fingerprint(r) for r in siminput.dask.fit_many(counts, client=client, discrete=True, boot=19)] == [
+        fingerprint(r) for r in serial
+    ]
+    normal = [siminput.Stream(4, r).normal(10.0, 2.0, size=200) for r in range(10)]
+    options = dict(families=["gamma", "lognormal"], methods="ML", boot=4, seed=5)
+    spread = siminput.dask.fit_many(normal, client=client, **options)
+    assert [fingerprint(r) for r in spread] == [fingerprint(r) for r in siminput.dask.fit_many(normal, **options)]
+    assert any(f.ranked_as_limit for r in spread for f in r)
 
 
 def test_fit_many_keeps_names_and_bags(client):

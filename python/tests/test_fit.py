@@ -4,6 +4,7 @@ the ranked result, goodness of fit, and the refusals of bad input."""
 import json
 import math
 import subprocess
+import warnings
 
 import numpy as np
 import pytest
@@ -42,6 +43,20 @@ def same_number(ours, theirs):
     return ours == theirs
 
 
+def assert_same_limit(fit, theirs, label):
+    """A fit's judgement as the tool writes it: "limit": null where it is
+    not judged, else {"code", "family" (null without a limiting law),
+    "text", "parameters" by name, "fit_log_likelihood" where it stopped}."""
+    if fit.limit is None:
+        assert theirs is None, label
+        return
+    limit = fit.limit
+    assert (theirs["code"], theirs["family"], theirs["text"]) == (limit.code, limit.family, limit.text), label
+    assert list(limit.params) == sorted(theirs["parameters"], key=list(limit.params).index), label
+    assert all(same_number(limit.params[name], value) for name, value in theirs["parameters"].items()), label
+    assert same_number(fit.own_loglik, theirs["fit_log_likelihood"]), label
+
+
 def test_fit_equals_the_tool(tool, service_times, service, result):
     """Every fit as `siminput fit --json` reports it on the same file: code,
     rank, parameters to the bit, log-likelihood, AIC, statistics and
@@ -53,34 +68,104 @@ def test_fit_equals_the_tool(tool, service_times, service, result):
     if boot:
         command += ["--boot", str(BOOT), "--seed", str(SEED)]
     theirs = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)["fits"]
-    if not boot:
-        result = siminput.fit(service, boot=0, seed=SEED)
+    methods = sorted({f["method"] for f in theirs})  # a tool without the spacing fits
+    if not boot or "MSP" not in methods:
+        result = siminput.fit(service, methods=methods, boot=boot, seed=SEED)
+    # A tool that judges limits ranks as we do; one that does not ranks every
+    # fit by its own figures, so only the fits we rank by theirs keep its order.
+    judged = any("limit" in f for f in theirs)
+    own = lambda f: f.rankable and not f.ranked_as_limit
+    keys = [(f.family, f.method) for f in result if judged or own(f)]
+    assert [(f["family"], f["method"]) for f in theirs if judged or own(result[f["family"], f["method"]])] == keys
+    assert sorted((f["family"], f["method"]) for f in theirs) == sorted((f.family, f.method) for f in result)
+    for their in theirs:
+        ours = result[their["family"], their["method"]]
+        if judged:
+            assert ours.rank == their["rank"], ours.label
+        assert_same_as_the_tool(ours, their, judged)
+
+
+def assert_same_as_the_tool(ours, their, judged):
+    """One fit as the tool's JSON has it: code, limit, parameters to the
+    bit, log-likelihood, AIC, statistics, approximate and bootstrap
+    p-values, SEs and intervals."""
+    label = ours.label
+    assert ours.code == their["code"] and ours.ok == their["ok"], label
+    if judged:
+        assert_same_limit(ours, their["limit"], label)
+    assert list(ours.params) == sorted(their["parameters"], key=list(ours.params).index), label
+    for name, value in their["parameters"].items():
+        assert same_number(ours.params[name], value), (label, name)
+    if not judged and ours.ranked_as_limit:  # the tool measures where the fit stopped
+        assert same_number(ours.own_loglik, their["log_likelihood"]), label
+        return
+    assert same_number(ours.loglik, their["log_likelihood"]), label
+    assert same_number(ours.aic, their["aic"]), label
+    for key, field in (("ks", "ks"), ("ad", "anderson_darling"), ("cvm", "cramer_von_mises")):
+        entry = their[field]
+        assert same_number(ours.statistics.get(key), entry.get("statistic")), (label, key)
+        if "p_value" in entry:
+            assert same_number(ours.approximate_pvalues.get(key), entry["p_value"]), (label, key)
+    if "bootstrap" not in their:
+        return
+    b = their["bootstrap"]
+    assert (ours.boot, ours.replicates) == (b["replicates_requested"], b["replicates"]), label
+    for key, field in (("ks", "ks"), ("ad", "anderson_darling"), ("cvm", "cramer_von_mises")):
+        expected = b[f"{field}_p_value"]
+        assert same_number(ours.pvalues.get(key) if ours.replicates else None, expected), (label, key)
+    for name, entry in b["parameters"].items():
+        assert same_number(ours.se.get(name), entry["se"]), (label, name)
+        lower, upper = ours.intervals.get(name, (None, None))
+        assert same_number(lower, entry["lower"]) and same_number(upper, entry["upper"]), (label, name)
+
+
+EDGE_SAMPLES = [
+    "statecrime_white_percent.txt",  # left skew: limits at the normal and smallest-extreme-value laws
+    "statecrime_violent_rate.txt",  # a long right tail: limits at the gamma and lognormal laws
+    "theoph_concentration.txt",  # ties at the minimum: unbounded likelihoods
+    "nist_smls02_responses.txt",  # five distinct values among 1809: looks discrete
+]
+
+
+@pytest.mark.parametrize("name", EDGE_SAMPLES)
+def test_real_samples_at_the_edges_equal_the_tool(tool, source, name):
+    """The real samples at the edges of the families (when the tree has
+    them): every fit, its limit and rank as the tool's JSON (the
+    bootstraps of limits and of unbounded fits have tests of their own)."""
+    path = source / "data" / name
+    if not path.is_file():
+        pytest.skip(f"no {name} in data/")
+    command = [str(tool), "fit", str(path), "--json", "--boot", "0"]
+    theirs = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)["fits"]
+    if not any("limit" in f for f in theirs):
+        pytest.skip("the tool does not judge limits")
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", siminput.DataLooksDiscrete)
+        result = siminput.fit(read_values(path), boot=0)
     assert [(f["family"], f["method"]) for f in theirs] == [(f.family, f.method) for f in result]
     for ours, their in zip(result, theirs):
-        label = ours.label
-        assert ours.code == their["code"] and ours.ok == their["ok"], label
-        assert ours.rank == their["rank"], label
-        assert list(ours.params) == sorted(their["parameters"], key=list(ours.params).index), label
-        for name, value in their["parameters"].items():
-            assert same_number(ours.params[name], value), (label, name)
-        assert same_number(ours.loglik, their["log_likelihood"]), label
-        assert same_number(ours.aic, their["aic"]), label
-        for key, field in (("ks", "ks"), ("ad", "anderson_darling"), ("cvm", "cramer_von_mises")):
-            entry = their[field]
-            assert same_number(ours.statistics.get(key), entry.get("statistic")), (label, key)
-            if "p_value" in entry:
-                assert same_number(ours.approximate_pvalues.get(key), entry["p_value"]), (label, key)
-        if "bootstrap" not in their:
-            continue
-        b = their["bootstrap"]
-        assert (ours.boot, ours.replicates) == (b["replicates_requested"], b["replicates"]), label
-        for key, field in (("ks", "ks"), ("ad", "anderson_darling"), ("cvm", "cramer_von_mises")):
-            expected = b[f"{field}_p_value"]
-            assert same_number(ours.pvalues.get(key) if ours.replicates else None, expected), (label, key)
-        for name, entry in b["parameters"].items():
-            assert same_number(ours.se.get(name), entry["se"]), (label, name)
-            lower, upper = ours.intervals.get(name, (None, None))
-            assert same_number(lower, entry["lower"]) and same_number(upper, entry["upper"]), (label, name)
+        assert ours.rank == their["rank"], ours.label
+        assert_same_as_the_tool(ours, their, judged=True)
+    assert any(fit.limit is not None and fit.limit.text for fit in result) or result.looks_discrete
+
+
+def test_a_fit_at_the_smallest_extreme_value_limit_equals_the_tool(tool, tmp_path):
+    """A smallest-extreme-value sample: the Weibull ML fit heads to that law,
+    which the library's bootstrap does not take; its measures and its
+    bootstrap (drawn, refitted and measured as the tool does) are the tool's
+    to the bit."""
+    with siminput.Stream(2) as stream:
+        x = 5.0 + 1.5 * np.log(-np.log1p(-stream.random(300)))
+    path = tmp_path / "sev.txt"
+    path.write_text("".join(f"{value:.17g}\n" for value in x))
+    command = [str(tool), "fit", str(path), "--json", "--boot", "19", "--seed", "3"]
+    theirs = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)["fits"]
+    their = next(f for f in theirs if (f["family"], f["method"]) == ("Weibull", "ML"))
+    if "limit" not in their:
+        pytest.skip("the tool does not judge limits")
+    (ours,) = siminput.fit(x, families="Weibull", methods="ML", boot=19, seed=3)
+    assert ours.limit.code == 15 and ours.replicates == 19
+    assert_same_as_the_tool(ours, their, judged=True)
 
 
 # Probabilities at which each law is compared with scipy's, tails included.
@@ -120,16 +205,20 @@ def test_to_scipy_agrees_with_the_library(result):
 
 
 def test_result_is_ranked_and_complete(result):
-    assert len(result) == 20
-    ranked = [fit for fit in result if fit.ok]
+    assert len(result) == 20 + 4 * siminput.families.spacing_available()
+    ranked = [fit for fit in result if fit.rankable]
+    assert result.fits[: len(ranked)] == ranked
     assert [fit.rank for fit in ranked] == list(range(1, len(ranked) + 1))
-    assert all(fit.rank is None for fit in result if not fit.ok)
+    assert all(fit.rank is None for fit in result if not fit.rankable)
     assert [fit.aic for fit in ranked] == sorted(fit.aic for fit in ranked)
     assert result.best is ranked[0]
     assert result["weibull", "ml"] is next(f for f in result if f.label == "Weibull ML")
+    assert any(fit.ranked_as_limit for fit in ranked)  # the beta ML fit heads to the gamma law
     for fit in ranked:
-        names = siminput.families.family(fit.family).parameters
-        assert list(fit.params) == list(names) == list(fit.se) == list(fit.intervals)
+        # A fit heading to a limiting law is measured and bootstrapped as that law.
+        names = fit.law.family_spec.parameters
+        assert list(fit.law.params) == list(names) == list(fit.se) == list(fit.intervals)
+        assert list(fit.params) == list(fit.family_spec.parameters)
         assert fit.aic == pytest.approx(2 * len(names) - 2 * fit.loglik, rel=1e-15)
         assert fit.replicates > 0 and not fit.pvalues_approximate
         for name in names:
@@ -151,8 +240,8 @@ def test_result_is_ranked_and_complete(result):
 
 def test_rankings_by_each_statistic(service):
     for key in ("ks", "ad", "cvm"):
-        ranked = [f for f in siminput.fit(service, rank=key, boot=0) if f.ok]
-        assert [f.statistics[key] for f in ranked] == sorted(f.statistics[key] for f in ranked)
+        ranked = [f.statistics[key] for f in siminput.fit(service, rank=key, boot=0) if f.rank]
+        assert ranked == sorted(ranked)
 
 
 def test_without_bootstrap_the_pvalues_are_marked_approximate(service):
@@ -166,13 +255,25 @@ def test_without_bootstrap_the_pvalues_are_marked_approximate(service):
     assert fit.pvalues["ks"] == pytest.approx(stats.kstwo(n).sf(fit.statistics["ks"]), rel=2e-5)
 
 
-def test_a_failed_fit_is_a_result_with_its_code():
-    result = siminput.fit([2.0, 2.0, 2.0, 2.0, 2.0, 2.0], boot=9)
-    failed = [fit for fit in result if not fit.ok]
-    assert failed, "every fit succeeded on a sample of equal values"
+def test_failed_and_unbounded_fits_are_results_left_unranked():
+    """Five equal values and one above them: some fits fail, and the gamma
+    and Weibull ML fits that put their location on the five are at an
+    unbounded likelihood; all are in the result, after the ranked ones."""
+    with pytest.warns(siminput.DataLooksDiscrete):
+        result = siminput.fit([2.0, 2.0, 2.0, 2.0, 2.0, 2.1], boot=9)
+    unranked = [fit for fit in result if not fit.rankable]
+    assert result.fits[-len(unranked):] == unranked
+    failed = [fit for fit in unranked if not fit.ok]
+    assert failed, "every fit succeeded"
     for fit in failed:
         assert fit.code < 0 and fit.kind != "success" and fit.meaning and fit.rank is None
-    assert result.fits[-len(failed):] == failed
+    unbounded = {fit.label for fit in unranked if fit.limit and fit.limit.kind == "unbounded"}
+    assert {"gamma ML", "Weibull ML"} <= unbounded
+    for fit in unranked:  # no bootstrap: the tool bootstraps ranked fits only
+        assert fit.boot == fit.replicates == 0 and fit.pvalues_approximate and fit.se == {}, fit.label
+    assert all(fit.rank is None for fit in unranked)
+    text = result.table()
+    assert text.count("unbounded: ") == len(unbounded)
 
 
 def test_the_fitted_law_draws_from_itself(result):
@@ -229,6 +330,7 @@ BAD_DATA = {
     "too few": ([1.0, 2.0, 3.0, 4.0], "only 4 values: at least 5"),
     "empty": ([], "only 0 values"),
     "too many": (np.arange(5001.0), "5001 values: the library fits at most 5000"),
+    "all equal": ([2.5] * 40, "all 40 values equal 2.5: no continuous distribution"),
     "2-D": (np.ones((10, 2)), r"one-dimensional, got an array of shape \(10, 2\)"),
     "a number": (3.0, "one-dimensional, got a single number"),
     "a string": ("1 2 3 4 5", "not a string"),

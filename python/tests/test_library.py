@@ -64,7 +64,11 @@ def test_an_installed_tree_finds_its_library(tmp_path):
     environment = {k: v for k, v in os.environ.items() if k not in ("SIMINPUT_LIBRARY", "PYTHONPATH")}
     environment["PYTHONPATH"] = str(packages)
     script = "import siminput; print(siminput.library_path()); print(siminput.Stream(5).normal())"
-    out = subprocess.run(["/usr/bin/python3", "-c", script], env=environment, check=True, capture_output=True, text=True)
+    # Run away from the source tree: `python3 -c` puts the working folder
+    # first on the path, where python/siminput would shadow the installed one.
+    out = subprocess.run(
+        ["/usr/bin/python3", "-c", script], env=environment, cwd=tmp_path, check=True, capture_output=True, text=True
+    )
     path, value = out.stdout.split()
     assert Path(path) == packages / "siminput" / "libsiminput.so"
     assert prefix.resolve() in Path(path).resolve().parents
