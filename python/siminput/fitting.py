@@ -322,8 +322,10 @@ class Fit(_Law):
     @property
     def rankable(self):
         """Whether the fit takes a place in the ranking: a success whose
-        likelihood is not unbounded."""
-        return self.ok and not (self.limit is not None and self.limit.kind == "unbounded")
+        likelihood is not unbounded, or a fit (successful or not) heading to
+        a limiting law, ranked as that law."""
+        unbounded = self.limit is not None and self.limit.kind == "unbounded"
+        return (self.ok and not unbounded) or self.ranked_as_limit
 
     @property
     def result_text(self):
@@ -376,7 +378,7 @@ def _measure(spec, x, params):
 
 
 def judge_limit(spec, method, x, vector):
-    """The library's judgement (a Limit) of a successful ML or MSP fit of a
+    """The library's judgement (a Limit) of an ML or MSP fit of a
     family with a location; None for the fits it does not judge, when it
     refuses, or for a library without the judgement."""
     if spec.name not in _families.LOCATION_FAMILIES or method not in _families.JUDGED_METHODS:
@@ -516,8 +518,9 @@ def fit_one(spec, method, x, boot=999, seed=1, threads=0):
     if not np.all(np.isfinite(vector[:k])):
         return result
     result.own_loglik = _loglik(spec, x, vector)
-    if code >= 0:
-        result.limit = judge_limit(spec, method, x, vector)
+    # A fit that ran off toward an edge may end on a failure code with its
+    # last point written: judged too, as the tool judges it.
+    result.limit = judge_limit(spec, method, x, vector)
     # A fit heading to a limiting law stands for it, measured and
     # bootstrapped as that law's own ML fit.
     law, law_method = spec, method
