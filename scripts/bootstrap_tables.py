@@ -163,11 +163,12 @@ EXPONENTIAL_KS = {0.15: 0.926, 0.10: 0.990, 0.05: 1.094, 0.025: 1.190, 0.01: 1.3
 
 
 def ks_exponential(y, scale):
-    """KS D of sorted values y >= 0 under the exponential of that scale."""
-    m = len(y)
+    """KS D of values y >= 0, sorted along the last axis, under the
+    exponential of that scale (one per row)."""
+    m = y.shape[-1]
     f = -np.expm1(-y / scale)
     i = np.arange(1, m + 1)
-    return max(np.max(i / m - f), np.max(f - (i - 1) / m))
+    return np.maximum(np.max(i / m - f, axis=-1), np.max(f - (i - 1) / m, axis=-1))
 
 
 def modified_from_critical(c, m):
@@ -178,17 +179,17 @@ def modified_from_critical(c, m):
 def published_statistic(x):
     """The two-parameter case as the tables take it: the m = n - 1 excesses
     over the minimum, scale = their mean."""
-    y = x[1:] - x[0]
-    return ks_exponential(y, y.mean())
+    y = x[..., 1:] - x[..., :1]
+    return ks_exponential(y, y.mean(axis=-1, keepdims=True))
 
 
 def ml_statistic(x):
     """D of the ML fit (location = minimum, rate = 1/(mean - minimum)), in numpy."""
-    y = x - x[0]
-    return ks_exponential(y, y.mean())
+    y = x - x[..., :1]
+    return ks_exponential(y, y.mean(axis=-1, keepdims=True))
 
 
-def exponential_against_table(lib, n=50, R=10000, seed=4242):
+def exponential_against_table(lib, n=50, R=10000, seed=4242, M=200000):
     m = n - 1
     g = np.random.default_rng(20261215)
     x = np.sort(3.0 + g.exponential(1.5, n))
@@ -204,16 +205,24 @@ def exponential_against_table(lib, n=50, R=10000, seed=4242):
     p_replica = (1 + np.count_nonzero(d_star >= observed)) / (1 + R)
     print(f"Exponential ML, KS, n = {n}: {R} replicates; p of a sample {observed:.4f}: "
           f"GofBootstrap {p_export:.6f}, replica {p_replica:.6f}, {'same' if p_export == p_replica else 'DIFFERENT'}")
-    # An independent simulation of the ML statistic's null law.
-    independent = np.array([ml_statistic(np.sort(g.exponential(1.0, n))) for _ in range(R)])
-    print("  alpha  published D  share>=: excesses  boot D*  numpy D  | quantile 1-alpha: boot D*  numpy D"
-          "  (4 SE of a share)")
+    # An independent simulation of both statistics' null laws.
+    ml_law, published_law = [], []
+    for _ in range(M // 20000):
+        z = np.sort(g.exponential(1.0, (20000, n)), axis=1)
+        ml_law.append(ml_statistic(z))
+        published_law.append(published_statistic(z))
+    ml_law, published_law = np.concatenate(ml_law), np.concatenate(published_law)
+    print(f"  share of each statistic at or above the published critical D; the bootstrap's SE"
+          f" sqrt(p (1 - p) / {R}), the simulation's ({M} samples) below 0.0008")
+    print("  alpha  critical D  published statistic:  boot   simul.  |  ML D*: boot  simul.  |diff|/SE"
+          "  boot quantile")
     for alpha, c in EXPONENTIAL_KS.items():
         d = modified_from_critical(c, m)
-        shares = [np.mean(s >= d) for s in (published, d_star, independent)]
-        band = 4 * math.sqrt(alpha * (1 - alpha) / R)
-        print(f"  {alpha:5.3f}  {d:11.4f}  {shares[0]:17.4f}  {shares[1]:7.4f}  {shares[2]:7.4f}  |"
-              f"  {np.quantile(d_star, 1 - alpha):24.4f}  {np.quantile(independent, 1 - alpha):7.4f}  ({band:.4f})")
+        p_ml = np.mean(ml_law >= d)
+        boot = np.mean(d_star >= d)
+        se = math.sqrt(p_ml * (1 - p_ml) / R)
+        print(f"  {alpha:5.3f}  {d:10.4f}  {np.mean(published >= d):26.4f}  {np.mean(published_law >= d):7.4f}  |"
+              f"  {boot:11.4f}  {p_ml:6.4f}  {abs(boot - p_ml) / se:9.2f}  {np.quantile(d_star, 1 - alpha):13.4f}")
 
 
 def main():
