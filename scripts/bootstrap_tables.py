@@ -33,49 +33,40 @@ import ctypes, functools, math, sys
 import numpy as np
 from scipy import special
 
+import bootstrap_calibration
+
 NORMAL, EXPONENTIAL, ML = 3, 1, 1
 print = functools.partial(print, flush=True)
 
 
-class Library:
-    def __init__(self, path, threads):
-        self.lib = ctypes.CDLL(path)
-        self.threads = threads
-
-    @staticmethod
-    def i32(v):
-        return ctypes.byref(ctypes.c_int32(v))
-
-    @staticmethod
-    def dp(a):
-        return a.ctypes.data_as(ctypes.POINTER(ctypes.c_double))
-
-    def fit(self, family, x):
-        params = np.full(4, np.nan)
-        code = self.lib.FitDist(self.i32(family), self.i32(ML), self.i32(len(x)), self.dp(x), self.dp(params))
-        assert code >= 0, code
-        return params
+class Library(bootstrap_calibration.Library):
+    """The calibration's access to the library, with the statistics of a law
+    and draws on a substream."""
 
     def gof(self, family, params, x):
         out = np.full(3, np.nan)
-        assert self.lib.GofStats(self.i32(family), self.dp(params), self.i32(len(x)), self.dp(x), self.dp(out))
+        assert self.lib.GofStats(self._i32(family), self._dp(params), self._i32(len(x)), self._dp(x),
+                                 self._dp(out))
         return out
-
-    def boot(self, family, x, params, B, seed):
-        pv, se, lo, hi = (np.full(4, np.nan) for _ in range(4))
-        s = self.lib.GofBootstrap(self.i32(family), self.i32(ML), self.i32(len(x)), self.dp(x), self.dp(params),
-                                  self.i32(B), self.i32(seed), self.i32(self.threads), self.dp(pv), self.dp(se),
-                                  self.dp(lo), self.dp(hi))
-        assert s == B, s
-        return pv[:3]
 
     def draw(self, seed, substream, family, params, n):
-        stream = self.lib.StreamNew(self.i32(seed), self.i32(substream))
+        stream = self.lib.StreamNew(self._i32(seed), self._i32(substream))
         assert stream > 0
         out = np.empty(n)
-        assert self.lib.DrawDist(self.i32(stream), self.i32(family), self.dp(params), self.i32(n), self.dp(out)) == n
-        self.lib.StreamFree(self.i32(stream))
+        assert self.lib.DrawDist(self._i32(stream), self._i32(family), self._dp(params), self._i32(n),
+                                 self._dp(out)) == n
+        self.lib.StreamFree(self._i32(stream))
         return out
+
+    def ml_fit(self, family, x):
+        params = self.fit(family, ML, x)
+        assert params is not None
+        return params
+
+    def ml_pvalues(self, family, x, params, B, seed):
+        pvalues, successes = self.boot(family, ML, x, B, seed, params)
+        assert successes == B, successes
+        return pvalues
 
 
 # ---- normal, mean and variance estimated ------------------------------------
@@ -139,9 +130,9 @@ def normal_against_stephens(lib, n=50, B=1999, M=400000):
     worst = [0.0, 0.0]
     for k, draw in enumerate(draws):
         x = np.sort(draw())
-        params = lib.fit(NORMAL, x)
+        params = lib.ml_fit(NORMAL, x)
         a2_ml = lib.gof(NORMAL, params, x)[1]
-        p_boot = lib.boot(NORMAL, x, params, B, 1000 + k)[1]
+        p_boot = lib.ml_pvalues(NORMAL, x, params, B, 1000 + k)[1]
         p_sim = upper_share(ml_law, a2_ml)
         a2_unbiased = anderson_darling(standardised(x, 1))
         p_stephens = stephens_normal_p(a2_unbiased, n)
@@ -193,15 +184,15 @@ def exponential_against_table(lib, n=50, R=10000, seed=4242, M=200000):
     m = n - 1
     g = np.random.default_rng(20261215)
     x = np.sort(3.0 + g.exponential(1.5, n))
-    params = lib.fit(EXPONENTIAL, x)
+    params = lib.ml_fit(EXPONENTIAL, x)
     observed = lib.gof(EXPONENTIAL, params, x)[0]
     d_star, published = np.empty(R), np.empty(R)
     for r in range(R):
         y = np.sort(lib.draw(seed, r, EXPONENTIAL, params, n))
-        d_star[r] = lib.gof(EXPONENTIAL, lib.fit(EXPONENTIAL, y), y)[0]
+        d_star[r] = lib.gof(EXPONENTIAL, lib.ml_fit(EXPONENTIAL, y), y)[0]
         published[r] = published_statistic(y)
     # The replica is the export's own computation.
-    p_export = lib.boot(EXPONENTIAL, x, params, R, seed)[0]
+    p_export = lib.ml_pvalues(EXPONENTIAL, x, params, R, seed)[0]
     p_replica = (1 + np.count_nonzero(d_star >= observed)) / (1 + R)
     print(f"Exponential ML, KS, n = {n}: {R} replicates; p of a sample {observed:.4f}: "
           f"GofBootstrap {p_export:.6f}, replica {p_replica:.6f}, {'same' if p_export == p_replica else 'DIFFERENT'}")
