@@ -90,6 +90,45 @@ struct Window {
     }
 };
 
+// q / t modulo the characteristic polynomial P (which has P(0) = 1).
+void divideByT(uint64_t* q) {
+    if (q[0] & 1) {
+        for (int k = 0; k < jump_table::kWords; ++k) q[k] ^= jump_table::kCharacteristic[k];
+    }
+    for (int k = 0; k + 1 < jump_table::kWords; ++k) q[k] = (q[k] >> 1) | (q[k + 1] << 63);
+    q[jump_table::kWords - 1] >>= 1;
+}
+
+// q / t^r modulo P, r = 1 ... 64, as r divisions by t at once: the multiple
+// uP of P, u of degree below r, that clears the r lowest coefficients of q,
+// added term by term (P has 135 terms), and the sum shifted down by r.  q
+// holds one word more than a polynomial of degree below that of P, for the
+// sum.
+void divideByPowerOfT(uint64_t* q, int r) {
+    using jump_table::kCharacteristic;
+    uint64_t u = 0;
+    uint64_t low = q[0];
+    for (int k = 0; k < r; ++k) {
+        if (low >> k & 1) {
+            u |= uint64_t{1} << k;
+            low ^= kCharacteristic[0] << k;
+        }
+    }
+    for (int i = 0; i < jump_table::kWords; ++i) {
+        for (uint64_t terms = kCharacteristic[i]; terms != 0; terms &= terms - 1) {
+            const int b = __builtin_ctzll(terms);
+            q[i] ^= u << b;
+            if (b != 0) q[i + 1] ^= u >> (64 - b);
+        }
+    }
+    if (r == 64) {
+        std::memmove(q, q + 1, jump_table::kWords * sizeof(uint64_t));
+    } else {
+        for (int k = 0; k < jump_table::kWords; ++k) q[k] = (q[k] >> r) | (q[k + 1] << (64 - r));
+    }
+    q[jump_table::kWords] = 0;
+}
+
 inline bool coefficient(const uint64_t* q, int i) { return (q[i >> 6] >> (i & 63) & 1) != 0; }
 
 // The degree of q, -1 for q = 0.
@@ -99,9 +138,10 @@ int degree(const uint64_t* q) {
     return top;
 }
 
-// q(t)W by Horner's rule: for each coefficient from the top, a step and,
-// where it is 1, W added.
-void applyByHorner(const uint32_t* from, const uint64_t* q, uint32_t* to) {
+// (q(t) / t^d)W by Horner's rule, after d divisions by t: for each
+// coefficient from the top, a step and, where it is 1, W added.
+void applyByHorner(const uint32_t* from, uint64_t* q, int d, uint32_t* to) {
+    for (int i = 0; i < d; ++i) divideByT(q);
     Window sum{};
     for (int i = degree(q); i >= 0; --i) {
         sum.step();
@@ -110,7 +150,7 @@ void applyByHorner(const uint32_t* from, const uint64_t* q, uint32_t* to) {
     std::memcpy(to, sum.words + sum.start, MersenneTwister::kWords * sizeof(uint32_t));
 }
 
-// q(t)W by the sliding-window method.  Horner's rule over a run of
+// (q(t) / t^d)W by the sliding-window method.  Horner's rule over a run of
 // coefficients from a 1 at i down to a 1 at j <= i takes i - j + 1 steps and
 // adds g(t)W, g the odd polynomial the run spells from its lowest coefficient
 // up; the table holds g(t)W for every odd g of degree below kRun.  Zeros
@@ -120,8 +160,10 @@ void applyByHorner(const uint32_t* from, const uint64_t* q, uint32_t* to) {
 // the fastest jumps of the widths measured.
 constexpr int kRun = 7;
 
-void applyBySlidingWindow(const uint32_t* from, const uint64_t* q, uint32_t* to) {
+void applyBySlidingWindow(const uint32_t* from, uint64_t* q, int d, uint32_t* to) {
     constexpr int kWords = MersenneTwister::kWords;
+    for (; d > 0; d -= 64) divideByPowerOfT(q, std::min(d, 64));
+
     // t^k W is the window k words on, so g(t)W is the sum of the windows at
     // the coefficients 1 of g: entry (g - 1) / 2 is entry (g - t^k - 1) / 2,
     // t^k the leading term of g, plus the window k words on.
@@ -155,15 +197,6 @@ void applyBySlidingWindow(const uint32_t* from, const uint64_t* q, uint32_t* to)
         i = lowest - 1;
     }
     std::memcpy(to, sum.words + sum.start, kWords * sizeof(uint32_t));
-}
-
-// q / t modulo the characteristic polynomial P (which has P(0) = 1).
-void divideByT(uint64_t* q) {
-    if (q[0] & 1) {
-        for (int k = 0; k < jump_table::kWords; ++k) q[k] ^= jump_table::kCharacteristic[k];
-    }
-    for (int k = 0; k + 1 < jump_table::kWords; ++k) q[k] = (q[k] >> 1) | (q[k + 1] << 63);
-    q[jump_table::kWords - 1] >>= 1;
 }
 
 }  // namespace
@@ -254,12 +287,10 @@ void MersenneTwister::jumpBy(const Jump& jump, ApplyPolynomial apply) {
     for (int k = 0; k <= next_; ++k) extended[k + kWords] = twist(extended[k], extended[k + 1], extended[k + kShift]);
     const uint32_t* from = extended + next_ + 1;
 
-    uint64_t q[jump_table::kWords];
-    std::memcpy(q, jump.polynomial, sizeof q);
-    for (int i = 0; i < landing + 1; ++i) divideByT(q);
-
+    uint64_t q[jump_table::kWords + 1] = {};
+    std::memcpy(q, jump.polynomial, jump_table::kWords * sizeof(uint64_t));
     uint32_t words[kWords];
-    apply(from, q, words);
+    apply(from, q, landing + 1, words);
     std::memcpy(words_, words, sizeof words_);
     temperBlock(words_, outputs_);
     next_ = landing;

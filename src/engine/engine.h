@@ -85,9 +85,10 @@ public:
     bool setState(const uint32_t* words, int position);
 
 private:
-    // q(t)W: the window of 624 words from `from` moved by the polynomial q
-    // of the jump tables, written to `to`.
-    typedef void (*ApplyPolynomial)(const uint32_t* from, const uint64_t* q, uint32_t* to);
+    // (q(t) / t^d)W modulo the characteristic polynomial: the window of 624
+    // words from `from` moved by q / t^d, q as in the jump tables with a word
+    // of room above (q is overwritten), written to `to`.
+    typedef void (*ApplyPolynomial)(const uint32_t* from, uint64_t* q, int d, uint32_t* to);
     void jumpBy(const Jump& jump, ApplyPolynomial apply);
 
     // Renews the 624 state words and tempers them all into the outputs.
