@@ -190,8 +190,7 @@ void GammMTFill_stream(benchmark::State& state) {
 }
 BENCHMARK(GammMTFill_stream);
 
-// One jump of 2^128 outputs: Horner's rule over a polynomial of degree
-// below 19937.
+// One jump of 2^128 outputs through the export.
 void StreamJump_one(benchmark::State& state) {
     Stream stream;
     const int32_t one = 1;

@@ -156,8 +156,9 @@ void applyByHorner(const uint32_t* from, uint64_t* q, int d, uint32_t* to) {
 // up; the table holds g(t)W for every odd g of degree below kRun.  Zeros
 // between runs take a step each.  The table costs 2^(kRun - 1) - 1 additions,
 // and a polynomial of degree 19936 with random coefficients about
-// 19937 / (kRun + 1) more, against about 9968 for Horner's rule; seven gave
-// the fastest jumps of the widths measured.
+// 19937 / (kRun + 1) more, against about 9968 for Horner's rule.  Of the
+// widths measured (4 to 9), seven and eight gave the fastest jumps, about a
+// third of the time of Horner's rule; seven needs half the table (160 KB).
 constexpr int kRun = 7;
 
 void applyBySlidingWindow(const uint32_t* from, uint64_t* q, int d, uint32_t* to) {
