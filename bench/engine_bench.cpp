@@ -6,7 +6,8 @@
 //   exponential, Gaussian, gamma and beta generators on its MT19937;
 //   RanMTFill on a stream against as many calls of that Boost function, and
 //   ExpoMTFill and GammMTFill against what their logarithms and exponentials
-//   alone cost; and the time of one substream jump.
+//   alone cost; and the time of one substream jump, and of the engine's jump
+//   by the sliding-window method against Horner's rule.
 // bench/ratios.py runs this program and prints the ratios.
 #include <benchmark/benchmark.h>
 #include <gsl/gsl_randist.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/jump_table.h"
 #include "siminput.h"
 
 namespace {
@@ -188,14 +190,33 @@ void GammMTFill_stream(benchmark::State& state) {
 }
 BENCHMARK(GammMTFill_stream);
 
-// One jump of 2^128 outputs: Horner's rule over a polynomial of degree
-// below 19937.
+// One jump of 2^128 outputs through the export.
 void StreamJump_one(benchmark::State& state) {
     Stream stream;
     const int32_t one = 1;
     for (auto _ : state) benchmark::DoNotOptimize(StreamJump(stream.handle(), &one));
 }
 BENCHMARK(StreamJump_one)->Unit(benchmark::kMillisecond);
+
+// The substream jump of 2^128 outputs on an engine in mid-block, by the
+// engine's method and by the plain Horner's rule.
+template <void (siminput::MersenneTwister::*method)(const siminput::Jump&)>
+void jumpSubstream(benchmark::State& state) {
+    siminput::MersenneTwister engine(123);
+    for (int i = 0; i < 100; ++i) engine();
+    const siminput::Jump jump{siminput::jump_table::kSubstream[0], UINT64_MAX,
+                              siminput::jump_table::kSubstreamRemainder[0]};
+    for (auto _ : state) {
+        (engine.*method)(jump);
+        benchmark::DoNotOptimize(engine.block());
+    }
+}
+
+void Jump_slidingWindow(benchmark::State& state) { jumpSubstream<&siminput::MersenneTwister::jump>(state); }
+BENCHMARK(Jump_slidingWindow)->Unit(benchmark::kMicrosecond);
+
+void Jump_horner(benchmark::State& state) { jumpSubstream<&siminput::MersenneTwister::jumpByHorner>(state); }
+BENCHMARK(Jump_horner)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

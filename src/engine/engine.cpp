@@ -3,12 +3,15 @@
 // four words at a time where the recurrence allows it, and tempers the whole
 // block at once, so that an output is a single load; the outputs are those of
 // the reference generator.  A jump applies t^J modulo the characteristic
-// polynomial of the recurrence to the state by Horner's rule (Haramoto,
-// Matsumoto, Nishimura, Panneton and L'Ecuyer 2008).
+// polynomial of the recurrence to the state (Haramoto, Matsumoto, Nishimura,
+// Panneton and L'Ecuyer 2008) by the sliding-window method, one addition of a
+// precomputed window per run of up to seven coefficients; Horner's rule, one
+// addition per coefficient 1, is kept as the plain reference.
 #include "engine/engine.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/boundary.h"
 #include "engine/jump_table.h"
@@ -79,9 +82,11 @@ struct Window {
     }
 
     // Adds (over GF(2)) a window held in order from its first word.
-    void add(const uint32_t* other) {
-        uint32_t* w = words + start;
-        for (int i = 0; i < kWords; i += 4) storeLanes(w + i, loadLanes(w + i) ^ loadLanes(other + i));
+    void add(const uint32_t* other) { addWindow(words + start, other, words + start); }
+
+    // Adds (over GF(2)) windows held in order from their first words.
+    static void addWindow(const uint32_t* a, const uint32_t* b, uint32_t* sum) {
+        for (int i = 0; i < kWords; i += 4) storeLanes(sum + i, loadLanes(a + i) ^ loadLanes(b + i));
     }
 };
 
@@ -92,6 +97,107 @@ void divideByT(uint64_t* q) {
     }
     for (int k = 0; k + 1 < jump_table::kWords; ++k) q[k] = (q[k] >> 1) | (q[k + 1] << 63);
     q[jump_table::kWords - 1] >>= 1;
+}
+
+// q / t^r modulo P, r = 1 ... 64, as r divisions by t at once: the multiple
+// uP of P, u of degree below r, that clears the r lowest coefficients of q,
+// added term by term (P has 135 terms), and the sum shifted down by r.  q
+// holds one word more than a polynomial of degree below that of P, for the
+// sum.
+void divideByPowerOfT(uint64_t* q, int r) {
+    using jump_table::kCharacteristic;
+    uint64_t u = 0;
+    uint64_t low = q[0];
+    for (int k = 0; k < r; ++k) {
+        if (low >> k & 1) {
+            u |= uint64_t{1} << k;
+            low ^= kCharacteristic[0] << k;
+        }
+    }
+    for (int i = 0; i < jump_table::kWords; ++i) {
+        for (uint64_t terms = kCharacteristic[i]; terms != 0; terms &= terms - 1) {
+            const int b = __builtin_ctzll(terms);
+            q[i] ^= u << b;
+            if (b != 0) q[i + 1] ^= u >> (64 - b);
+        }
+    }
+    if (r == 64) {
+        std::memmove(q, q + 1, jump_table::kWords * sizeof(uint64_t));
+    } else {
+        for (int k = 0; k < jump_table::kWords; ++k) q[k] = (q[k] >> r) | (q[k + 1] << (64 - r));
+    }
+    q[jump_table::kWords] = 0;
+}
+
+inline bool coefficient(const uint64_t* q, int i) { return (q[i >> 6] >> (i & 63) & 1) != 0; }
+
+// The degree of q, -1 for q = 0.
+int degree(const uint64_t* q) {
+    int top = jump_table::kWords * 64 - 1;
+    while (top >= 0 && !coefficient(q, top)) --top;
+    return top;
+}
+
+// (q(t) / t^d)W by Horner's rule, after d divisions by t: for each
+// coefficient from the top, a step and, where it is 1, W added.
+void applyByHorner(const uint32_t* from, uint64_t* q, int d, uint32_t* to) {
+    for (int i = 0; i < d; ++i) divideByT(q);
+    Window sum{};
+    for (int i = degree(q); i >= 0; --i) {
+        sum.step();
+        if (coefficient(q, i)) sum.add(from);
+    }
+    std::memcpy(to, sum.words + sum.start, MersenneTwister::kWords * sizeof(uint32_t));
+}
+
+// (q(t) / t^d)W by the sliding-window method.  Horner's rule over a run of
+// coefficients from a 1 at i down to a 1 at j <= i takes i - j + 1 steps and
+// adds g(t)W, g the odd polynomial the run spells from its lowest coefficient
+// up; the table holds g(t)W for every odd g of degree below kRun.  Zeros
+// between runs take a step each.  The table costs 2^(kRun - 1) - 1 additions,
+// and a polynomial of degree 19936 with random coefficients about
+// 19937 / (kRun + 1) more, against about 9968 for Horner's rule.  Of the
+// widths measured (4 to 9), seven and eight gave the fastest jumps, about a
+// third of the time of Horner's rule; seven needs half the table (160 KB).
+constexpr int kRun = 7;
+
+void applyBySlidingWindow(const uint32_t* from, uint64_t* q, int d, uint32_t* to) {
+    constexpr int kWords = MersenneTwister::kWords;
+    for (; d > 0; d -= 64) divideByPowerOfT(q, std::min(d, 64));
+
+    // t^k W is the window k words on, so g(t)W is the sum of the windows at
+    // the coefficients 1 of g: entry (g - 1) / 2 is entry (g - t^k - 1) / 2,
+    // t^k the leading term of g, plus the window k words on.
+    std::vector<uint32_t> table((size_t{1} << (kRun - 1)) * kWords);
+    uint32_t run[kWords + kRun - 1];
+    std::memcpy(run, from, kWords * sizeof(uint32_t));
+    for (int k = 0; k + 1 < kRun; ++k) run[kWords + k] = twist(run[k], run[k + 1], run[k + kShift]);
+    std::memcpy(table.data(), from, kWords * sizeof(uint32_t));
+    for (int g = 3; g < 1 << kRun; g += 2) {
+        const int lead = 31 - __builtin_clz(static_cast<unsigned>(g));
+        const uint32_t* rest = table.data() + static_cast<size_t>((g - (1 << lead) - 1) / 2) * kWords;
+        Window::addWindow(rest, run + lead, table.data() + static_cast<size_t>((g - 1) / 2) * kWords);
+    }
+
+    Window sum{};
+    int i = degree(q);
+    while (i >= 0) {
+        if (!coefficient(q, i)) {
+            sum.step();
+            --i;
+            continue;
+        }
+        int lowest = std::max(i - kRun + 1, 0);
+        while (!coefficient(q, lowest)) ++lowest;
+        int g = 0;
+        for (int k = i; k >= lowest; --k) {
+            sum.step();
+            g = 2 * g + (coefficient(q, k) ? 1 : 0);
+        }
+        sum.add(table.data() + static_cast<size_t>((g - 1) / 2) * kWords);
+        i = lowest - 1;
+    }
+    std::memcpy(to, sum.words + sum.start, kWords * sizeof(uint32_t));
 }
 
 }  // namespace
@@ -163,7 +269,11 @@ bool MersenneTwister::setState(const uint32_t* words, int position) {
 // reads, P(t) need not vanish.  A step of any window gives such a window, so
 // the jump starts from the window one past the next output, x[m + p + 1]
 // onwards, which the block extends to, and applies t^(J - landing - 1).
-void MersenneTwister::jump(const Jump& jump) {
+void MersenneTwister::jump(const Jump& jump) { jumpBy(jump, applyBySlidingWindow); }
+
+void MersenneTwister::jumpByHorner(const Jump& jump) { jumpBy(jump, applyByHorner); }
+
+void MersenneTwister::jumpBy(const Jump& jump, ApplyPolynomial apply) {
     if (jump.outputs == 0) return;
     if (next_ == kWords) regenerate();
     if (jump.outputs <= static_cast<uint64_t>(kWords - next_)) {
@@ -178,20 +288,11 @@ void MersenneTwister::jump(const Jump& jump) {
     for (int k = 0; k <= next_; ++k) extended[k + kWords] = twist(extended[k], extended[k + 1], extended[k + kShift]);
     const uint32_t* from = extended + next_ + 1;
 
-    uint64_t q[jump_table::kWords];
-    std::memcpy(q, jump.polynomial, sizeof q);
-    for (int i = 0; i < landing + 1; ++i) divideByT(q);
-
-    // Horner's rule: for each coefficient from the top, a step and, where it
-    // is 1, the starting window added.
-    Window sum{};
-    int top = jump_table::kWords * 64 - 1;
-    while (top >= 0 && (q[top >> 6] >> (top & 63) & 1) == 0) --top;
-    for (int i = top; i >= 0; --i) {
-        sum.step();
-        if (q[i >> 6] >> (i & 63) & 1) sum.add(from);
-    }
-    std::memcpy(words_, sum.words + sum.start, sizeof words_);
+    uint64_t q[jump_table::kWords + 1] = {};
+    std::memcpy(q, jump.polynomial, jump_table::kWords * sizeof(uint64_t));
+    uint32_t words[kWords];
+    apply(from, q, landing + 1, words);
+    std::memcpy(words_, words, sizeof words_);
     temperBlock(words_, outputs_);
     next_ = landing;
 }

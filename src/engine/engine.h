@@ -71,6 +71,10 @@ public:
     // the block of words and the read position end as drawing leaves them.
     void jump(const Jump& jump);
 
+    // The same jump, to the same state, by the plain method that the fast
+    // one is checked and measured against.
+    void jumpByHorner(const Jump& jump);
+
     // The state: the block of words the outputs come from (or, before the
     // first output, the seeded words) and the read position 0 ... 624.
     const uint32_t* block() const { return words_; }
@@ -81,6 +85,12 @@ public:
     bool setState(const uint32_t* words, int position);
 
 private:
+    // (q(t) / t^d)W modulo the characteristic polynomial: the window of 624
+    // words from `from` moved by q / t^d, q as in the jump tables with a word
+    // of room above (q is overwritten), written to `to`.
+    typedef void (*ApplyPolynomial)(const uint32_t* from, uint64_t* q, int d, uint32_t* to);
+    void jumpBy(const Jump& jump, ApplyPolynomial apply);
+
     // Renews the 624 state words and tempers them all into the outputs.
     void regenerate();
 
