@@ -939,6 +939,10 @@ SIMINPUT_API int32_t FitSevML(const int32_t* n, const double* sample, double* lo
 #define SIMINPUT_LIMIT_INTERIOR 0
 #define SIMINPUT_LIMIT_REFUSED (-1)
 #define SIMINPUT_LIMIT_UNBOUNDED (-2)
+/* The mirror images -X of a gamma or lognormal X: the laws of a left-skewed
+ * sample with a fixed upper end, which no family here takes. */
+#define SIMINPUT_LIMIT_MIRRORED_GAMMA (-3)
+#define SIMINPUT_LIMIT_MIRRORED_LOGNORMAL (-4)
 
 /* Whether a fit's answer is an interior maximum of its family or the fit is
  * heading to an edge.  Arguments: family, method (SIMINPUT_METHOD_ML or
@@ -954,12 +958,18 @@ SIMINPUT_API int32_t FitSevML(const int32_t* n, const double* sample, double* lo
  *      and gamma head to the normal, Weibull to the smallest extreme value,
  *      beta to the gamma with location or the normal, Johnson SB to the
  *      lognormal or the normal, Johnson SU to the lognormal or the normal;
+ *  -3, -4  the mirrored gamma (beta with its lower end to -inf) or the
+ *      mirrored lognormal (Johnson SB with its lower end to -inf, Johnson SU
+ *      with its scale to 0 at the upper end): -X with X the gamma or
+ *      lognormal law whose maximum-likelihood parameters for the values -x
+ *      are written to limitParams (location, shape, scale or mu, sigma,
+ *      shift), by the same criteria as a limiting law;
  *  -2  unbounded likelihood: gamma or Weibull with the location at the first
  *      value and shape < 1, beta with alpha < 1 at its lower end or beta < 1
  *      at its upper end;
  *  -1  refused: n < 5 or n > 5000, an unknown family or method, parameters
  *      outside the family or not enclosing the sample.
- * limitParams is written only with a positive result.  Criteria: a ridge is
+ * limitParams is written only with a positive or mirrored result.  Criteria: a ridge is
  * the path from the fit toward the edge with the end point's distance (or
  * the scale) multiplied by 4 at each of three steps and the other parameters
  * at their maximum-likelihood values (the profile likelihood).  Unbounded:

@@ -229,6 +229,18 @@ Candidate resolvedCandidate(int32_t family, int32_t n, const OwnedArray<double>&
     return c;
 }
 
+// The gamma or lognormal fitted to -x, for the mirrored law -X of a sample
+// with a fixed upper end; no candidate (ll -inf) when that fit fails or is
+// itself at the normal edge (the normal is a candidate of its own).
+Candidate mirroredCandidate(int32_t family, int32_t n, const double* x) {
+    OwnedArray<double> mirrored(n);
+    for (int32_t i = 0; i < n; ++i) mirrored[i] = -x[n - 1 - i];
+    Candidate c = resolvedCandidate(family, n, mirrored);
+    if (c.family != family) return Candidate{};
+    c.family = family == SIMINPUT_FAMILY_GAMMA ? kLimitMirroredGamma : kLimitMirroredLognormal;
+    return c;
+}
+
 // The verdict among the laws a ridge leads to: those within the limit
 // allowance of the fit qualify; the most likely of them is reported, the
 // normal when it is within the allowance of that one.
@@ -283,13 +295,13 @@ int32_t betaLimit(int32_t n, const OwnedArray<double>& Val, const double* p, dou
     auto outward = [&](int32_t k) {
         return betaProfile(n, Val, x[0] - stepped(below, k), x[n - 1] + stepped(above, k));
     };
-    Candidate candidates[2];
+    Candidate candidates[3];
     int32_t count = 0;
     const bool upRidge = ridgeLeadsOn(llFit, towardUpper);
     if (upRidge) candidates[count++] = resolvedCandidate(SIMINPUT_FAMILY_GAMMA, n, Val);
-    if (upRidge || ridgeLeadsOn(llFit, towardLower) || ridgeLeadsOn(llFit, outward)) {
-        candidates[count++] = normalCandidate(n, x);
-    }
+    const bool downRidge = ridgeLeadsOn(llFit, towardLower);
+    if (downRidge) candidates[count++] = mirroredCandidate(SIMINPUT_FAMILY_GAMMA, n, x);
+    if (upRidge || downRidge || ridgeLeadsOn(llFit, outward)) candidates[count++] = normalCandidate(n, x);
     return chooseLimit(llFit, candidates, count, limitParams);
 }
 
@@ -301,17 +313,18 @@ int32_t johnsonSBLimit(int32_t n, const OwnedArray<double>& Val, const double* p
     if (!(llFit > INVALID_LL)) return kLimitRefused;
     const double below = x[0] - lower;
     const double above = upper - x[n - 1];
-    Candidate candidates[2];
+    Candidate candidates[3];
     int32_t count = 0;
     const bool upRidge = ridgeLeadsOn(
         llFit, [&](int32_t k) { return johnsonSBProfile(n, x, lower, x[n - 1] + stepped(above, k)); });
     if (upRidge) candidates[count++] = resolvedCandidate(SIMINPUT_FAMILY_LOGNORMAL, n, Val);
-    const bool otherRidge =
-        ridgeLeadsOn(llFit, [&](int32_t k) { return johnsonSBProfile(n, x, x[0] - stepped(below, k), upper); }) ||
-        ridgeLeadsOn(llFit, [&](int32_t k) {
-            return johnsonSBProfile(n, x, x[0] - stepped(below, k), x[n - 1] + stepped(above, k));
-        });
-    if (upRidge || otherRidge) candidates[count++] = normalCandidate(n, x);
+    const bool downRidge =
+        ridgeLeadsOn(llFit, [&](int32_t k) { return johnsonSBProfile(n, x, x[0] - stepped(below, k), upper); });
+    if (downRidge) candidates[count++] = mirroredCandidate(SIMINPUT_FAMILY_LOGNORMAL, n, x);
+    const bool outward = downRidge || ridgeLeadsOn(llFit, [&](int32_t k) {
+        return johnsonSBProfile(n, x, x[0] - stepped(below, k), x[n - 1] + stepped(above, k));
+    });
+    if (upRidge || downRidge || outward) candidates[count++] = normalCandidate(n, x);
     return chooseLimit(llFit, candidates, count, limitParams);
 }
 
@@ -321,19 +334,22 @@ int32_t johnsonSULimit(int32_t n, const OwnedArray<double>& Val, const double* p
     const double scale = p[3];
     const double llFit = logVJoU(n, x, p[0], p[1], shift, scale);
     if (!(llFit > INVALID_LL) || !(scale > 0.0)) return kLimitRefused;
-    Candidate candidates[2];
+    Candidate candidates[3];
     int32_t count = 0;
     // Toward the lognormal: the scale to 0 as the shift moves to the
-    // lognormal's.
-    const Candidate lognormal = resolvedCandidate(SIMINPUT_FAMILY_LOGNORMAL, n, Val);
-    if (lognormal.family == SIMINPUT_FAMILY_LOGNORMAL && lognormal.ll > -kInfinity) {
-        const double target = lognormal.params[2];
+    // lognormal's lower end; toward the mirrored lognormal, to its upper end.
+    const auto towardEnd = [&](const Candidate& law, double end) {
+        if (!(law.ll > -kInfinity)) return;
         if (ridgeLeadsOn(llFit, [&](int32_t k) {
-                return johnsonSUProfile(n, x, target + stepped(shift - target, -k), stepped(scale, -k));
+                return johnsonSUProfile(n, x, end + stepped(shift - end, -k), stepped(scale, -k));
             })) {
-            candidates[count++] = lognormal;
+            candidates[count++] = law;
         }
-    }
+    };
+    const Candidate lognormal = resolvedCandidate(SIMINPUT_FAMILY_LOGNORMAL, n, Val);
+    if (lognormal.family == SIMINPUT_FAMILY_LOGNORMAL) towardEnd(lognormal, lognormal.params[2]);
+    const Candidate mirrored = mirroredCandidate(SIMINPUT_FAMILY_LOGNORMAL, n, x);
+    towardEnd(mirrored, -mirrored.params[2]);
     // Toward the normal: the scale to infinity as the shift moves to the mean.
     const Candidate normal = normalCandidate(n, x);
     const double mean = normal.params[0];
@@ -470,7 +486,7 @@ SIMINPUT_EXPORT int32_t FitLimit(const int32_t* family, const int32_t* method, c
             n, sample, siminput::kLimitRefused, [&](int32_t N, const siminput::OwnedArray<double>& Val) {
                 double written[4] = {0.0, 0.0, 0.0, 0.0};
                 const int32_t code = siminput::FitLimit(*family, *method, N, Val, params, written);
-                if (code > 0) {
+                if (code > 0 || code == siminput::kLimitMirroredGamma || code == siminput::kLimitMirroredLognormal) {
                     const bool twoParameters =
                         code == SIMINPUT_FAMILY_NORMAL || code == siminput::kFamilySmallestExtremeValue;
                     for (int32_t j = 0; j < (twoParameters ? 2 : 3); ++j) limitParams[j] = written[j];

@@ -7,10 +7,11 @@
 //   gamma with location (location -> -inf)       -> normal
 //   Weibull with location (location -> -inf)     -> smallest extreme value
 //   beta (upper end -> +inf)                      -> gamma with location, or normal
-//   beta (lower end -> -inf)                      -> normal
+//   beta (lower end -> -inf)                      -> the mirrored gamma, or normal
 //   Johnson SB (upper end -> +inf)                -> lognormal, or normal
-//   Johnson SB (lower end -> -inf)                -> normal
+//   Johnson SB (lower end -> -inf)                -> the mirrored lognormal, or normal
 //   Johnson SU (scale -> 0 at the lognormal shift) -> lognormal
+//   Johnson SU (scale -> 0 at the mirrored lognormal's end) -> the mirrored lognormal
 //   Johnson SU (scale -> +inf, shift to the mean)  -> normal
 //   gamma and Weibull with location, shape < 1, location -> first value;
 //   beta with alpha < 1 at the lower end or beta < 1 at the upper end
@@ -35,6 +36,10 @@
 //     candidate that is itself at the normal edge counts as the normal.  Of
 //     several qualifying laws the most likely is reported, the normal when it
 //     is within 1.353 of that one.
+//   - A mirrored law is -X for X of the gamma or lognormal family: the law
+//     of a left-skewed sample with a fixed upper end, fitted as that family
+//     fitted to -x.  No family here takes it, so it is reported by a code of
+//     its own, its parameters those of the fit to -x.
 //   - Otherwise the maximum is interior.
 // The thresholds bear on log-likelihoods only: no parameter is compared with
 // a fixed size.
@@ -50,6 +55,8 @@ namespace siminput {
 constexpr int32_t kLimitInterior = 0;
 constexpr int32_t kLimitRefused = -1;
 constexpr int32_t kLimitUnbounded = -2;
+constexpr int32_t kLimitMirroredGamma = -3;
+constexpr int32_t kLimitMirroredLognormal = -4;
 constexpr int32_t kLimitMinimumSize = 5;
 // The family code of the smallest-extreme-value law.
 constexpr int32_t kFamilySmallestExtremeValue = 15;
@@ -70,8 +77,10 @@ double llSev(int32_t n, const double* x, double location, double scale);
 // family code of the limiting law with its parameters in limitParams
 // (normal: mean, variance; gamma: location, shape, scale; lognormal: mu,
 // sigma, shift; smallest extreme value: location, scale); -2 unbounded;
-// -1 refused (n < 5, an unknown family or method, parameters outside the
-// family); limitParams is written only with a positive code.  Families
+// -3 (-4) the mirrored gamma (lognormal) with the parameters of that family's
+// fit to -x in limitParams; -1 refused (n < 5, an unknown family or method,
+// parameters outside the family); limitParams is written only with a
+// positive or mirrored code.  Families
 // without edges (exponential, uniform, normal, triangular) are interior.
 int32_t FitLimit(int32_t family, int32_t method, int32_t n, const OwnedArray<double>& Val, const double* params,
                  double* limitParams);

@@ -26,7 +26,7 @@ namespace {
 
 using fittest::owned;
 
-enum class Law { Normal, Lognormal, Gamma, Weibull, Beta, SmallestExtremeValue };
+enum class Law { Normal, Lognormal, Gamma, Weibull, Beta, SmallestExtremeValue, MirroredGamma, MirroredLognormal };
 
 std::vector<double> draw(Law law, int n, unsigned seed) {
     std::mt19937_64 engine(seed);
@@ -46,6 +46,10 @@ std::vector<double> draw(Law law, int n, unsigned seed) {
                 break;
             }
             case Law::SmallestExtremeValue: v = 20.0 + 2.0 * std::log(-std::log1p(-u(engine))); break;
+            // Left-skewed with a fixed upper end: 100 - X for the gamma and
+            // lognormal draws above.
+            case Law::MirroredGamma: v = 100.0 - (10.0 + 3.0 * g2(engine)); break;
+            case Law::MirroredLognormal: v = 100.0 - (3.0 + std::exp(1.0 + 0.6 * z(engine))); break;
         }
     }
     std::sort(x.begin(), x.end());
@@ -88,6 +92,11 @@ TEST(FitLimitTest, SamplesFromTheLimitingLawAreFlaggedWithIt) {
         {"Johnson SU on lognormal", SIMINPUT_FAMILY_JOHNSON_SU, Law::Lognormal, 300, {SIMINPUT_FAMILY_LOGNORMAL}},
         {"Weibull on extreme value", SIMINPUT_FAMILY_WEIBULL, Law::SmallestExtremeValue, 300,
          {kFamilySmallestExtremeValue}},
+        {"beta on mirrored gamma", SIMINPUT_FAMILY_BETA, Law::MirroredGamma, 300, {kLimitMirroredGamma}},
+        {"Johnson SB on mirrored lognormal", SIMINPUT_FAMILY_JOHNSON_SB, Law::MirroredLognormal, 300,
+         {kLimitMirroredLognormal}},
+        {"Johnson SU on mirrored lognormal", SIMINPUT_FAMILY_JOHNSON_SU, Law::MirroredLognormal, 300,
+         {kLimitMirroredLognormal}},
     };
     for (const EdgeCase& c : cases) {
         for (unsigned seed = 1; seed <= 3; ++seed) {
@@ -124,6 +133,16 @@ TEST(FitLimitTest, NormalLimitCarriesTheNormalMaximumLikelihood) {
     double squares = 0.0;
     for (double v : x) squares += (v - limit[0]) * (v - limit[0]);
     EXPECT_DOUBLE_EQ(limit[1], squares / 300.0);
+}
+
+// A mirrored limit carries the fit of its family to -x: for 100 - X with X
+// gamma (location 10, shape 2, scale 3), a gamma near (-90, 2, 3).
+TEST(FitLimitTest, MirroredLimitCarriesTheFitToTheNegatedValues) {
+    double limit[4] = {0.0, 0.0, 0.0, 0.0};
+    ASSERT_EQ(edgeOfMLFit(SIMINPUT_FAMILY_BETA, draw(Law::MirroredGamma, 2000, 7), limit), kLimitMirroredGamma);
+    EXPECT_NEAR(limit[0], -90.0, 1.0);
+    EXPECT_NEAR(limit[1], 2.0, 0.4);
+    EXPECT_NEAR(limit[2], 3.0, 0.6);
 }
 
 TEST(FitLimitTest, WeibullWithShapeBelowOneAndTiesAtTheMinimumIsUnbounded) {
