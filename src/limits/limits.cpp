@@ -91,6 +91,9 @@ struct Candidate {
     int32_t family = 0;
     double params[4] = {0.0, 0.0, 0.0, 0.0};
     double ll = -kInfinity;
+    // Reported only when at least as likely as the fit (up to rounding), not
+    // merely within the limit allowance of it.
+    bool strict = false;
 };
 
 // The normal law by maximum likelihood (variance with divisor n).
@@ -231,13 +234,17 @@ Candidate resolvedCandidate(int32_t family, int32_t n, const OwnedArray<double>&
 
 // The gamma or lognormal fitted to -x, for the mirrored law -X of a sample
 // with a fixed upper end; no candidate (ll -inf) when that fit fails or is
-// itself at the normal edge (the normal is a candidate of its own).
+// itself at the normal edge (the normal is a candidate of its own).  No
+// family here takes the mirrored law, so the fit is not ranked in its place:
+// it is reported only when the fit is heading to it (at least as likely),
+// not when it merely cannot be told from it.
 Candidate mirroredCandidate(int32_t family, int32_t n, const double* x) {
     OwnedArray<double> mirrored(n);
     for (int32_t i = 0; i < n; ++i) mirrored[i] = -x[n - 1 - i];
     Candidate c = resolvedCandidate(family, n, mirrored);
     if (c.family != family) return Candidate{};
     c.family = family == SIMINPUT_FAMILY_GAMMA ? kLimitMirroredGamma : kLimitMirroredLognormal;
+    c.strict = true;
     return c;
 }
 
@@ -248,7 +255,7 @@ int32_t chooseLimit(double llFit, const Candidate* candidates, int32_t count, do
     const Candidate* best = nullptr;
     for (int32_t j = 0; j < count; ++j) {
         const Candidate& c = candidates[j];
-        if (!(c.ll >= llFit - kLimitAllowance)) continue;
+        if (!(c.ll >= llFit - (c.strict ? allowance(llFit) : kLimitAllowance))) continue;
         if (best == nullptr || c.ll > best->ll) best = &c;
     }
     if (best == nullptr) return kLimitInterior;

@@ -92,11 +92,6 @@ TEST(FitLimitTest, SamplesFromTheLimitingLawAreFlaggedWithIt) {
         {"Johnson SU on lognormal", SIMINPUT_FAMILY_JOHNSON_SU, Law::Lognormal, 300, {SIMINPUT_FAMILY_LOGNORMAL}},
         {"Weibull on extreme value", SIMINPUT_FAMILY_WEIBULL, Law::SmallestExtremeValue, 300,
          {kFamilySmallestExtremeValue}},
-        {"beta on mirrored gamma", SIMINPUT_FAMILY_BETA, Law::MirroredGamma, 300, {kLimitMirroredGamma}},
-        {"Johnson SB on mirrored lognormal", SIMINPUT_FAMILY_JOHNSON_SB, Law::MirroredLognormal, 300,
-         {kLimitMirroredLognormal}},
-        {"Johnson SU on mirrored lognormal", SIMINPUT_FAMILY_JOHNSON_SU, Law::MirroredLognormal, 300,
-         {kLimitMirroredLognormal}},
     };
     for (const EdgeCase& c : cases) {
         for (unsigned seed = 1; seed <= 3; ++seed) {
@@ -135,14 +130,32 @@ TEST(FitLimitTest, NormalLimitCarriesTheNormalMaximumLikelihood) {
     EXPECT_DOUBLE_EQ(limit[1], squares / 300.0);
 }
 
-// A mirrored limit carries the fit of its family to -x: for 100 - X with X
-// gamma (location 10, shape 2, scale 3), a gamma near (-90, 2, 3).
-TEST(FitLimitTest, MirroredLimitCarriesTheFitToTheNegatedValues) {
+// A fit heading to a mirrored law (a point far along the ridge of the lower
+// end, every other parameter at its maximum-likelihood value there) is told
+// with it and carries the fit of its family to -x: for 100 - X with X gamma
+// (location 10, shape 2, scale 3), a gamma near (-90, 2, 3); for 100 - X with
+// X lognormal, a lognormal.
+TEST(FitLimitTest, FitsHeadingToAMirroredLawAreToldWithIt) {
+    const std::vector<double> x = draw(Law::MirroredGamma, 2000, 7);
+    const int32_t n = static_cast<int32_t>(x.size());
+    const OwnedArray<double> Val = owned(x);
+    const double lower = x[0] - 1e4;
+    const double range = x[n - 1] + 0.5 - lower;
+    double p[4] = {lower, range, 1.0, 1.0};
+    ASSERT_GE(FitBetCML(n, Val, lower, range, p[2], p[3]), 0);
     double limit[4] = {0.0, 0.0, 0.0, 0.0};
-    ASSERT_EQ(edgeOfMLFit(SIMINPUT_FAMILY_BETA, draw(Law::MirroredGamma, 2000, 7), limit), kLimitMirroredGamma);
+    ASSERT_EQ(FitLimit(SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_ML, n, Val, p, limit), kLimitMirroredGamma);
     EXPECT_NEAR(limit[0], -90.0, 1.0);
     EXPECT_NEAR(limit[1], 2.0, 0.4);
     EXPECT_NEAR(limit[2], 3.0, 0.6);
+
+    const std::vector<double> y = draw(Law::MirroredLognormal, 500, 3);
+    const int32_t m = static_cast<int32_t>(y.size());
+    double q[4] = {0.0, 0.0, y[0] - 1e4, 0.0};
+    q[3] = y[m - 1] + 0.5 - q[2];
+    ASSERT_TRUE(JBMoments(m, y.data(), q[2], q[2] + q[3], q[0], q[1]));
+    EXPECT_EQ(FitLimit(SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_ML, m, owned(y), q, limit),
+              kLimitMirroredLognormal);
 }
 
 TEST(FitLimitTest, WeibullWithShapeBelowOneAndTiesAtTheMinimumIsUnbounded) {
