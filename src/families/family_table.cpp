@@ -14,6 +14,7 @@
 #include "fitting/spacing_fits.h"
 #include "fitting/triangular_fits.h"
 #include "fitting/weibull_fits.h"
+#include "limits/limits.h"
 #include "siminput.h"
 
 namespace siminput {
@@ -131,6 +132,10 @@ int32_t betaSpacing(const int32_t* n, const double* x, double* p) {
         n, x, [&](int32_t N, const OwnedArray<double>& Val) { return FitBetMSP(N, Val, p[0], p[1], p[2], p[3]); });
 }
 
+int32_t sevML(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x, [&](int32_t N, const OwnedArray<double>& Val) { return FitSevML(N, Val.data(), p[0], p[1]); });
+}
+
 }  // namespace
 
 const FitPair kFitPairs[kFitPairCount] = {
@@ -162,6 +167,7 @@ const FitPair kFitPairs[kFitPairCount] = {
     {SIMINPUT_FAMILY_GEOMETRIC, SIMINPUT_METHOD_ML, "FitGeometric", 1, geometricFit},
     {SIMINPUT_FAMILY_NEG_BINOMIAL, SIMINPUT_METHOD_ML, "FitNegBinomial", 1, negBinomialFit},
     {SIMINPUT_FAMILY_BINOMIAL, SIMINPUT_METHOD_ML, "FitBinomial", 1, binomialFit},
+    {SIMINPUT_FAMILY_SEV, SIMINPUT_METHOD_ML, "FitSevML", 2, sevML},
 };
 
 const FitPair* fitPair(int32_t family, int32_t method) {
@@ -175,7 +181,7 @@ const FamilyLaw* familyLaw(int32_t family) {
     static const FamilyLaw* const kLaws[] = {&kExponentialLaw, &kUniformLaw, &kNormalLaw,    &kGammaLaw,
                                              &kWeibullLaw,     &kTriangularLaw, &kBetaLaw, &kJohnsonSBLaw,
                                              &kLognormalLaw,   &kJohnsonSULaw, &kPoissonLaw, &kGeometricLaw,
-                                             &kNegBinomialLaw, &kBinomialLaw};
+                                             &kNegBinomialLaw, &kBinomialLaw, &kSevLaw};
     for (const FamilyLaw* law : kLaws) {
         if (law->code == family) return law;
     }

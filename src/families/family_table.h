@@ -1,6 +1,6 @@
 // The (family, method) pairs that the exports over every family accept: the
-// twenty fits that a tool ranks, the four maximum-spacing fits and the four
-// count fits, each the named fit export's own procedure
+// twenty fits that a tool ranks, the four maximum-spacing fits, the four
+// count fits and the smallest-extreme-value likelihood fit, each the named fit export's own procedure
 // (its sample-size limit, sample copy, code and outputs, to the bit), with
 // its parameter count and smallest sample.
 #ifndef SIMINPUT_FAMILIES_FAMILY_TABLE_H
@@ -24,7 +24,7 @@ struct FitPair {
     int32_t (*fit)(const int32_t* n, const double* sample, double* params);
 };
 
-constexpr int32_t kFitPairCount = 28;
+constexpr int32_t kFitPairCount = 29;
 extern const FitPair kFitPairs[kFitPairCount];
 
 // The pair of a family and method code; nullptr for any other combination.

@@ -61,6 +61,11 @@ const std::vector<Law>& laws() {
         {SIMINPUT_FAMILY_LOGNORMAL, {0.5, 0.7, 4.0}, [](const std::vector<double>& p) { return p[2] + LogNMT(&p[0], &p[1]); }},
         {SIMINPUT_FAMILY_JOHNSON_SU, {-0.3, 1.4, 2.0, 0.5},
          [](const std::vector<double>& p) { return JohUMT(&p[0], &p[1], &p[2], &p[3]); }},
+        {SIMINPUT_FAMILY_SEV, {4.0, 1.5},
+         [](const std::vector<double>& p) {
+             const double mean = 1.0;
+             return p[0] + p[1] * std::log(ExpoMT(&mean));
+         }},
     };
     return kLaws;
 }
@@ -194,6 +199,7 @@ TEST_F(Bootstrap, IsReplicateRRefittedOnSubstreamR) {
                                      {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_SPACING, {-1.0, 1.5, 2.0}, 20, 12},
                                      {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_SPACING, {0.3, 0.5, 1.0}, 20, 12},
                                      {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, {0.0, 1.0, 2.0, 3.0}, 30, 12},
+                                     {SIMINPUT_FAMILY_SEV, SIMINPUT_METHOD_ML, {2.0, 1.5}, 25, 15},
                                      {SIMINPUT_FAMILY_POISSON, SIMINPUT_METHOD_ML, {2.5}, 40, 30},
                                      {SIMINPUT_FAMILY_GEOMETRIC, SIMINPUT_METHOD_ML, {0.3}, 30, 20},
                                      {SIMINPUT_FAMILY_NEG_BINOMIAL, SIMINPUT_METHOD_ML, {3.0, 0.6}, 15, 40},

@@ -2256,10 +2256,10 @@ void addOperationsCases(Table& table) {
 
 // Family codes besides the fourteen, and valid parameters of each family in
 // its fits' order (the count families' samples are whole counts).
-const std::vector<int32_t> kBadFamilies = {0, 15, 16, -1, kIntMax, std::numeric_limits<int32_t>::min()};
+const std::vector<int32_t> kBadFamilies = {0, 16, 17, -1, kIntMax, std::numeric_limits<int32_t>::min()};
 
 bool isCountFamily(int32_t family) { return family >= SIMINPUT_FAMILY_POISSON && family <= SIMINPUT_FAMILY_BINOMIAL; }
-bool knownFamily(int32_t family) { return family >= 1 && family <= SIMINPUT_FAMILY_BINOMIAL; }
+bool knownFamily(int32_t family) { return family >= 1 && family <= SIMINPUT_FAMILY_SEV; }
 
 // n whole counts 0 ... 12, ascending.
 std::vector<double> wholeSample(int32_t n) {
@@ -2292,6 +2292,7 @@ const std::vector<FamilyParameters> kFamilyParameters = {
     {SIMINPUT_FAMILY_LOGNORMAL, {0.5, 1.0, 0.5}},      {SIMINPUT_FAMILY_JOHNSON_SU, {0.0, 1.0, 2.0, 1.5}},
     {SIMINPUT_FAMILY_POISSON, {3.0}},                  {SIMINPUT_FAMILY_GEOMETRIC, {0.3}},
     {SIMINPUT_FAMILY_NEG_BINOMIAL, {2.0, 0.4}},        {SIMINPUT_FAMILY_BINOMIAL, {12.0, 0.4}},
+    {SIMINPUT_FAMILY_SEV, {1.0, 2.0}},
 };
 
 // The valid parameters, then each cell in turn given each bad value.
@@ -2414,7 +2415,8 @@ void addFamilyCases(Table& table) {
         {1, 1, 2, 2}, {1, 2, 2, 2}, {2, 2, 2, 2}, {3, 1, 2, 2}, {3, 2, 2, 2}, {4, 1, 3, 2}, {4, 2, 3, 2},
         {5, 1, 3, 2}, {5, 2, 3, 2}, {6, 1, 3, 2}, {6, 2, 3, 2}, {7, 1, 4, 2}, {7, 2, 4, 2}, {8, 1, 4, 4},
         {8, 2, 4, 4}, {9, 1, 3, 4}, {9, 2, 3, 4}, {9, 3, 3, 4}, {10, 1, 4, 5}, {10, 2, 4, 5}, {4, 4, 3, 2},
-        {5, 4, 3, 2}, {7, 4, 4, 2}, {9, 4, 3, 4}, {11, 1, 1, 1}, {12, 1, 1, 1}, {13, 1, 2, 1}, {14, 1, 2, 1}};
+        {5, 4, 3, 2}, {7, 4, 4, 2}, {9, 4, 3, 4}, {11, 1, 1, 1}, {12, 1, 1, 1}, {13, 1, 2, 1}, {14, 1, 2, 1},
+        {15, 1, 2, 2}};
     const auto addFitDistCase = [&](const Pair& pair, int32_t n, const SampleKind& kind) {
         table.push_back({"FitDist", "family " + std::to_string(pair.family) + " method " + std::to_string(pair.method) +
                                         " " + kind.label + ", n = " + std::to_string(n),
@@ -2456,7 +2458,7 @@ void addFamilyCases(Table& table) {
     addFitDistCase(pairs[5], 5000, {"count", countSample(5000, sortedSample), true});
     addFitDistCase(pairs[26], 5000, {"count", countSample(5000, wholeSample), true});
     for (const auto& [family, method] : std::vector<std::pair<int32_t, int32_t>>{
-             {0, 1}, {16, 1}, {15, 1}, {11, 2}, {14, 4}, {kIntMax, 2}, {2, 1}, {3, 3}, {4, 5}, {9, 0}, {9, -1},
+             {0, 1}, {16, 1}, {15, 2}, {11, 2}, {14, 4}, {kIntMax, 2}, {2, 1}, {3, 3}, {4, 5}, {9, 0}, {9, -1},
              {10, kIntMax}, {3, 4}}) {
         addFitDistCase({family, method, 0, 0}, 20, {"sorted", sortedSample(20), true});
     }
@@ -2551,7 +2553,7 @@ void addFamilyCases(Table& table) {
     };
     const std::vector<std::pair<Pair, std::vector<double>>> bootstrapPairs = {
         {pairs[3], {3.0, 4.0}},   {pairs[1], {1.0, 0.5}},  {pairs[5], {0.5, 2.0, 1.5}}, {pairs[9], {0.0, 12.0, 3.0}},
-        {pairs[24], {3.0}},       {pairs[27], {12.0, 0.4}}};
+        {pairs[24], {3.0}},       {pairs[27], {12.0, 0.4}}, {pairs[28], {1.0, 2.0}}};
     for (const auto& [pair, p] : bootstrapPairs) {
         const auto make = [family = pair.family](int32_t n) { return familySample(family, n); };
         for (int32_t n : {0, -1, 1, 5000, 5001, kIntMax, pair.smallest - 1, pair.smallest}) {
