@@ -1129,6 +1129,29 @@ SIMINPUT_API int32_t GofBootstrap(const int32_t* family, const int32_t* method, 
                                   const int32_t* seed, const int32_t* threads, double* pvalues, double* se,
                                   double* lower, double* upper);
 
+/* GofReplicates(family, method, n, requested): the replicates a bootstrap of
+ * the pair should take at n values when `requested` are asked for: requested
+ * itself, except for the pairs whose refits are slow, which take at most
+ *                       n <= 500   n <= 2000   n > 2000
+ *   gamma CvM              199         99          49
+ *   beta CvM               199         99          49
+ *   Johnson SU ML          499         99          19
+ *   Johnson SU CvM          49         19          19
+ *   Johnson SB CvM         999        499          99
+ *   lognormal CvM          999        499          99
+ *   lognormal CvM1         999        499         199
+ *   beta ML                999        999         499
+ *   Weibull CvM            999        999         499
+ *   gamma MSP              999        499         199
+ *   Weibull MSP            999        999         499
+ *   beta MSP               199         99          49
+ * (the smaller of requested and the cap).  The caps are fixed numbers, never
+ * taken from a timing, so that a bootstrap run with them gives the same
+ * results on every machine.  -1 for a pair FitDist refuses, n < 1 or
+ * requested < 0.  Pure: it may run from several threads at once. */
+SIMINPUT_API int32_t GofReplicates(const int32_t* family, const int32_t* method, const int32_t* n,
+                                   const int32_t* requested);
+
 /* ==== Sequencing and facility location ==================================== */
 
 /* Sorts values[lo ... hi] (inclusive; indices as they stand, so 0-based and

@@ -30,6 +30,13 @@ extern const FitPair kFitPairs[kFitPairCount];
 // The pair of a family and method code; nullptr for any other combination.
 const FitPair* fitPair(int32_t family, int32_t method);
 
+// The replicates a bootstrap of the pair takes at n values when `requested`
+// are asked for: requested, or for the pairs whose refits are slow at most a
+// number fixed by the pair and n (never by timing, so that a result can be
+// reproduced on any machine).  -1 for a pair the table does not hold, n < 1
+// or requested < 0.
+int32_t gofReplicates(int32_t family, int32_t method, int32_t n, int32_t requested);
+
 // The normal maximum-likelihood estimates in closed form over a sample of n
 // values: the mean and the variance with divisor n, each in two passes (the
 // variance from the deviations about the mean).  1, or -1 (nothing written)

@@ -2580,6 +2580,36 @@ void addFamilyCases(Table& table) {
         addBootstrapCase({family, method, 0, kIntMax}, {0.0, 1.0, 2.0, 3.0}, 20, {"sorted", sortedSample(20), true}, 5,
                          1, 7);
     }
+
+    // GofReplicates: for every pair and unknown ones, every size and request
+    // a careless host sends: -1 where it refuses, else a number in
+    // [0, requested]; the cells only read.
+    auto* gofReplicates = SIMINPUT_SYMBOL(GofReplicates);
+    std::vector<std::pair<int32_t, int32_t>> policyPairs = {{0, 1}, {16, 1}, {2, 1}, {3, 3}, {kIntMax, 1}, {1, kIntMax}};
+    for (const Pair& pair : pairs) policyPairs.push_back({pair.family, pair.method});
+    for (const auto& [family, method] : policyPairs) {
+        table.push_back({"GofReplicates", "family " + std::to_string(family) + " method " + std::to_string(method),
+                         [=, known = std::any_of(pairs.begin(), pairs.end(), [&](const Pair& p) {
+                                 return p.family == family && p.method == method;
+                             })] {
+                             const int32_t intMin = std::numeric_limits<int32_t>::min();
+                             for (int32_t n : {intMin, -1, 0, 1, 500, 501, 2000, 2001, 5001, kIntMax}) {
+                                 for (int32_t requested : {intMin, -1, 0, 1, 999, kIntMax}) {
+                                     Cells<int32_t> in({family, method, n, requested});
+                                     const int32_t r = gofReplicates(in.data(), in.data() + 1, in.data() + 2,
+                                                                     in.data() + 3);
+                                     if (!known || n < 1 || requested < 0) {
+                                         EXPECT_EQ(r, -1) << n << ", " << requested;
+                                     } else {
+                                         EXPECT_TRUE(r >= 0 && r <= requested) << n << ", " << requested << ": " << r;
+                                         if (requested <= 19) EXPECT_EQ(r, requested);
+                                     }
+                                     EXPECT_TRUE(in.unchanged()) << "an input cell was written";
+                                     expectIntact(in, "inputs");
+                                 }
+                             }
+                         }});
+    }
 }
 
 // Every export of the public header.
@@ -2605,7 +2635,7 @@ const char* const kExportNames[] = {
     "EmpiricalCdf", "EmpiricalMTFill", "NhppRate", "NhppTest", "NhppMTFill",
     "FitGamMSP",   "FitWeiMSP",     "FitLNMSP",   "FitBetMSP",  "FitSevML",    "FitLimit",
     // The family interface.
-    "FitDist", "CdfDist", "SurvivalDist", "PdfDist", "QuantileDist", "GofStats", "DrawDist", "GofBootstrap"};
+    "FitDist", "CdfDist", "SurvivalDist", "PdfDist", "QuantileDist", "GofStats", "DrawDist", "GofBootstrap", "GofReplicates"};
 
 // The fences themselves: a cell written past either end is seen, and under
 // the sanitizer the cells just outside are poisoned while the array is not.
