@@ -1000,12 +1000,12 @@ SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, cons
  * FitDist and GofBootstrap accept.  The smallest extreme value, z =
  * (x - location)/scale: F = 1 - exp(-e^z) (through expm1), S = exp(-e^z)
  * from the upper tail, density exp(z - e^z)/scale, quantile location +
- * scale ln(-ln(1 - u)) (ln(1 - u) from log1p up to u = 1/2).  A sample of a count family is held in
- * doubles, each a whole number 0 ... 2^31 - 1.  Parameters are usable when
- * all are finite and the rate, variance, shapes, scale, range and sigma are
- * positive, the uniform's lower end lies below its upper end, and the
- * triangular mode lies within minimum < maximum; those of a count family when
- * PmfDiscrete takes them.
+ * scale ln(-ln(1 - u)) (ln(1 - u) from log1p up to u = 1/2).  A sample of a
+ * count family is held in doubles, each a whole number 0 ... 2^31 - 1.
+ * Parameters are usable when all are finite and the rate, variance, shapes,
+ * scale, range and sigma are positive, the uniform's lower end lies below
+ * its upper end, and the triangular mode lies within minimum < maximum;
+ * those of a count family when PmfDiscrete takes them.
  * Every export here may run from several threads at once, DrawDist on the
  * terms of the streams above (one stream, and the shared engine, used by one
  * thread at a time). */
@@ -1013,8 +1013,9 @@ SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, cons
 /* FitDist(family, method, n, sample, params): the pair's fit exactly as its
  * named export runs it (same code and bits, same size checks: -1 for n > 5000
  * or below the fit's smallest sample, 2, or 4 for Johnson SB and lognormal, 5
- * for Johnson SU; FitSevML's own -1 and -2 for the smallest extreme value), its outputs written to params[0 ...] in the order above
- * (at most SIMINPUT_MAX_PARAMS cells); the sample ascending, as the fits take
+ * for Johnson SU; FitSevML's own -1 and -2 for the smallest extreme value),
+ * its outputs written to params[0 ...] in the order above (at most
+ * SIMINPUT_MAX_PARAMS cells); the sample ascending, as the fits take
  * it.  The normal ML fit returns 1, or -5 with the values written when one
  * is NaN.  -1, nothing written, for any other (family, method).
  * A count family: the named count fit over the values as counts (any order,

@@ -1,7 +1,7 @@
-// The laws of the eleven continuous families in the parametrisation of their fits: a
-// parameter vector is the fit's outputs in their order (the normal takes the
-// variance, the Weibull a rate, the gamma shape and scale, the beta minimum,
-// range and shapes, ...).  Each law gives its distribution function, its
+// The laws of the eleven continuous families in the parametrisation of their
+// fits: a parameter vector is the fit's outputs in their order (the normal
+// takes the variance, the Weibull a rate, the gamma shape and scale, the
+// beta minimum, range and shapes, ...).  Each law gives its distribution function, its
 // survival function computed from the upper tail itself, its density, the
 // logarithms of both tails (finite wherever the point lies inside the
 // support, also where a tail underflows) and a close estimate of its

@@ -135,7 +135,8 @@ int32_t betaSpacing(const int32_t* n, const double* x, double* p) {
 }
 
 int32_t sevML(const int32_t* n, const double* x, double* p) {
-    return fitExport(n, x, [&](int32_t N, const OwnedArray<double>& Val) { return FitSevML(N, Val.data(), p[0], p[1]); });
+    return fitExport(n, x,
+                     [&](int32_t N, const OwnedArray<double>& Val) { return FitSevML(N, Val.data(), p[0], p[1]); });
 }
 
 }  // namespace

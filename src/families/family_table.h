@@ -1,8 +1,8 @@
 // The (family, method) pairs that the exports over every family accept: the
 // twenty fits that a tool ranks, the four maximum-spacing fits, the four
-// count fits and the smallest-extreme-value likelihood fit, each the named fit export's own procedure
-// (its sample-size limit, sample copy, code and outputs, to the bit), with
-// its parameter count and smallest sample.
+// count fits and the smallest-extreme-value likelihood fit, each the named
+// fit export's own procedure (its sample-size limit, sample copy, code and
+// outputs, to the bit), with its parameter count and smallest sample.
 #ifndef SIMINPUT_FAMILIES_FAMILY_TABLE_H
 #define SIMINPUT_FAMILIES_FAMILY_TABLE_H
 
