@@ -765,7 +765,9 @@ SIMINPUT_API int32_t FitBetMSP(const int32_t* n, const double* sample, double* m
  * included), the count fits (1 and -1; FitNegBinomial: its passes 0 ... 999
  * a success, -2 SIMINPUT_CODE_UNUSABLE_START where no sign change brackets
  * the root, -4 SIMINPUT_CODE_ITERATION_LIMIT also for the missing maximum of
- * counts whose variance does not exceed their mean).  A family and method
+ * counts whose variance does not exceed their mean), FitSevML (its
+ * bisection passes 1 ... 200 a success, -1 and -2, values that do not differ
+ * or one not finite, SIMINPUT_CODE_REFUSED).  A family and method
  * with no fit (SIMINPUT_METHOD_CVM_COOKE other than for the lognormal, CML
  * for the uniform, ...) return SIMINPUT_CODE_NO_FIT and leave detail
  * unchanged.  Pure: it may run from several threads at once. */
@@ -983,7 +985,7 @@ SIMINPUT_API int32_t FitSevML(const int32_t* n, const double* sample, double* lo
 SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, const int32_t* n, const double* sample,
                               const double* params, double* limitParams);
 /* ==== Family interface ==================================================== */
-/* One interface over the ten continuous families and the four count families.
+/* One interface over the eleven continuous families and the four count families.
  * A parameter vector is the pair's fit outputs in their order, the same for
  * every method of a family:
  *   1 exponential  (location, rate)               FitExpML, FitExpCvM
@@ -1002,14 +1004,18 @@ SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, cons
  *  12 geometric    (p)                            FitGeometric
  *  13 negative binomial (r, p)                    FitNegBinomial
  *  14 binomial     (N, p)                         FitBinomial
- * (the *MSP fits as SIMINPUT_METHOD_SPACING, the count fits as
- * SIMINPUT_METHOD_ML).  These twenty-eight (family, method) pairs are the ones
- * FitDist and GofBootstrap accept.  A sample of a count family is held in
- * doubles, each a whole number 0 ... 2^31 - 1.  Parameters are usable when
- * all are finite and the rate, variance, shapes, scale, range and sigma are
- * positive, the uniform's lower end lies below its upper end, and the
- * triangular mode lies within minimum < maximum; those of a count family when
- * PmfDiscrete takes them.
+ *  15 smallest extreme value (location, scale)    FitSevML
+ * (the *MSP fits as SIMINPUT_METHOD_SPACING, the count fits and FitSevML as
+ * SIMINPUT_METHOD_ML).  These twenty-nine (family, method) pairs are the ones
+ * FitDist and GofBootstrap accept.  The smallest extreme value, z =
+ * (x - location)/scale: F = 1 - exp(-e^z) (through expm1), S = exp(-e^z)
+ * from the upper tail, density exp(z - e^z)/scale, quantile location +
+ * scale ln(-ln(1 - u)) (ln(1 - u) from log1p up to u = 1/2).  A sample of a
+ * count family is held in doubles, each a whole number 0 ... 2^31 - 1.
+ * Parameters are usable when all are finite and the rate, variance, shapes,
+ * scale, range and sigma are positive, the uniform's lower end lies below
+ * its upper end, and the triangular mode lies within minimum < maximum;
+ * those of a count family when PmfDiscrete takes them.
  * Every export here may run from several threads at once, DrawDist on the
  * terms of the streams above (one stream, and the shared engine, used by one
  * thread at a time). */
@@ -1017,8 +1023,9 @@ SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, cons
 /* FitDist(family, method, n, sample, params): the pair's fit exactly as its
  * named export runs it (same code and bits, same size checks: -1 for n > 5000
  * or below the fit's smallest sample, 2, or 4 for Johnson SB and lognormal, 5
- * for Johnson SU), its outputs written to params[0 ...] in the order above
- * (at most SIMINPUT_MAX_PARAMS cells); the sample ascending, as the fits take
+ * for Johnson SU; FitSevML's own -1 and -2 for the smallest extreme value),
+ * its outputs written to params[0 ...] in the order above (at most
+ * SIMINPUT_MAX_PARAMS cells); the sample ascending, as the fits take
  * it.  The normal ML fit returns 1, or -5 with the values written when one
  * is NaN.  -1, nothing written, for any other (family, method).
  * A count family: the named count fit over the values as counts (any order,
@@ -1085,6 +1092,8 @@ SIMINPUT_API bool GofStats(const int32_t* family, const double* params, const in
  *   beta         minimum + range * BetaMT(alpha, beta)
  *   Johnson SB   JohBMT(mu, sigma, shift, range)  lognormal  shift + LogNMT(mu, sigma)
  *   Johnson SU   JohUMT(mu, sigma, shift, scale)
+ *   smallest extreme value  location + scale ln E, E = ExpoMT(1) (the
+ *                exponential law with location 0 and rate 1), one uniform each
  *   Poisson      the engine's Poisson variate: multiplication of uniforms
  *                below a mean of 10, transformed rejection (PTRS) from 10 on
  *   geometric    floor(ln(1 - U) / ln(1 - p)), one uniform each
@@ -1130,6 +1139,29 @@ SIMINPUT_API int32_t GofBootstrap(const int32_t* family, const int32_t* method, 
                                   const double* sample, const double* params, const int32_t* replicates,
                                   const int32_t* seed, const int32_t* threads, double* pvalues, double* se,
                                   double* lower, double* upper);
+
+/* GofReplicates(family, method, n, requested): the replicates a bootstrap of
+ * the pair should take at n values when `requested` are asked for: requested
+ * itself, except for the pairs whose refits are slow, which take at most
+ *                       n <= 500   n <= 2000   n > 2000
+ *   gamma CvM              199         99          49
+ *   beta CvM               199         99          49
+ *   Johnson SU ML          499         99          19
+ *   Johnson SU CvM          49         19          19
+ *   Johnson SB CvM         999        499          99
+ *   lognormal CvM          999        499          99
+ *   lognormal CvM1         999        499         199
+ *   beta ML                999        999         499
+ *   Weibull CvM            999        999         499
+ *   gamma MSP              999        499         199
+ *   Weibull MSP            999        999         499
+ *   beta MSP               199         99          49
+ * (the smaller of requested and the cap).  The caps are fixed numbers, never
+ * taken from a timing, so that a bootstrap run with them gives the same
+ * results on every machine.  -1 for a pair FitDist refuses, n < 1 or
+ * requested < 0.  Pure: it may run from several threads at once. */
+SIMINPUT_API int32_t GofReplicates(const int32_t* family, const int32_t* method, const int32_t* n,
+                                   const int32_t* requested);
 
 /* ==== Sequencing and facility location ==================================== */
 

@@ -100,6 +100,7 @@ _EXPORTS = {
     "DrawDist": ("i", "iiDiD"),
     "GofStats": ("b", "iDiDD"),
     "GofBootstrap": ("i", "iiiDDiiiDDDD"),
+    "GofReplicates": ("i", "iiii"),
     "FitCodeKind": ("i", "iiii"),
     # Counts, the empirical law and arrival rates.
     "FitPoisson": ("i", "iID"),

@@ -55,8 +55,8 @@ LOCATION_FAMILIES = frozenset(("gamma", "Weibull", "beta", "Johnson SB", "lognor
 JUDGED_METHODS = frozenset(("ML", "MSP"))
 
 # The smallest-extreme-value law, F(x) = 1 - exp(-exp((x - location)/scale)):
-# the Weibull law's limit as its location goes to minus infinity.  The
-# library fits it (FitSevML) but its family interface does not take it.
+# the Weibull law's limit as its location goes to minus infinity, fitted by
+# FitSevML, family 15 of the library's family interface.
 SEV = Family(15, "smallest extreme value", ("location", "scale"), ("ML",))
 
 # The laws a fit may head to, by the code the library's judgement returns.
@@ -120,12 +120,12 @@ def pairs(families=None, methods=None):
 
 
 def bootstrap_replicates(spec, method, n, requested):
-    """The bootstrap replicates a fit takes, as the tool takes them: all that
-    are asked for, except for the fits whose refits cost tens of times a
-    likelihood fit (the Johnson SU start search, quadratic in n, and the
-    gamma CvM fit): at most 49, or 19 above 500 values."""
-    slow = spec.name == "Johnson SU" or (spec.name == "gamma" and method == "CvM")
-    return min(requested, 49 if n <= 500 else 19) if slow else requested
+    """The bootstrap replicates a fit takes, as the tool takes them: the
+    library's GofReplicates, all that are asked for except for the fits whose
+    refits are slow, which take at most a number fixed by the fit and n."""
+    from ._library import int_cell, lib
+
+    return lib().GofReplicates(int_cell(spec.code), int_cell(METHODS[method]), int_cell(n), int_cell(requested))
 
 
 def _as_list(names):

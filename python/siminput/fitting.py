@@ -129,29 +129,9 @@ def code_meaning(family, method, code):
     return name, text.format(detail=detail.value)
 
 
-_SEV = _families.SEV.code
-_UNIT_EXPONENTIAL = np.array([0.0, 1.0, np.nan, np.nan])  # the exponential law's (location, rate)
-
-
-def _sev_standardised(x, location, scale):
-    """exp((x - location) / scale), a unit exponential variate when x is a
-    smallest-extreme-value one (the C library's exp, value by value)."""
-    x = np.asarray(x, dtype=np.float64)
-    return np.array([math.exp((value - location) / scale) for value in x.reshape(-1).tolist()]).reshape(x.shape)
-
-
 def law_values(export, code, vector, x):
-    """One of the family functions at every x, the smallest-extreme-value
-    law's through the unit exponential law as the tool forms them."""
-    if code != _SEV:
-        return lib().pointwise(export, code, vector, x)
-    location, scale = vector[0], vector[1]
-    if export == "QuantileDist":
-        y = lib().pointwise(export, 1, _UNIT_EXPONENTIAL, x)
-        return location + scale * np.array([math.log(v) for v in y.reshape(-1).tolist()]).reshape(y.shape)
-    y = _sev_standardised(x, location, scale)
-    values = lib().pointwise(export, 1, _UNIT_EXPONENTIAL, y)
-    return values * y / scale if export == "PdfDist" else values
+    """One of the library's family functions at every x."""
+    return lib().pointwise(export, code, vector, x)
 
 
 class _Law:
@@ -194,8 +174,6 @@ class _Law:
             return self._draw(size, own)
 
     def _draw(self, size, stream):
-        if self.family_spec.code == _SEV:  # by inversion, one uniform each
-            return self.ppf(stream.random(size))
         shape, count = _shape_of(size)
         out = np.empty(count)
         drawn = lib().DrawDist(stream._live(), int_cell(self.family_spec.code), self._vector(), int_cell(count), out)
@@ -361,19 +339,14 @@ def _loglik(spec, x, vector):
 
 
 def _measure(spec, x, params):
-    """Log-likelihood, AIC and the three statistics of a law at a sample
-    (the smallest extreme value's on its unit exponential transform: the
-    statistics depend on the values only through F)."""
+    """Log-likelihood, AIC and the three statistics of a law at a sample."""
     vector = _vector_of(params)
     loglik = _loglik(spec, x, vector)
     aic = 2.0 * len(params) - 2.0 * loglik
-    if spec.code == _SEV:
-        stats = _sev_statistics(x, vector[0], vector[1]) or [math.nan] * 3
-    else:
-        stats = np.full(3, np.nan)
-        if not lib().GofStats(int_cell(spec.code), vector, int_cell(x.size), x, stats):
-            stats[:] = np.nan
-        stats = stats.tolist()
+    stats = np.full(3, np.nan)
+    if not lib().GofStats(int_cell(spec.code), vector, int_cell(x.size), x, stats):
+        stats[:] = np.nan
+    stats = stats.tolist()
     return loglik, aic, dict(zip(STATISTICS, stats)), vector
 
 
@@ -435,79 +408,6 @@ def _bootstrap(spec, method, x, vector, boot, seed, threads, statistics):
     )
 
 
-def _sev_statistics(x, location, scale):
-    """KS D, A² and W² of a smallest-extreme-value law at the sorted x, on
-    its unit exponential transform; None when the library refuses them."""
-    stats = np.full(3, np.nan)
-    standardised = _sev_standardised(x, location, scale)
-    if not lib().GofStats(int_cell(1), _UNIT_EXPONENTIAL, int_cell(x.size), standardised, stats):
-        return None
-    return stats.tolist()
-
-
-def _percentile(ordered, q):
-    """The value at probability q of sorted values, linear between order
-    statistics (the library bootstrap's percentiles)."""
-    h = (len(ordered) - 1) * q
-    below = int(h)
-    if below + 1 >= len(ordered):
-        return ordered[below]
-    return ordered[below] + (h - below) * (ordered[below + 1] - ordered[below])
-
-
-def _sev_bootstrap(spec, method, x, vector, boot, seed, threads, statistics):
-    """The parametric bootstrap of a smallest-extreme-value law, which the
-    library's bootstrap does not take, on its terms as the tool runs it:
-    replicate r draws n unit exponentials y on substream r of `seed`, takes
-    location + scale ln y, refits by FitSevML and measures the statistics
-    under its refit.  Returns what _bootstrap returns."""
-    location, scale = vector[0], vector[1]
-    observed = _sev_statistics(x, location, scale)
-    nothing = 0, dict.fromkeys(STATISTICS, math.nan), {}, {}
-    if observed is None:
-        return nothing
-    n = x.size
-    at_least, refits = [0, 0, 0], ([], [])
-    fitted_location, fitted_scale = np.empty(1), np.empty(1)
-    with Stream(seed, 0) as stream:
-        for r in range(boot):
-            if r > 0:
-                stream.jump(1)
-            draws = np.empty(n)
-            if lib().DrawDist(stream._live(), int_cell(1), _UNIT_EXPONENTIAL, int_cell(n), draws) != n:
-                continue
-            replicate = np.sort([location + scale * math.log(value) for value in draws.tolist()])
-            if lib().FitSevML(int_cell(n), replicate, fitted_location, fitted_scale) < 0:
-                continue
-            measured = _sev_statistics(replicate, fitted_location[0], fitted_scale[0])
-            if measured is None:
-                continue
-            for k in range(3):
-                at_least[k] += measured[k] >= observed[k]
-            refits[0].append(float(fitted_location[0]))
-            refits[1].append(float(fitted_scale[0]))
-    S = len(refits[0])
-    if S == 0:
-        return nothing
-    pvalues = {key: (1.0 + at_least[k]) / (1.0 + S) if math.isfinite(statistics[key]) else math.nan
-               for k, key in enumerate(STATISTICS)}
-    se, intervals = {}, {}
-    for name, values in zip(spec.parameters, refits):
-        se[name] = math.nan
-        if S > 1:
-            total = 0.0
-            for value in values:
-                total += value
-            mean = total / S
-            squares = 0.0
-            for value in values:
-                squares += (value - mean) * (value - mean)
-            se[name] = math.sqrt(squares / (S - 1))
-        ordered = sorted(values)
-        intervals[name] = (_percentile(ordered, 0.025), _percentile(ordered, 0.975))
-    return S, pvalues, se, intervals
-
-
 def fit_one(spec, method, x, boot=999, seed=1, threads=0):
     """One fit of the sorted, checked sample x (see fit())."""
     vector = np.full(_PARAMS, np.nan)
@@ -532,8 +432,7 @@ def fit_one(spec, method, x, boot=999, seed=1, threads=0):
     if boot == 0 or not result.rankable:  # no bootstrap of a failed fit or an unbounded likelihood
         return result
     result.boot = _families.bootstrap_replicates(law, law_method, x.size, boot)
-    run = _sev_bootstrap if law.code == _SEV else _bootstrap
-    result.replicates, pvalues, result.se, result.intervals = run(
+    result.replicates, pvalues, result.se, result.intervals = _bootstrap(
         law, law_method, x, vector, result.boot, seed, threads, result.statistics
     )
     if result.replicates > 0:

@@ -81,8 +81,8 @@ def test_the_spacing_fit_recovers_the_shape_where_the_likelihood_is_unbounded():
 
 def test_a_left_skewed_sample_sends_the_weibull_fit_to_the_smallest_extreme_value_law():
     """A smallest-extreme-value sample: the Weibull ML fit heads to that law,
-    whose functions (through the unit exponential) and measures are
-    scipy's gumbel_l's, and which is bootstrapped by its own refits."""
+    whose functions and measures are scipy's gumbel_l's, and which is
+    bootstrapped by its own refits."""
     with siminput.Stream(2) as stream:
         u = stream.random(300)
     x = 5.0 + 1.5 * np.log(-np.log1p(-u))
@@ -109,6 +109,11 @@ def test_a_left_skewed_sample_sends_the_weibull_fit_to_the_smallest_extreme_valu
         assert lower < value < upper and fit.se[name] > 0, name
     assert stats.kstest(fit.law.rvs(4000, 5), law.cdf).pvalue > 1e-3
     assert fit.rank == 1
+    # Its draws are location + scale ln E, E the exponential law's variates
+    # (location 0, rate 1) on the same stream, as the bootstrap draws them.
+    with siminput.Stream(5) as stream:
+        expected = [location + scale * math.log(e) for e in stream.exponential(1.0, 50).tolist()]
+    np.testing.assert_array_equal(fit.law.rvs(50, 5), expected)
 
 
 def test_data_that_look_discrete_are_fitted_with_a_note():

@@ -151,9 +151,8 @@ def test_real_samples_at_the_edges_equal_the_tool(tool, source, name):
 
 def test_a_fit_at_the_smallest_extreme_value_limit_equals_the_tool(tool, tmp_path):
     """A smallest-extreme-value sample: the Weibull ML fit heads to that law,
-    which the library's bootstrap does not take; its measures and its
-    bootstrap (drawn, refitted and measured as the tool does) are the tool's
-    to the bit."""
+    bootstrapped as family 15 of the library; its measures and its bootstrap
+    are the tool's to the bit."""
     with siminput.Stream(2) as stream:
         x = 5.0 + 1.5 * np.log(-np.log1p(-stream.random(300)))
     path = tmp_path / "sev.txt"
@@ -253,6 +252,26 @@ def test_without_bootstrap_the_pvalues_are_marked_approximate(service):
     # approximation good to a few parts in a million.
     n = service.size
     assert fit.pvalues["ks"] == pytest.approx(stats.kstwo(n).sf(fit.statistics["ks"]), rel=2e-5)
+
+
+@pytest.mark.parametrize(
+    "family, method, n, requested, expected",
+    [
+        ("beta", "MSP", 51, 999, 199),
+        ("beta", "MSP", 2001, 999, 49),
+        ("gamma", "MSP", 1000, 999, 499),
+        ("gamma", "CvM", 206, 999, 199),
+        ("Johnson SU", "ML", 501, 999, 99),
+        ("Johnson SU", "CvM", 206, 25, 25),
+        ("lognormal", "MSP", 4000, 999, 999),
+        ("normal", "ML", 206, 999, 999),
+    ],
+)
+def test_bootstrap_replicates_are_the_library_policy(family, method, n, requested, expected):
+    """The replicates of a fit's bootstrap, capped for the slow refits by the
+    fit and n as the tool caps them (the library's GofReplicates)."""
+    spec = siminput.families.family(family)
+    assert siminput.families.bootstrap_replicates(spec, method, n, requested) == expected
 
 
 def test_failed_and_unbounded_fits_are_results_left_unranked():

@@ -1,6 +1,7 @@
 // The laws whose quantiles have closed forms: the two-parameter exponential
 // (location, rate), the uniform (lower, upper), the three-parameter Weibull
-// (location, shape, rate) and the triangular (minimum, maximum, mode).  The
+// (location, shape, rate), the triangular (minimum, maximum, mode) and the
+// smallest extreme value (location, scale).  The
 // tails near zero come from expm1 and from the distance to the nearer end,
 // never from 1 - F.
 #include <cmath>
@@ -209,6 +210,37 @@ double triangularQuantile(const double* p, double u) {
     return b - std::sqrt((1.0 - u) * w * (b - c));
 }
 
+
+// ---- Smallest extreme value: p = (location m, scale s) ---------------------------
+// With z = (x - m)/s and t = e^z, S(x) = e^-t: the law of m + s ln E for a
+// unit exponential E, each tail the exponential's at t.
+
+bool sevValid(const double* p) { return p[1] > 0.0; }
+
+double sevPower(const double* p, double x) { return std::exp((x - p[0]) / p[1]); }
+
+double sevCdf(const double* p, double x) { return -std::expm1(-sevPower(p, x)); }
+
+double sevSurvival(const double* p, double x) { return std::exp(-sevPower(p, x)); }
+
+double sevPdf(const double* p, double x) {
+    const double z = (x - p[0]) / p[1];
+    return std::exp(z - std::exp(z)) / p[1];
+}
+
+double sevLnCdf(const double* p, double x) {
+    const double z = (x - p[0]) / p[1];
+    const double t = std::exp(z);
+    // ln(1 - e^-t) = ln t - t/2 + ... far in the lower tail, where t may
+    // have underflowed while z has not.
+    if (t < 1e-10) return z - 0.5 * t;
+    return lnOneMinusExpMinus(t);
+}
+
+double sevLnSurvival(const double* p, double x) { return -sevPower(p, x); }
+
+double sevQuantile(const double* p, double u) { return p[0] + p[1] * std::log(exponentialStandardQuantile(u)); }
+
 }  // namespace
 
 const FamilyLaw kExponentialLaw{SIMINPUT_FAMILY_EXPONENTIAL,
@@ -266,5 +298,19 @@ const FamilyLaw kTriangularLaw{SIMINPUT_FAMILY_TRIANGULAR,
                                triangularQuantile,
                                parameterEnd<0>,
                                parameterEnd<1>};
+
+const FamilyLaw kSevLaw{SIMINPUT_FAMILY_SEV,
+                        "smallest extreme value",
+                        2,
+                        {"location", "scale"},
+                        sevValid,
+                        sevCdf,
+                        sevSurvival,
+                        sevPdf,
+                        sevLnCdf,
+                        sevLnSurvival,
+                        sevQuantile,
+                        noLowerEnd,
+                        noUpperEnd};
 
 }  // namespace siminput

@@ -67,6 +67,12 @@ void drawLaw(MersenneTwister& engine, int32_t family, const double* p, int32_t c
         case SIMINPUT_FAMILY_JOHNSON_SU:
             fillFrom(engine, count, out, JohnsonSU(p[0], p[1], p[2], p[3]));
             break;
+        case SIMINPUT_FAMILY_SEV:
+            // location + scale ln E over unit exponentials E, the variates of
+            // the exponential law with location 0 and rate 1.
+            fillFrom(engine, count, out, Exponential(1.0));
+            for (int32_t i = 0; i < count; ++i) out[i] = p[0] + p[1] * std::log(out[i]);
+            break;
         case SIMINPUT_FAMILY_POISSON:
         case SIMINPUT_FAMILY_GEOMETRIC:
         case SIMINPUT_FAMILY_NEG_BINOMIAL:

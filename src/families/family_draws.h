@@ -23,6 +23,8 @@ namespace siminput {
 //   Johnson SB   JohBMT(mu, sigma, shift, range)
 //   lognormal    shift + LogNMT(mu, sigma)
 //   Johnson SU   JohUMT(mu, sigma, shift, scale)
+//   smallest extreme value  location + scale ln E, E the exponential's
+//                variate with location 0 and rate 1
 // and the count families' generators of drawCounts (discrete_families.h).
 void drawLaw(MersenneTwister& engine, int32_t family, const double* p, int32_t count, double* out);
 

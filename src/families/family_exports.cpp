@@ -5,6 +5,7 @@
 #include "families/families.h"
 #include "families/family_draws.h"
 #include "families/family_laws.h"
+#include "families/family_table.h"
 #include "siminput.h"
 
 SIMINPUT_EXPORT int32_t FitDist(const int32_t* family, const int32_t* method, const int32_t* n, const double* sample,
@@ -55,4 +56,9 @@ SIMINPUT_EXPORT int32_t GofBootstrap(const int32_t* family, const int32_t* metho
         }
         return summary.successes;
     });
+}
+
+SIMINPUT_EXPORT int32_t GofReplicates(const int32_t* family, const int32_t* method, const int32_t* n,
+                                      const int32_t* requested) {
+    return siminput::guarded([&] { return siminput::gofReplicates(*family, *method, *n, *requested); });
 }

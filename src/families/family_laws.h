@@ -1,7 +1,7 @@
-// The laws of the ten families in the parametrisation of their fits: a
-// parameter vector is the fit's outputs in their order (the normal takes the
-// variance, the Weibull a rate, the gamma shape and scale, the beta minimum,
-// range and shapes, ...).  Each law gives its distribution function, its
+// The laws of the eleven continuous families in the parametrisation of their
+// fits: a parameter vector is the fit's outputs in their order (the normal
+// takes the variance, the Weibull a rate, the gamma shape and scale, the
+// beta minimum, range and shapes, ...).  Each law gives its distribution function, its
 // survival function computed from the upper tail itself, its density, the
 // logarithms of both tails (finite wherever the point lies inside the
 // support, also where a tail underflows) and a close estimate of its
@@ -44,8 +44,9 @@ extern const FamilyLaw kBetaLaw;
 extern const FamilyLaw kJohnsonSBLaw;
 extern const FamilyLaw kLognormalLaw;
 extern const FamilyLaw kJohnsonSULaw;
+extern const FamilyLaw kSevLaw;  // the smallest extreme value
 
-// The law of a family code (the ten above and the four count families of
+// The law of a family code (the eleven above and the four count families of
 // discrete_families.h); nullptr for an unknown code.
 const FamilyLaw* familyLaw(int32_t family);
 

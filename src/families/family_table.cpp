@@ -2,6 +2,8 @@
 // laws.
 #include "families/family_table.h"
 
+#include <algorithm>
+
 #include "families/discrete_families.h"
 
 #include "fitting/beta_fits.h"
@@ -14,6 +16,7 @@
 #include "fitting/spacing_fits.h"
 #include "fitting/triangular_fits.h"
 #include "fitting/weibull_fits.h"
+#include "limits/limits.h"
 #include "siminput.h"
 
 namespace siminput {
@@ -131,6 +134,11 @@ int32_t betaSpacing(const int32_t* n, const double* x, double* p) {
         n, x, [&](int32_t N, const OwnedArray<double>& Val) { return FitBetMSP(N, Val, p[0], p[1], p[2], p[3]); });
 }
 
+int32_t sevML(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x,
+                     [&](int32_t N, const OwnedArray<double>& Val) { return FitSevML(N, Val.data(), p[0], p[1]); });
+}
+
 }  // namespace
 
 const FitPair kFitPairs[kFitPairCount] = {
@@ -162,7 +170,53 @@ const FitPair kFitPairs[kFitPairCount] = {
     {SIMINPUT_FAMILY_GEOMETRIC, SIMINPUT_METHOD_ML, "FitGeometric", 1, geometricFit},
     {SIMINPUT_FAMILY_NEG_BINOMIAL, SIMINPUT_METHOD_ML, "FitNegBinomial", 1, negBinomialFit},
     {SIMINPUT_FAMILY_BINOMIAL, SIMINPUT_METHOD_ML, "FitBinomial", 1, binomialFit},
+    {SIMINPUT_FAMILY_SEV, SIMINPUT_METHOD_ML, "FitSevML", 2, sevML},
 };
+
+namespace {
+
+// The most replicates of the pairs whose refits cost many times a likelihood
+// fit, at up to 500 values, up to 2000 and beyond: the beta and gamma CvM
+// fits, the Johnson SU fits (their start search is quadratic in n), at large
+// n the other CvM fits and the beta ML fit, and the maximum-spacing fits,
+// whose spacing objective is refitted from a likelihood or CvM start.
+struct ReplicateCap {
+    int32_t family;
+    int32_t method;
+    int32_t upTo500;
+    int32_t upTo2000;
+    int32_t beyond;
+};
+
+constexpr ReplicateCap kReplicateCaps[] = {
+    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_CVM, 199, 99, 49},
+    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CVM, 199, 99, 49},
+    {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_ML, 499, 99, 19},
+    {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_CVM, 49, 19, 19},
+    {SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_CVM, 999, 499, 99},
+    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM, 999, 499, 99},
+    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM_COOKE, 999, 499, 199},
+    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_ML, 999, 999, 499},
+    {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_CVM, 999, 999, 499},
+    // A beta spacing refit takes 10 to 70 ms at 50 to 1000 values (some
+    // samples of 50 far more), 130 ms at 4000; a gamma one 2 to 4 ms at 200,
+    // 6 to 20 ms at 1000, 25 ms at 4000; a Weibull one 6 ms at 4000.
+    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, 199, 99, 49},
+    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_SPACING, 999, 499, 199},
+    {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_SPACING, 999, 999, 499},
+};
+
+}  // namespace
+
+int32_t gofReplicates(int32_t family, int32_t method, int32_t n, int32_t requested) {
+    if (fitPair(family, method) == nullptr || n < 1 || requested < 0) return -1;
+    for (const ReplicateCap& cap : kReplicateCaps) {
+        if (cap.family != family || cap.method != method) continue;
+        const int32_t most = n <= 500 ? cap.upTo500 : n <= 2000 ? cap.upTo2000 : cap.beyond;
+        return std::min(requested, most);
+    }
+    return requested;
+}
 
 const FitPair* fitPair(int32_t family, int32_t method) {
     for (const FitPair& pair : kFitPairs) {
@@ -175,7 +229,7 @@ const FamilyLaw* familyLaw(int32_t family) {
     static const FamilyLaw* const kLaws[] = {&kExponentialLaw, &kUniformLaw, &kNormalLaw,    &kGammaLaw,
                                              &kWeibullLaw,     &kTriangularLaw, &kBetaLaw, &kJohnsonSBLaw,
                                              &kLognormalLaw,   &kJohnsonSULaw, &kPoissonLaw, &kGeometricLaw,
-                                             &kNegBinomialLaw, &kBinomialLaw};
+                                             &kNegBinomialLaw, &kBinomialLaw, &kSevLaw};
     for (const FamilyLaw* law : kLaws) {
         if (law->code == family) return law;
     }

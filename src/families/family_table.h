@@ -1,8 +1,8 @@
 // The (family, method) pairs that the exports over every family accept: the
-// twenty fits that a tool ranks, the four maximum-spacing fits and the four
-// count fits, each the named fit export's own procedure
-// (its sample-size limit, sample copy, code and outputs, to the bit), with
-// its parameter count and smallest sample.
+// twenty fits that a tool ranks, the four maximum-spacing fits, the four
+// count fits and the smallest-extreme-value likelihood fit, each the named
+// fit export's own procedure (its sample-size limit, sample copy, code and
+// outputs, to the bit), with its parameter count and smallest sample.
 #ifndef SIMINPUT_FAMILIES_FAMILY_TABLE_H
 #define SIMINPUT_FAMILIES_FAMILY_TABLE_H
 
@@ -24,11 +24,18 @@ struct FitPair {
     int32_t (*fit)(const int32_t* n, const double* sample, double* params);
 };
 
-constexpr int32_t kFitPairCount = 28;
+constexpr int32_t kFitPairCount = 29;
 extern const FitPair kFitPairs[kFitPairCount];
 
 // The pair of a family and method code; nullptr for any other combination.
 const FitPair* fitPair(int32_t family, int32_t method);
+
+// The replicates a bootstrap of the pair takes at n values when `requested`
+// are asked for: requested, or for the pairs whose refits are slow at most a
+// number fixed by the pair and n (never by timing, so that a result can be
+// reproduced on any machine).  -1 for a pair the table does not hold, n < 1
+// or requested < 0.
+int32_t gofReplicates(int32_t family, int32_t method, int32_t n, int32_t requested);
 
 // The normal maximum-likelihood estimates in closed form over a sample of n
 // values: the mean and the variance with divisor n, each in two passes (the

@@ -91,6 +91,13 @@ constexpr CodeRow kNegBinomialRows[] = {
     {SIMINPUT_RAISED_ERROR, SIMINPUT_RAISED_ERROR, SIMINPUT_CODE_RAISED_ERROR, Detail::kNone},
 };
 
+// FitSevML: the bisection passes of its scale equation, at most 200.
+constexpr CodeRow kSevRows[] = {
+    {1, 200, SIMINPUT_CODE_SUCCESS, Detail::kCount},
+    {-1, -1, SIMINPUT_CODE_REFUSED, Detail::kNone},
+    {SIMINPUT_RAISED_ERROR, SIMINPUT_RAISED_ERROR, SIMINPUT_CODE_RAISED_ERROR, Detail::kNone},
+};
+
 struct CodeTable {
     const CodeRow* rows;
     int32_t count;
@@ -150,6 +157,8 @@ constexpr FitRoutine kFits[] = {
     {SIMINPUT_FAMILY_GEOMETRIC, SIMINPUT_METHOD_ML, table(kCountClosedFormRows), kNoMinusTwo},
     {SIMINPUT_FAMILY_BINOMIAL, SIMINPUT_METHOD_ML, table(kCountClosedFormRows), kNoMinusTwo},
     {SIMINPUT_FAMILY_NEG_BINOMIAL, SIMINPUT_METHOD_ML, table(kNegBinomialRows), SIMINPUT_CODE_UNUSABLE_START},
+    // -2: values that do not differ, or one that is not finite.
+    {SIMINPUT_FAMILY_SEV, SIMINPUT_METHOD_ML, table(kSevRows), SIMINPUT_CODE_REFUSED},
 };
 
 int32_t detailOf(Detail detail, int32_t code) {

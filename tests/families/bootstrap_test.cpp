@@ -61,6 +61,11 @@ const std::vector<Law>& laws() {
         {SIMINPUT_FAMILY_LOGNORMAL, {0.5, 0.7, 4.0}, [](const std::vector<double>& p) { return p[2] + LogNMT(&p[0], &p[1]); }},
         {SIMINPUT_FAMILY_JOHNSON_SU, {-0.3, 1.4, 2.0, 0.5},
          [](const std::vector<double>& p) { return JohUMT(&p[0], &p[1], &p[2], &p[3]); }},
+        {SIMINPUT_FAMILY_SEV, {4.0, 1.5},
+         [](const std::vector<double>& p) {
+             const double mean = 1.0;
+             return p[0] + p[1] * std::log(ExpoMT(&mean));
+         }},
     };
     return kLaws;
 }
@@ -194,6 +199,7 @@ TEST_F(Bootstrap, IsReplicateRRefittedOnSubstreamR) {
                                      {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_SPACING, {-1.0, 1.5, 2.0}, 20, 12},
                                      {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_SPACING, {0.3, 0.5, 1.0}, 20, 12},
                                      {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, {0.0, 1.0, 2.0, 3.0}, 30, 12},
+                                     {SIMINPUT_FAMILY_SEV, SIMINPUT_METHOD_ML, {2.0, 1.5}, 25, 15},
                                      {SIMINPUT_FAMILY_POISSON, SIMINPUT_METHOD_ML, {2.5}, 40, 30},
                                      {SIMINPUT_FAMILY_GEOMETRIC, SIMINPUT_METHOD_ML, {0.3}, 30, 20},
                                      {SIMINPUT_FAMILY_NEG_BINOMIAL, SIMINPUT_METHOD_ML, {3.0, 0.6}, 15, 40},
@@ -382,6 +388,48 @@ TEST_F(Bootstrap, RefusesWritingNothing) {
         for (const double* a : {se, lower, upper}) {
             for (int j = 0; j < 4; ++j) EXPECT_EQ(a[j], kUntouched);
         }
+    }
+}
+
+// The replicate policy: the cap of a slow pair at the sizes on either side
+// of its steps, requested itself below the cap and for every other pair, and
+// -1 for what it refuses.
+TEST(BootstrapReplicates, AreCappedForTheSlowPairsByTheirSizeOnly) {
+    struct Case {
+        int32_t family, method, n, requested, expected;
+    };
+    const Case cases[] = {
+        {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, 51, 999, 199},
+        {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, 500, 999, 199},
+        {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, 501, 999, 99},
+        {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, 2000, 999, 99},
+        {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, 2001, 999, 49},
+        {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, 206, 150, 150},
+        {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_SPACING, 206, 999, 999},
+        {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_SPACING, 1000, 999, 499},
+        {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_SPACING, 4000, 999, 199},
+        {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_SPACING, 4000, 999, 499},
+        {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_SPACING, 4000, 999, 999},
+        {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CVM, 206, 999, 199},
+        {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_CVM, 206, 999, 49},
+        {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_ML, 3000, 999, 19},
+        {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM_COOKE, 3000, 999, 199},
+        {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_CVM, 3000, 999, 499},
+        {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_ML, 1500, 999, 999},
+        {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_ML, 4000, 5000, 5000},
+        {SIMINPUT_FAMILY_SEV, SIMINPUT_METHOD_ML, 206, 999, 999},
+        {SIMINPUT_FAMILY_POISSON, SIMINPUT_METHOD_ML, 40, 999, 999},
+        {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CVM, 206, 0, 0},
+        // Beyond the fits' sample limit the policy still answers.
+        {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CVM, 9000, 999, 49},
+        {SIMINPUT_FAMILY_SEV, SIMINPUT_METHOD_CVM, 206, 999, -1},
+        {0, SIMINPUT_METHOD_ML, 206, 999, -1},
+        {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_ML, 0, 999, -1},
+        {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_ML, 206, -1, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GofReplicates(&c.family, &c.method, &c.n, &c.requested), c.expected)
+            << "family " << c.family << " method " << c.method << " n " << c.n << " requested " << c.requested;
     }
 }
 

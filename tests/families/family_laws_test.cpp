@@ -1,5 +1,5 @@
-// The laws of the ten families: F, 1 - F and the density against values at
-// 60 digits in both tails (each to a budget in units of its condition
+// The laws of the ten families and the smallest extreme value: F, 1 - F and
+// the density against values at 60 digits in both tails (each to a budget in units of its condition
 // number), the quantile as the exact inverse of the computed distribution
 // function, and what each function gives outside the support and for
 // unusable arguments, through the internal functions and the exports.
@@ -140,6 +140,99 @@ TEST(FamilyQuantiles, AgreeWithClosedFormsAndKnownValues) {
     EXPECT_EQ(quantileDist(SIMINPUT_FAMILY_TRIANGULAR, triangular, 0.25), 1.0);  // the mode holds 1/4 below it
 }
 
+// The smallest-extreme-value law (location, scale) at 60 digits, z =
+// (x - location)/scale from -700 (F near the least normal double) to 6.5 (S
+// near 1e-289), with the condition numbers of F, S and f: mpmath's
+// -expm1(-e^z), exp(-e^z) and exp(z - e^z)/scale.
+struct SevValue {
+    double p[2];
+    double x;
+    double cdf, survival, pdf;
+    double cdfCondition, survivalCondition, pdfCondition;
+};
+
+const SevValue kSevValues[] = {
+    {{0.0, 1.0}, -700.0, 9.8596765437597708567e-305, 1.0, 9.8596765437597708567e-305, 1.4e+3, 1.38e-301, 1.4e+3},
+    {{0.0, 1.0}, -40.0, 4.2483542552915889863e-18, 9.9999999999999999575e-1, 4.2483542552915889773e-18, 80.0, 3.4e-16, 81.0},
+    {{0.0, 1.0}, -5.0, 6.7152979321585103971e-3, 9.932847020678414896e-1, 6.6926996775355148189e-3, 9.97, 0.0674, 10.9},
+    {{0.0, 1.0}, -1.0, 3.0779937244465364613e-1, 6.9220062755534635387e-1, 2.5464638004358249582e-1, 1.65, 0.736, 2.26},
+    {{0.0, 1.0}, -0.1, 5.953923383358681726e-1, 4.046076616641318274e-1, 3.661041518977401427e-1, 0.123, 0.181, 1.02},
+    {{0.0, 1.0}, 0.0, 6.321205588285576784e-1, 3.678794411714423216e-1, 3.678794411714423216e-1, 0.0, 0.0, 1.0},
+    {{0.0, 1.0}, 0.3, 7.4072313400917242816e-1, 2.5927686599082757184e-1, 3.4998716115842165479e-1, 0.283, 0.81, 1.21},
+    {{0.0, 1.0}, 1.0, 9.3401196415468746292e-1, 6.5988035845312537077e-2, 1.7937407873401718196e-1, 0.384, 5.44, 4.44},
+    {{0.0, 1.0}, 2.0, 9.993820210106689065e-1, 6.1797898933109349862e-4, 4.5662814201279156438e-3, 0.0183, 29.6, 26.6},
+    {{0.0, 1.0}, 3.5, 9.999999999999958491e-1, 4.1508969201090363192e-15, 1.3745882754335467937e-13, 9.62e-13, 232.0, 226.0},
+    {{0.0, 1.0}, 5.0, 1.0, 3.5073891964646230964e-65, 5.2054271084956241613e-63, 5.21e-62, 1.48e+3, 1.48e+3},
+    {{0.0, 1.0}, 6.5, 1.0, 1.3572476073250021329e-289, 9.0276188998170468254e-287, 1.17e-285, 8.65e+3, 8.63e+3},
+    {{2.5, 0.75}, -522.5, 9.8596765437597708567e-305, 1.0, 1.3146235391679694476e-304, 1.4e+3, 1.38e-301, 1.4e+3},
+    {{2.5, 0.75}, -27.5, 4.2483542552915889863e-18, 9.9999999999999999575e-1, 5.664472340388785303e-18, 80.0, 3.4e-16, 81.0},
+    {{2.5, 0.75}, -1.25, 6.7152979321585103971e-3, 9.932847020678414896e-1, 8.9235995700473530919e-3, 9.97, 0.0674, 10.9},
+    {{2.5, 0.75}, 1.75, 3.0779937244465364613e-1, 6.9220062755534635387e-1, 3.3952850672477666109e-1, 5.52, 2.45, 5.21},
+    {{2.5, 0.75}, 2.425, 5.9539233833586808792e-1, 4.0460766166413191208e-1, 4.8813886919698684619e-1, 4.1, 6.03, 1.63},
+    {{2.5, 0.75}, 2.5, 6.321205588285576784e-1, 3.678794411714423216e-1, 4.9050592156192309546e-1, 3.88, 6.67, 1.0},
+    {{2.5, 0.75}, 2.725, 7.4072313400917247349e-1, 2.5927686599082752651e-1, 4.666495482112288519e-1, 3.43, 9.81, 3.54},
+    {{2.5, 0.75}, 3.25, 9.3401196415468746292e-1, 6.5988035845312537077e-2, 2.3916543831202290928e-1, 1.66, 23.6, 15.9},
+    {{2.5, 0.75}, 4.0, 9.993820210106689065e-1, 6.1797898933109349862e-4, 6.0883752268372208584e-3, 0.0487, 78.8, 69.1},
+    {{2.5, 0.75}, 5.125, 9.999999999999958491e-1, 4.1508969201090363192e-15, 1.8327843672447290582e-13, 1.88e-12, 453.0, 440.0},
+    {{2.5, 0.75}, 6.25, 1.0, 3.5073891964646230964e-65, 6.9405694779941655484e-63, 8.68e-62, 2.47e+3, 2.46e+3},
+    {{2.5, 0.75}, 7.375, 1.0, 1.3572476073250021329e-289, 1.2036825199756062434e-286, 1.78e-285, 1.31e+4, 1.31e+4},
+    {{-100.0, 30.0}, -21100.0, 9.8596765437597708567e-305, 1.0, 3.2865588479199236189e-306, 1.41e+3, 1.39e-301, 1.41e+3},
+    {{-100.0, 30.0}, -1300.0, 4.2483542552915889863e-18, 9.9999999999999999575e-1, 1.4161180850971963258e-19, 86.7, 3.68e-16, 87.7},
+    {{-100.0, 30.0}, -250.0, 6.7152979321585103971e-3, 9.932847020678414896e-1, 2.230899892511838273e-4, 16.6, 0.112, 17.6},
+    {{-100.0, 30.0}, -130.0, 3.0779937244465364613e-1, 6.9220062755534635387e-1, 8.4882126681194165273e-3, 7.17, 3.19, 6.48},
+    {{-100.0, 30.0}, -103.0, 5.9539233833586817463e-1, 4.0460766166413182537e-1, 1.220347172992467143e-2, 4.22, 6.21, 1.65},
+    {{-100.0, 30.0}, -100.0, 6.321205588285576784e-1, 3.678794411714423216e-1, 1.2262648039048077387e-2, 3.88, 6.67, 1.0},
+    {{-100.0, 30.0}, -91.0, 7.4072313400917243204e-1, 2.5927686599082756796e-1, 1.1666238705280721781e-2, 3.15, 9.0, 3.33},
+    {{-100.0, 30.0}, -70.0, 9.3401196415468746292e-1, 6.5988035845312537077e-2, 5.9791359578005727321e-3, 1.28, 18.1, 12.5},
+    {{-100.0, 30.0}, -40.0, 9.993820210106689065e-1, 6.1797898933109349862e-4, 1.5220938067093052146e-4, 0.0305, 49.3, 43.6},
+    {{-100.0, 30.0}, 5.0, 9.999999999999958491e-1, 4.1508969201090363192e-15, 4.5819609181118226456e-15, 9.62e-13, 232.0, 226.0},
+    {{-100.0, 30.0}, 50.0, 1.0, 3.5073891964646230964e-65, 1.7351423694985413871e-64, 5.21e-62, 1.48e+3, 1.48e+3},
+    {{-100.0, 30.0}, 95.0, 1.0, 1.3572476073250021329e-289, 3.0092062999390156085e-288, 1.17e-285, 8.65e+3, 8.63e+3},
+};
+
+TEST(SmallestExtremeValueLaw, BothTailsAndDensityKeepTheirRelativeAccuracy) {
+    for (const SevValue& row : kSevValues) {
+        SCOPED_TRACE(::testing::Message() << "p = (" << row.p[0] << ", " << row.p[1] << ") x = " << row.x);
+        EXPECT_LE(relativeError(cdfDist(SIMINPUT_FAMILY_SEV, row.p, row.x), row.cdf), allowed(row.cdfCondition));
+        EXPECT_LE(relativeError(survivalDist(SIMINPUT_FAMILY_SEV, row.p, row.x), row.survival),
+                  allowed(row.survivalCondition));
+        EXPECT_LE(relativeError(pdfDist(SIMINPUT_FAMILY_SEV, row.p, row.x), row.pdf), allowed(row.pdfCondition));
+    }
+}
+
+// The logarithms of both tails stay finite and accurate where F or S
+// underflows (A^2 reads them there), and the quantile is the exact inverse
+// of the computed F and S, from both tails.
+TEST(SmallestExtremeValueLaw, KeepsTheLogTailsAndInvertsItsDistributionFunction) {
+    const FamilyLaw& law = *familyLaw(SIMINPUT_FAMILY_SEV);
+    const double p[2] = {2.5, 0.75};
+    // z = -800: ln F = z - e^z/2 + ..., long after F has underflowed.
+    EXPECT_NEAR(law.lnCdf(p, 2.5 - 800.0 * 0.75), -800.0, 800.0 * 4 * kEps);
+    EXPECT_EQ(law.lnSurvival(p, 2.5 + 7.0 * 0.75), -std::exp(7.0));
+    EXPECT_NEAR(law.lnCdf(p, 2.5), std::log(-std::expm1(-1.0)), 4 * kEps);
+    for (double u : {1e-300, 1e-60, 1e-6, 0.2, 0.5, 0.5000001, 0.9, 1.0 - 1e-9, 1.0 - 0x1p-52}) {
+        const double x = quantileDist(SIMINPUT_FAMILY_SEV, p, u);
+        SCOPED_TRACE(::testing::Message() << "u = " << u << " x = " << x);
+        if (u <= 0.5) {
+            EXPECT_GE(law.cdf(p, x), u);
+            EXPECT_LT(law.cdf(p, previous(x)), u);
+        } else {
+            EXPECT_LE(law.survival(p, x), 1.0 - u);
+            EXPECT_GT(law.survival(p, previous(x)), 1.0 - u);
+        }
+        // The closed form location + scale ln(-ln(1 - u)) to a few ulps.
+        const double closed = 2.5 + 0.75 * std::log(u <= 0.5 ? -std::log1p(-u) : -std::log(1.0 - u));
+        EXPECT_NEAR(x, closed, 8 * kEps * (std::fabs(closed) + 2.5));
+    }
+    EXPECT_EQ(quantileDist(SIMINPUT_FAMILY_SEV, p, 0.0), -kInf);
+    EXPECT_EQ(quantileDist(SIMINPUT_FAMILY_SEV, p, 1.0), kInf);
+    for (double scale : {0.0, -1.0, kInf, kNaN}) {
+        const double bad[2] = {0.0, scale};
+        EXPECT_TRUE(std::isnan(cdfDist(SIMINPUT_FAMILY_SEV, bad, 0.5))) << scale;
+        EXPECT_TRUE(std::isnan(quantileDist(SIMINPUT_FAMILY_SEV, bad, 0.5))) << scale;
+    }
+}
+
 // The ends of the support, and x outside it.
 TEST(FamilyLaws, GiveTheSupportEndsOutsideTheSupportAndAtProbabilitiesZeroAndOne) {
     struct Case {
@@ -160,6 +253,7 @@ TEST(FamilyLaws, GiveTheSupportEndsOutsideTheSupportAndAtProbabilitiesZeroAndOne
         {SIMINPUT_FAMILY_JOHNSON_SB, {1.0, 2.0, 3.0, 4.0}, 2.5, 7.5, 3.0, 7.0},
         {SIMINPUT_FAMILY_LOGNORMAL, {1.0, 2.0, 3.0}, 2.5, kNaN, 3.0, kInf},
         {SIMINPUT_FAMILY_JOHNSON_SU, {1.0, 2.0, 3.0, 4.0}, kNaN, kNaN, -kInf, kInf},
+        {SIMINPUT_FAMILY_SEV, {1.0, 2.0}, kNaN, kNaN, -kInf, kInf},
     };
     for (const Case& c : cases) {
         const double* p = c.p.data();
@@ -199,6 +293,7 @@ TEST_F(FamilyLawExports, RefuseUnusableArgumentsWithNaN) {
     const std::vector<Case> refused = {
         {0, {0.0, 1.0}, 0.5},
         {16, {0.0, 1.0}, 0.5},
+        {SIMINPUT_FAMILY_SEV, {0.0, 0.0}, 0.5},
         {SIMINPUT_FAMILY_POISSON, {-1.0}, 0.5},
         {SIMINPUT_FAMILY_GEOMETRIC, {0.0}, 0.5},
         {SIMINPUT_FAMILY_NEG_BINOMIAL, {kInf, 0.5}, 0.5},

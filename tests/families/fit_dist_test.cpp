@@ -137,7 +137,7 @@ TEST_F(FitDistExport, RefusesEveryOtherPairWritingNothing) {
     const int32_t n = 6;
     const int32_t pairs[][2] = {{0, SIMINPUT_METHOD_ML},
                                 {16, SIMINPUT_METHOD_ML},
-                                {SIMINPUT_FAMILY_SEV, SIMINPUT_METHOD_ML},
+                                {SIMINPUT_FAMILY_SEV, SIMINPUT_METHOD_CVM},
                                 {SIMINPUT_FAMILY_POISSON, SIMINPUT_METHOD_CVM},
                                 {SIMINPUT_FAMILY_BINOMIAL, SIMINPUT_METHOD_SPACING},
                                 {-1, SIMINPUT_METHOD_CVM},

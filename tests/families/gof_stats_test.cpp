@@ -64,6 +64,7 @@ const std::vector<LawCase> kLaws = {
     {SIMINPUT_FAMILY_WEIBULL, {0.0, 1.7, 0.3}},    {SIMINPUT_FAMILY_TRIANGULAR, {0.0, 5.0, 1.0}},
     {SIMINPUT_FAMILY_BETA, {1.0, 2.0, 2.0, 5.0}}, {SIMINPUT_FAMILY_JOHNSON_SB, {0.3, 0.8, 0.0, 4.0}},
     {SIMINPUT_FAMILY_LOGNORMAL, {1.0, 0.5, 2.0}}, {SIMINPUT_FAMILY_JOHNSON_SU, {-0.5, 1.2, 3.0, 2.0}},
+    {SIMINPUT_FAMILY_SEV, {5.0, 2.0}},
 };
 
 // On samples well inside the support: D and W^2 to the bit of KolSmir and CM
@@ -112,6 +113,18 @@ TEST_F(GofStatsExport, StayFiniteAndAccurateFarInTheTails) {
         EXPECT_EQ(stats[0], ks(&c.n, nullptr, F.data()));
         EXPECT_EQ(stats[2], cm(&c.n, F.data()));
     }
+}
+
+// The smallest extreme value's lower tail: two values where F has long
+// underflowed (z = -800 and -760) keep A^2 finite through ln F = z - e^z/2,
+// against the sum at 60 digits.
+TEST_F(GofStatsExport, StayFiniteWhereTheSmallestExtremeValueLowerTailUnderflows) {
+    const int32_t family = SIMINPUT_FAMILY_SEV, n = 8;
+    const double p[2] = {5.0, 2.0};
+    const std::vector<double> x = {8.6, -1595.0, 1.0, 4.0, -1515.0, 5.0, 5.8, 7.0};
+    double stats[3];
+    ASSERT_TRUE(gof(&family, p, &n, x.data(), stats));
+    EXPECT_NEAR(stats[1], 384.41446488441158947, 1e-12 * 384.4);
 }
 
 // A value at an end of the support or beyond it makes A^2 +inf; D and W^2

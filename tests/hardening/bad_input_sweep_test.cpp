@@ -2256,10 +2256,10 @@ void addOperationsCases(Table& table) {
 
 // Family codes besides the fourteen, and valid parameters of each family in
 // its fits' order (the count families' samples are whole counts).
-const std::vector<int32_t> kBadFamilies = {0, 15, 16, -1, kIntMax, std::numeric_limits<int32_t>::min()};
+const std::vector<int32_t> kBadFamilies = {0, 16, 17, -1, kIntMax, std::numeric_limits<int32_t>::min()};
 
 bool isCountFamily(int32_t family) { return family >= SIMINPUT_FAMILY_POISSON && family <= SIMINPUT_FAMILY_BINOMIAL; }
-bool knownFamily(int32_t family) { return family >= 1 && family <= SIMINPUT_FAMILY_BINOMIAL; }
+bool knownFamily(int32_t family) { return family >= 1 && family <= SIMINPUT_FAMILY_SEV; }
 
 // n whole counts 0 ... 12, ascending.
 std::vector<double> wholeSample(int32_t n) {
@@ -2292,6 +2292,7 @@ const std::vector<FamilyParameters> kFamilyParameters = {
     {SIMINPUT_FAMILY_LOGNORMAL, {0.5, 1.0, 0.5}},      {SIMINPUT_FAMILY_JOHNSON_SU, {0.0, 1.0, 2.0, 1.5}},
     {SIMINPUT_FAMILY_POISSON, {3.0}},                  {SIMINPUT_FAMILY_GEOMETRIC, {0.3}},
     {SIMINPUT_FAMILY_NEG_BINOMIAL, {2.0, 0.4}},        {SIMINPUT_FAMILY_BINOMIAL, {12.0, 0.4}},
+    {SIMINPUT_FAMILY_SEV, {1.0, 2.0}},
 };
 
 // The valid parameters, then each cell in turn given each bad value.
@@ -2414,7 +2415,8 @@ void addFamilyCases(Table& table) {
         {1, 1, 2, 2}, {1, 2, 2, 2}, {2, 2, 2, 2}, {3, 1, 2, 2}, {3, 2, 2, 2}, {4, 1, 3, 2}, {4, 2, 3, 2},
         {5, 1, 3, 2}, {5, 2, 3, 2}, {6, 1, 3, 2}, {6, 2, 3, 2}, {7, 1, 4, 2}, {7, 2, 4, 2}, {8, 1, 4, 4},
         {8, 2, 4, 4}, {9, 1, 3, 4}, {9, 2, 3, 4}, {9, 3, 3, 4}, {10, 1, 4, 5}, {10, 2, 4, 5}, {4, 4, 3, 2},
-        {5, 4, 3, 2}, {7, 4, 4, 2}, {9, 4, 3, 4}, {11, 1, 1, 1}, {12, 1, 1, 1}, {13, 1, 2, 1}, {14, 1, 2, 1}};
+        {5, 4, 3, 2}, {7, 4, 4, 2}, {9, 4, 3, 4}, {11, 1, 1, 1}, {12, 1, 1, 1}, {13, 1, 2, 1}, {14, 1, 2, 1},
+        {15, 1, 2, 2}};
     const auto addFitDistCase = [&](const Pair& pair, int32_t n, const SampleKind& kind) {
         table.push_back({"FitDist", "family " + std::to_string(pair.family) + " method " + std::to_string(pair.method) +
                                         " " + kind.label + ", n = " + std::to_string(n),
@@ -2456,7 +2458,7 @@ void addFamilyCases(Table& table) {
     addFitDistCase(pairs[5], 5000, {"count", countSample(5000, sortedSample), true});
     addFitDistCase(pairs[26], 5000, {"count", countSample(5000, wholeSample), true});
     for (const auto& [family, method] : std::vector<std::pair<int32_t, int32_t>>{
-             {0, 1}, {16, 1}, {15, 1}, {11, 2}, {14, 4}, {kIntMax, 2}, {2, 1}, {3, 3}, {4, 5}, {9, 0}, {9, -1},
+             {0, 1}, {16, 1}, {15, 2}, {11, 2}, {14, 4}, {kIntMax, 2}, {2, 1}, {3, 3}, {4, 5}, {9, 0}, {9, -1},
              {10, kIntMax}, {3, 4}}) {
         addFitDistCase({family, method, 0, 0}, 20, {"sorted", sortedSample(20), true});
     }
@@ -2551,7 +2553,7 @@ void addFamilyCases(Table& table) {
     };
     const std::vector<std::pair<Pair, std::vector<double>>> bootstrapPairs = {
         {pairs[3], {3.0, 4.0}},   {pairs[1], {1.0, 0.5}},  {pairs[5], {0.5, 2.0, 1.5}}, {pairs[9], {0.0, 12.0, 3.0}},
-        {pairs[24], {3.0}},       {pairs[27], {12.0, 0.4}}};
+        {pairs[24], {3.0}},       {pairs[27], {12.0, 0.4}}, {pairs[28], {1.0, 2.0}}};
     for (const auto& [pair, p] : bootstrapPairs) {
         const auto make = [family = pair.family](int32_t n) { return familySample(family, n); };
         for (int32_t n : {0, -1, 1, 5000, 5001, kIntMax, pair.smallest - 1, pair.smallest}) {
@@ -2578,6 +2580,36 @@ void addFamilyCases(Table& table) {
         addBootstrapCase({family, method, 0, kIntMax}, {0.0, 1.0, 2.0, 3.0}, 20, {"sorted", sortedSample(20), true}, 5,
                          1, 7);
     }
+
+    // GofReplicates: for every pair and unknown ones, every size and request
+    // a careless host sends: -1 where it refuses, else a number in
+    // [0, requested]; the cells only read.
+    auto* gofReplicates = SIMINPUT_SYMBOL(GofReplicates);
+    std::vector<std::pair<int32_t, int32_t>> policyPairs = {{0, 1}, {16, 1}, {2, 1}, {3, 3}, {kIntMax, 1}, {1, kIntMax}};
+    for (const Pair& pair : pairs) policyPairs.push_back({pair.family, pair.method});
+    for (const auto& [family, method] : policyPairs) {
+        table.push_back({"GofReplicates", "family " + std::to_string(family) + " method " + std::to_string(method),
+                         [=, known = std::any_of(pairs.begin(), pairs.end(), [&](const Pair& p) {
+                                 return p.family == family && p.method == method;
+                             })] {
+                             const int32_t intMin = std::numeric_limits<int32_t>::min();
+                             for (int32_t n : {intMin, -1, 0, 1, 500, 501, 2000, 2001, 5001, kIntMax}) {
+                                 for (int32_t requested : {intMin, -1, 0, 1, 999, kIntMax}) {
+                                     Cells<int32_t> in({family, method, n, requested});
+                                     const int32_t r = gofReplicates(in.data(), in.data() + 1, in.data() + 2,
+                                                                     in.data() + 3);
+                                     if (!known || n < 1 || requested < 0) {
+                                         EXPECT_EQ(r, -1) << n << ", " << requested;
+                                     } else {
+                                         EXPECT_TRUE(r >= 0 && r <= requested) << n << ", " << requested << ": " << r;
+                                         if (requested <= 19) EXPECT_EQ(r, requested);
+                                     }
+                                     EXPECT_TRUE(in.unchanged()) << "an input cell was written";
+                                     expectIntact(in, "inputs");
+                                 }
+                             }
+                         }});
+    }
 }
 
 // Every export of the public header.
@@ -2603,7 +2635,7 @@ const char* const kExportNames[] = {
     "EmpiricalCdf", "EmpiricalMTFill", "NhppRate", "NhppTest", "NhppMTFill",
     "FitGamMSP",   "FitWeiMSP",     "FitLNMSP",   "FitBetMSP",  "FitSevML",    "FitLimit",
     // The family interface.
-    "FitDist", "CdfDist", "SurvivalDist", "PdfDist", "QuantileDist", "GofStats", "DrawDist", "GofBootstrap"};
+    "FitDist", "CdfDist", "SurvivalDist", "PdfDist", "QuantileDist", "GofStats", "DrawDist", "GofBootstrap", "GofReplicates"};
 
 // The fences themselves: a cell written past either end is seen, and under
 // the sanitizer the cells just outside are poisoned while the array is not.

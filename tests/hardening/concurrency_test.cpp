@@ -141,7 +141,8 @@ std::vector<FamilyParameters> familyParameters(const Inputs& in) {
             {SIMINPUT_FAMILY_POISSON, {in.a}},
             {SIMINPUT_FAMILY_GEOMETRIC, {1.0 / (1.0 + in.a)}},
             {SIMINPUT_FAMILY_NEG_BINOMIAL, {in.b, in.c}},
-            {SIMINPUT_FAMILY_BINOMIAL, {40.0, in.c}}};
+            {SIMINPUT_FAMILY_BINOMIAL, {40.0, in.c}},
+            {SIMINPUT_FAMILY_SEV, {in.x, in.a}}};
 }
 
 // A distribution function, density or quantile of every family at several
@@ -570,6 +571,7 @@ std::vector<Case> cases() {
                                          {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_ML, 1},
                                          {SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_CVM, 1},
                                          {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_SPACING, 0},
+                                         {SIMINPUT_FAMILY_SEV, SIMINPUT_METHOD_ML, 0},
                                          {SIMINPUT_FAMILY_POISSON, SIMINPUT_METHOD_ML, 2},
                                          {SIMINPUT_FAMILY_NEG_BINOMIAL, SIMINPUT_METHOD_ML, 2},
                                          {SIMINPUT_FAMILY_BINOMIAL, SIMINPUT_METHOD_ML, 2}};

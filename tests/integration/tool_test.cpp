@@ -953,10 +953,10 @@ TEST_F(ToolRun, RealSamplesAtTheEdgesAreFlaggedExactly) {
 
 namespace {
 
-// A fit heading to the smallest-extreme-value law (which the library's
-// bootstrap does not take) is bootstrapped by the tool on the same terms:
-// p-values on the grid (1 + k)/(1 + S), intervals around the estimate, the
-// same answer for the same seed.
+// A fit heading to the smallest-extreme-value law is bootstrapped as that
+// law by the library (family 15 refitted by FitSevML): the tool's p-values
+// and intervals are GofBootstrap's for the limit's parameters, on the grid
+// (1 + k)/(1 + S) and around the estimate, the same for the same seed.
 TEST_F(ToolRun, SmallestExtremeValueLimitIsBootstrapped) {
     const std::string path = std::string(SIMINPUT_SOURCE_DIR) + "/data/statecrime_white_percent.txt";
     const std::string arguments = "fit --json --boot 19 --seed 3 '" + path + "'";
@@ -981,6 +981,22 @@ TEST_F(ToolRun, SmallestExtremeValueLimitIsBootstrapped) {
         EXPECT_GT(u["upper"].get<double>(), estimate) << name;
     }
     EXPECT_EQ(run(arguments).out, r.out);
+
+    std::vector<double> values = siminput::tool::readValuesFrom(path);
+    std::sort(values.begin(), values.end());
+    const int32_t family = SIMINPUT_FAMILY_SEV, method = SIMINPUT_METHOD_ML, n = int32_t(values.size());
+    const int32_t replicates = 19, seed = 3, threads = 1;
+    const double law[4] = {fit["limit"]["parameters"]["location"].get<double>(),
+                           fit["limit"]["parameters"]["scale"].get<double>(), 0.0, 0.0};
+    double pvalues[3], se[4], lower[4], upper[4];
+    ASSERT_EQ(GofBootstrap(&family, &method, &n, values.data(), law, &replicates, &seed, &threads, pvalues, se,
+                           lower, upper),
+              b["replicates"].get<int>());
+    EXPECT_EQ(b["ks_p_value"].get<double>(), pvalues[0]);
+    EXPECT_EQ(b["anderson_darling_p_value"].get<double>(), pvalues[1]);
+    EXPECT_EQ(b["cramer_von_mises_p_value"].get<double>(), pvalues[2]);
+    EXPECT_EQ(b["parameters"]["location"]["lower"].get<double>(), lower[0]);
+    EXPECT_EQ(b["parameters"]["scale"]["upper"].get<double>(), upper[1]);
 }
 
 }  // namespace

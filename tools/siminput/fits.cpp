@@ -61,13 +61,6 @@ bool judgedByLimit(const Fit& fit) {
     }
 }
 
-// The smallest-extreme-value law through the unit exponential:
-// exp((x - location)/scale) is a unit exponential variate.
-const int32_t kExponentialCode = SIMINPUT_FAMILY_EXPONENTIAL;
-const double kUnitExponential[2] = {0.0, 1.0};
-
-double sevStandardised(double x, const double* p) { return std::exp((x - p[0]) / p[1]); }
-
 }  // namespace
 
 const std::vector<Fit>& allFits() {
@@ -100,28 +93,11 @@ const std::vector<Fit>& allFits() {
     return fits;
 }
 
-double cdf(const Family& family, double x, const double* p) {
-    if (family.code == SIMINPUT_FAMILY_SEV) {
-        const double y = sevStandardised(x, p);
-        return CdfDist(&kExponentialCode, kUnitExponential, &y);
-    }
-    return CdfDist(&family.code, p, &x);
-}
+double cdf(const Family& family, double x, const double* p) { return CdfDist(&family.code, p, &x); }
 
-double density(const Family& family, double x, const double* p) {
-    if (family.code == SIMINPUT_FAMILY_SEV) {
-        const double y = sevStandardised(x, p);
-        return PdfDist(&kExponentialCode, kUnitExponential, &y) * y / p[1];
-    }
-    return PdfDist(&family.code, p, &x);
-}
+double density(const Family& family, double x, const double* p) { return PdfDist(&family.code, p, &x); }
 
-double quantile(const Family& family, double u, const double* p) {
-    if (family.code == SIMINPUT_FAMILY_SEV) {
-        return p[0] + p[1] * std::log(QuantileDist(&kExponentialCode, kUnitExponential, &u));
-    }
-    return QuantileDist(&family.code, p, &u);
-}
+double quantile(const Family& family, double u, const double* p) { return QuantileDist(&family.code, p, &u); }
 
 std::string Limit::text() const {
     if (unbounded()) return upperEnd ? "unbounded: upper end at the maximum" : "unbounded: location at the minimum";
@@ -149,17 +125,6 @@ double logLikelihoodOf(const Family& family, const double* p, const std::vector<
     return std::isnan(logLikelihood) ? -std::numeric_limits<double>::infinity() : logLikelihood;
 }
 
-// KS D, A^2 and W^2 of a law on the sorted sample; the smallest extreme
-// value's on its unit exponential transform (the statistics depend on the
-// values only through F).
-bool statisticsOf(const Family& family, const double* p, const std::vector<double>& sorted, double* stats) {
-    int32_t n = int32_t(sorted.size());
-    if (family.code != SIMINPUT_FAMILY_SEV) return GofStats(&family.code, p, &n, sorted.data(), stats);
-    std::vector<double> standardised(sorted.size());
-    for (std::size_t i = 0; i < sorted.size(); ++i) standardised[i] = sevStandardised(sorted[i], p);
-    return GofStats(&kExponentialCode, kUnitExponential, &n, standardised.data(), stats);
-}
-
 // The measures of the law a fit stands for, whose parameters are all
 // numbers.
 void measure(FitOutcome& outcome, const std::vector<double>& sorted) {
@@ -170,7 +135,7 @@ void measure(FitOutcome& outcome, const std::vector<double>& sorted) {
     outcome.aic = 2.0 * double(outcome.lawParameters().size()) - 2.0 * outcome.logLikelihood;
 
     double stats[3];
-    if (!statisticsOf(family, p, sorted, stats)) return;
+    if (!GofStats(&family.code, p, &n, sorted.data(), stats)) return;
     outcome.ks = stats[0];
     outcome.ad = stats[1];
     outcome.cvm = stats[2];
@@ -227,110 +192,10 @@ FitOutcome runFit(const Fit& fit, const std::vector<double>& sorted) {
     return outcome;
 }
 
-namespace {
-
-// The most replicates of the fits whose refits cost many times a likelihood
-// fit, at up to 500 values, up to 2000 and beyond: the beta and gamma CvM
-// fits, the Johnson SU fits (their start search is quadratic in n), and at
-// large n the CvM fits and the beta ML and Weibull CvM fits.  A static table,
-// so that the output never depends on the machine; every other fit takes
-// the replicates asked for.
-struct ReplicateCap {
-    int32_t family;
-    int32_t method;
-    int32_t upTo500;
-    int32_t upTo2000;
-    int32_t beyond;
-};
-
-constexpr ReplicateCap kReplicateCaps[] = {
-    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_CVM, 199, 99, 49},
-    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CVM, 199, 99, 49},
-    {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_ML, 499, 99, 19},
-    {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_CVM, 49, 19, 19},
-    {SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_CVM, 999, 499, 99},
-    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM, 999, 499, 99},
-    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM_COOKE, 999, 499, 199},
-    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_ML, 999, 999, 499},
-    {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_CVM, 999, 999, 499},
-};
-
-}  // namespace
-
 int32_t bootstrapReplicates(const Fit& fit, std::size_t n, int32_t requested) {
-    for (const ReplicateCap& cap : kReplicateCaps) {
-        if (cap.family != fit.family->code || cap.method != fit.methodCode) continue;
-        const int32_t most = n <= 500 ? cap.upTo500 : n <= 2000 ? cap.upTo2000 : cap.beyond;
-        return std::min(requested, most);
-    }
-    return requested;
+    const int32_t size = int32_t(n);
+    return GofReplicates(&fit.family->code, &fit.methodCode, &size, &requested);
 }
-
-namespace {
-
-// The value at probability q of sorted values, linear between order
-// statistics (the library bootstrap's percentiles).
-double percentile(const std::vector<double>& sorted, double q) {
-    const double h = double(sorted.size() - 1) * q;
-    const std::size_t below = std::size_t(h);
-    if (below + 1 >= sorted.size()) return sorted[below];
-    return sorted[below] + (h - double(below)) * (sorted[below + 1] - sorted[below]);
-}
-
-// The parametric bootstrap of a smallest-extreme-value law, which the
-// library's bootstrap does not take, on its terms: replicate r draws n unit
-// exponentials y on substream r of `seed` (one stream jumped from replicate
-// to replicate), takes location + scale ln y, refits by FitSevML and measures
-// the statistics under its refit.
-void sevBootstrap(FitOutcome& outcome, const std::vector<double>& sorted, int32_t seed) {
-    Bootstrap& b = outcome.bootstrap;
-    const double* p = outcome.lawParameters().data();
-    const int32_t n = int32_t(sorted.size());
-    const int32_t first = 0, one = 1;
-    const int32_t stream = StreamNew(&seed, &first);
-    if (stream < 1) return;
-    double observed[3];
-    if (!statisticsOf(*outcome.law().family, p, sorted, observed)) {
-        StreamFree(&stream);
-        return;
-    }
-    std::vector<double> x(sorted.size());
-    std::array<int32_t, 3> atLeast{};
-    std::vector<std::vector<double>> refits(2);
-    for (int32_t r = 0; r < b.requested; ++r) {
-        if (r > 0) StreamJump(&stream, &one);
-        if (DrawDist(&stream, &kExponentialCode, kUnitExponential, &n, x.data()) != n) continue;
-        for (double& value : x) value = p[0] + p[1] * std::log(value);
-        std::sort(x.begin(), x.end());
-        double refit[2], stats[3];
-        if (FitSevML(&n, x.data(), &refit[0], &refit[1]) < 0) continue;
-        if (!statisticsOf(*outcome.law().family, refit, x, stats)) continue;
-        for (int k = 0; k < 3; ++k) atLeast[std::size_t(k)] += stats[k] >= observed[k];
-        refits[0].push_back(refit[0]);
-        refits[1].push_back(refit[1]);
-    }
-    StreamFree(&stream);
-    const std::size_t S = refits[0].size();
-    b.replicates = int32_t(S);
-    if (S == 0) return;
-    for (std::size_t k = 0; k < 3; ++k) b.pValues[k] = (1.0 + atLeast[k]) / (1.0 + double(S));
-    for (std::size_t j = 0; j < 2; ++j) {
-        std::vector<double>& values = refits[j];
-        if (S > 1) {
-            double sum = 0.0;
-            for (double v : values) sum += v;
-            const double mean = sum / double(S);
-            double squares = 0.0;
-            for (double v : values) squares += (v - mean) * (v - mean);
-            b.se[j] = std::sqrt(squares / double(S - 1));
-        }
-        std::sort(values.begin(), values.end());
-        b.lower[j] = percentile(values, 0.025);
-        b.upper[j] = percentile(values, 0.975);
-    }
-}
-
-}  // namespace
 
 void runBootstrap(FitOutcome& outcome, const std::vector<double>& sorted, int32_t requested, int32_t seed) {
     Bootstrap& b = outcome.bootstrap;
@@ -341,10 +206,7 @@ void runBootstrap(FitOutcome& outcome, const std::vector<double>& sorted, int32_
     b.lower.assign(count, kNaN);
     b.upper.assign(count, kNaN);
     b.requested = bootstrapReplicates(law, sorted.size(), requested);
-    if (law.family->code == SIMINPUT_FAMILY_SEV) {
-        sevBootstrap(outcome, sorted, seed);
-        return;
-    }
+    if (b.requested < 1) return;
     double pValues[3], se[SIMINPUT_MAX_PARAMS], lower[SIMINPUT_MAX_PARAMS], upper[SIMINPUT_MAX_PARAMS];
     const int32_t n = int32_t(sorted.size());
     const int32_t threads = 0;

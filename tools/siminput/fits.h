@@ -31,8 +31,6 @@ const std::vector<Fit>& allFits();
 
 // The fitted law's distribution function, density and quantile function
 // through the library's family interface (NaN for unusable parameters).
-// The smallest-extreme-value law, which the interface does not take, goes
-// through the unit exponential: exp((x - location)/scale) is one.
 double cdf(const Family& family, double x, const double* p);
 double density(const Family& family, double x, const double* p);
 double quantile(const Family& family, double u, const double* p);
@@ -108,15 +106,15 @@ struct FitOutcome {
 FitOutcome runFit(const Fit& fit, const std::vector<double>& sorted);
 
 // The replicates the bootstrap takes for a fit of n values when `requested`
-// are asked for: all of them, except for the fits whose refits are slow,
-// which take at most a number fixed by the fit and n.
+// are asked for: the library's GofReplicates (all of them, except for the
+// fits whose refits are slow, which take at most a number fixed by the fit
+// and n).
 int32_t bootstrapReplicates(const Fit& fit, std::size_t n, int32_t requested);
 
 // Runs the parametric bootstrap of a successful fit with its measures
 // (outcome.bootstrap), on every core, streams from `seed`: of the limiting
-// law by its own maximum-likelihood fit where there is one (the smallest
-// extreme value, which the library's bootstrap does not take, by the tool on
-// the same terms).
+// law by its own maximum-likelihood fit where there is one, all through the
+// library's GofBootstrap.
 void runBootstrap(FitOutcome& outcome, const std::vector<double>& sorted, int32_t requested, int32_t seed);
 
 // Runs every fit; progress(i, count, fit) is called before fit i starts.
