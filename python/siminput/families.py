@@ -61,6 +61,9 @@ SEV = Family(15, "smallest extreme value", ("location", "scale"), ("ML",))
 
 # The laws a fit may head to, by the code the library's judgement returns.
 LIMIT_LAWS = {3: FAMILIES[2], 4: FAMILIES[3], 9: FAMILIES[8], 15: SEV}
+# The mirror images -X of a gamma or lognormal X (FitLimit -3, -4): no family
+# takes them; their parameters are those of the family's fit to -x.
+MIRRORED_LAWS = {-3: FAMILIES[3], -4: FAMILIES[8]}
 
 
 def _key(name):

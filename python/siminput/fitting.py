@@ -198,11 +198,15 @@ class Limit(_Law):
     rises toward that limiting law, which is at least as likely as the fit;
     -2 when the likelihood is unbounded (the location on the smallest value,
     or a beta's upper end on the largest, with a shape that makes the
-    density infinite there).  kind: "interior", "limit" or "unbounded".
+    density infinite there); -3 (-4) when the fit heads to the mirror image
+    of a gamma (lognormal), a left-skewed law with a fixed upper end that no
+    family takes.  kind: "interior", "limit", "unbounded" or "mirrored".
     family and params: the limiting law and its maximum-likelihood
-    parameters by name (kind "limit" only); cdf, pdf, ppf, sf, rvs and
-    to_scipy are that law's.  text: "→ normal", "unbounded: location at the
-    minimum", ... as the tool writes it (empty for an interior maximum).
+    parameters by name (kind "limit"), or "mirrored gamma" and the gamma's
+    fit to -x (kind "mirrored"); cdf, pdf, ppf, sf, rvs and to_scipy are
+    the limiting law's.  text: "→ normal", "unbounded: location at the
+    minimum", "→ mirrored gamma", ... as the tool writes it (empty for an
+    interior maximum).
     """
 
     code: int
@@ -217,7 +221,7 @@ class Limit(_Law):
 
     @property
     def text(self):
-        if self.kind == "limit":
+        if self.kind in ("limit", "mirrored"):
             return f"→ {self.family}"
         if self.kind == "unbounded":
             return "unbounded: upper end at the maximum" if self.upper_end else "unbounded: location at the minimum"
@@ -302,14 +306,15 @@ class Fit(_Law):
         """Whether the fit takes a place in the ranking: a success whose
         likelihood is not unbounded, or a fit (successful or not) heading to
         a limiting law, ranked as that law."""
-        unbounded = self.limit is not None and self.limit.kind == "unbounded"
-        return (self.ok and not unbounded) or self.ranked_as_limit
+        unranked = self.limit is not None and self.limit.kind in ("unbounded", "mirrored")
+        return (self.ok and not unranked) or self.ranked_as_limit
 
     @property
     def result_text(self):
         """The result in words as the tool writes it: the limit's text in
-        place of "ok" where the library judged the fit at an edge."""
-        if self.ok and self.limit is not None and self.limit.text:
+        place of "ok", or of the failure, where the library judged the fit
+        at an edge."""
+        if self.limit is not None and self.limit.text:
             return self.limit.text
         return self.meaning
 
@@ -365,6 +370,10 @@ def judge_limit(spec, method, x, vector):
     if code == _LIMIT_UNBOUNDED:
         # A beta fit is unbounded at its lower end with alpha below 1, else at its upper end.
         return Limit(code, "unbounded", upper_end=spec.name == "beta" and not vector[2] < 1.0)
+    mirrored = _families.MIRRORED_LAWS.get(code)
+    if mirrored is not None:
+        named = dict(zip(mirrored.parameters, out[: len(mirrored.parameters)].tolist()))
+        return Limit(code, "mirrored", "mirrored " + mirrored.name, named)
     law = _families.LIMIT_LAWS.get(code)
     if code == 0 or law is None:
         return Limit(code, "interior")

@@ -66,7 +66,7 @@ def table(result, digits=6):
     ]
     for i, (fit, row) in enumerate(zip(result.fits, rows)):
         if not fit.rankable and (i == 0 or result.fits[i - 1].rankable):
-            lines.append("  not ranked (failed, or the likelihood unbounded):")
+            lines.append("  not ranked (failed, the likelihood unbounded, or a mirrored limit):")
         lines.append(line(row))
     limits = [fit for fit in result.fits if fit.ranked_as_limit]
     if limits:

@@ -805,18 +805,23 @@ TEST_F(ToolRun, RealSamplesAtTheEdgesAreFlaggedExactly) {
         std::vector<std::string> phrases;  // in the table
     };
     const int normal = SIMINPUT_FAMILY_NORMAL, gamma = SIMINPUT_FAMILY_GAMMA,
-              lognormal = SIMINPUT_FAMILY_LOGNORMAL, sev = SIMINPUT_FAMILY_SEV, unbounded = SIMINPUT_LIMIT_UNBOUNDED;
+              lognormal = SIMINPUT_FAMILY_LOGNORMAL, sev = SIMINPUT_FAMILY_SEV, unbounded = SIMINPUT_LIMIT_UNBOUNDED,
+              mirroredGamma = SIMINPUT_LIMIT_MIRRORED_GAMMA;
     const std::vector<Case> cases{
         // Left skew: the shifted laws head to the normal, the Weibull to
-        // the smallest extreme value.
+        // the smallest extreme value, the beta (its lower end going out) to
+        // the mirrored gamma, which is not ranked.
         {"statecrime_white_percent.txt",
          {{"gamma ML", normal},
           {"gamma MSP", normal},
           {"lognormal ML", normal},
           {"lognormal MSP", normal},
           {"Weibull ML", sev},
-          {"Weibull MSP", sev}},
-         {"gamma ML → normal", "Weibull ML → smallest extreme value", "the gamma ML fit stopped at"}},
+          {"Weibull MSP", sev},
+          {"beta ML", mirroredGamma},
+          {"beta MSP", mirroredGamma}},
+         {"gamma ML → normal", "Weibull ML → smallest extreme value", "the gamma ML fit stopped at",
+          "→ mirrored gamma"}},
         // A long right tail: beta toward the gamma, Johnson SB and SU
         // toward the lognormal.
         {"statecrime_violent_rate.txt",
@@ -836,7 +841,7 @@ TEST_F(ToolRun, RealSamplesAtTheEdgesAreFlaggedExactly) {
           {"lognormal ML", normal},
           {"lognormal MSP", normal},
           {"Johnson SU ML", normal}},
-         {"unbounded: location at the minimum", "not ranked (failed, or a likelihood without a maximum)"}},
+         {"unbounded: location at the minimum", "not ranked (failed, a likelihood without a maximum"}},
         // The shipped sample: the beta toward the gamma; the Johnson SU
         // likelihood fit fails (-5) on its way to the lognormal and is
         // ranked as the lognormal.
@@ -880,6 +885,12 @@ TEST_F(ToolRun, RealSamplesAtTheEdgesAreFlaggedExactly) {
             if (code == unbounded) {
                 EXPECT_TRUE(fit["rank"].is_null()) << label;
                 EXPECT_EQ(limit["text"], "unbounded: location at the minimum") << label;
+                continue;
+            }
+            if (code == mirroredGamma || code == SIMINPUT_LIMIT_MIRRORED_LOGNORMAL) {
+                EXPECT_TRUE(fit["rank"].is_null()) << label;
+                EXPECT_EQ(limit["text"], "→ " + limit["family"].get<std::string>()) << label;
+                EXPECT_EQ(limit["parameters"].size(), 3u) << label;
                 continue;
             }
             if (code == 0) {

@@ -102,7 +102,15 @@ double quantile(const Family& family, double u, const double* p) { return Quanti
 std::string Limit::text() const {
     if (unbounded()) return upperEnd ? "unbounded: upper end at the maximum" : "unbounded: location at the minimum";
     if (fit != nullptr) return "→ " + fit->family->name;
+    if (const Fit* m = mirroredFit()) return "→ mirrored " + m->family->name;
     return std::string();
+}
+
+const Fit* Limit::mirroredFit() const {
+    if (!judged) return nullptr;
+    if (code == SIMINPUT_LIMIT_MIRRORED_GAMMA) return limitFit(SIMINPUT_FAMILY_GAMMA);
+    if (code == SIMINPUT_LIMIT_MIRRORED_LOGNORMAL) return limitFit(SIMINPUT_FAMILY_LOGNORMAL);
+    return nullptr;
 }
 
 std::string FitOutcome::label() const {
@@ -162,6 +170,10 @@ void judgeLimit(FitOutcome& outcome, const std::vector<double>& sorted) {
     // its upper end.
     limit.upperEnd = limit.unbounded() && outcome.fit->family->code == SIMINPUT_FAMILY_BETA &&
                      !(outcome.parameters[2] < 1.0);
+    if (limit.mirrored()) {  // the gamma's or lognormal's fit to -x
+        limit.parameters.assign(limitParameters, limitParameters + 3);
+        return;
+    }
     if (code <= 0) return;
     limit.fit = limitFit(code);
     if (limit.fit == nullptr) return;

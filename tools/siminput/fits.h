@@ -53,7 +53,7 @@ struct Bootstrap {
 // below 1).  Other fits are not judged.
 struct Limit {
     bool judged = false;
-    int32_t code = 0;  // FitLimit's result: 0 interior, a family code, -2 unbounded
+    int32_t code = 0;  // FitLimit's result: 0 interior, a family code, -2 unbounded, -3/-4 mirrored
     // The limiting law's own maximum-likelihood fit, and its parameters
     // (FitLimit's); null when there is no limit.
     const Fit* fit = nullptr;
@@ -63,8 +63,15 @@ struct Limit {
     bool upperEnd = false;
 
     bool unbounded() const { return judged && code == SIMINPUT_LIMIT_UNBOUNDED; }
+    // Heading to the mirror image of a gamma or lognormal, which no family
+    // here takes: the fit's point is arbitrary, and no law stands for it.
+    bool mirrored() const {
+        return judged && (code == SIMINPUT_LIMIT_MIRRORED_GAMMA || code == SIMINPUT_LIMIT_MIRRORED_LOGNORMAL);
+    }
+    // The family mirrored (its fit to -x is in `parameters`); null if none.
+    const Fit* mirroredFit() const;
     // "→ normal", "unbounded: location at the minimum" ("unbounded: upper
-    // end at the maximum"), or empty.
+    // end at the maximum"), "→ mirrored gamma", or empty.
     std::string text() const;
 };
 
@@ -89,7 +96,7 @@ struct FitOutcome {
     bool success() const { return code >= 0; }
     // Ranked: a success whose likelihood has a maximum, or a fit (failed or
     // not) heading to a limiting law, ranked as that law.
-    bool ranked() const { return (success() && !limit.unbounded()) || limit.fit != nullptr; }
+    bool ranked() const { return (success() && !limit.unbounded() && !limit.mirrored()) || limit.fit != nullptr; }
     // The law the row stands for: the limit's where there is one.
     const Fit& law() const { return limit.fit != nullptr ? *limit.fit : *fit; }
     const std::vector<double>& lawParameters() const {

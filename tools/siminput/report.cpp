@@ -115,7 +115,7 @@ bool bootstrapped(const FitOutcome& outcome) { return outcome.bootstrap.replicat
 double shownPValue(const FitOutcome& outcome, int k) {
     // A likelihood without a maximum: the statistics at an arbitrary point
     // test nothing.
-    if (outcome.limit.unbounded()) return std::numeric_limits<double>::quiet_NaN();
+    if (outcome.limit.unbounded() || outcome.limit.mirrored()) return std::numeric_limits<double>::quiet_NaN();
     if (bootstrapped(outcome)) return outcome.bootstrap.pValues[std::size_t(k)];
     if (k == 0) return outcome.ksPValue;
     if (k == 1) return outcome.adPValue;
@@ -272,10 +272,11 @@ std::string footnote(const Ranking& ranking) {
         text = "p-values are approximate (--boot 0): they come from the null distributions for a fully specified "
                "law, and the parameters were estimated from the same data, which makes them too large.";
     }
-    bool limit = false, unbounded = false;
+    bool limit = false, unbounded = false, mirrored = false;
     for (const FitOutcome* outcome : ranking.order) {
         limit = limit || outcome->limit.fit != nullptr;
         unbounded = unbounded || outcome->limit.unbounded();
+        mirrored = mirrored || outcome->limit.mirrored();
     }
     if (limit) {
         text += " \"→ law\": the fit heads to an edge of its family, where it becomes that law (its likelihood "
@@ -286,6 +287,11 @@ std::string footnote(const Ranking& ranking) {
         text += " \"Unbounded\": the location (an end point) sits on the smallest (largest) value with a shape "
                 "below 1 there, where the density and the likelihood are infinite; such a fit has no maximum and is "
                 "not ranked.";
+    }
+    if (mirrored) {
+        text += " \"→ mirrored gamma (lognormal)\": the fit heads to the mirror image of a gamma (lognormal), a "
+                "left-skewed law with a fixed upper end that no family here takes; its stopping point is arbitrary "
+                "and it is not ranked.";
     }
     for (const FitOutcome* outcome : ranking.order) {
         if (std::isinf(outcome->ad)) {
@@ -376,7 +382,9 @@ void writeTable(std::ostream& out, const SampleSummary& sample, const Ranking& r
     };
     writeRow(header);
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (r == ranking.ranked && r > 0) out << "  not ranked (failed, or a likelihood without a maximum):\n";
+        if (r == ranking.ranked && r > 0) {
+            out << "  not ranked (failed, a likelihood without a maximum, or a mirrored limit):\n";
+        }
         writeRow(rows[r]);
         if (!wide) out << wrapped(details[r], 6, 100);
         if (!wide && !stops[r].empty()) out << wrapped(stops[r], 6, 100);
@@ -399,9 +407,10 @@ void writeJson(std::ostream& out, const SampleSummary& sample, const Ranking& ra
         if (o.limit.judged) {
             nlohmann::json limitParameters = nlohmann::json::object();
             nlohmann::json family = nullptr;
-            if (o.limit.fit != nullptr) {
-                family = o.limit.fit->family->name;
-                const std::vector<std::string>& limitNames = o.limit.fit->family->parameters;
+            const Fit* named = o.limit.fit != nullptr ? o.limit.fit : o.limit.mirroredFit();
+            if (named != nullptr) {
+                family = (o.limit.fit != nullptr ? "" : "mirrored ") + named->family->name;
+                const std::vector<std::string>& limitNames = named->family->parameters;
                 for (std::size_t i = 0; i < limitNames.size(); ++i) {
                     limitParameters[limitNames[i]] = number(o.limit.parameters[i]);
                 }
@@ -499,11 +508,12 @@ void writeCsv(std::ostream& out, const Ranking& ranking) {
             }
         }
         const Limit& limit = o.limit;
+        const Fit* named = limit.fit != nullptr ? limit.fit : limit.mirroredFit();
         out << "," << (limit.judged ? std::to_string(limit.code) : "") << ","
-            << (limit.fit != nullptr ? limit.fit->family->name : "");
+            << (named == nullptr ? "" : (limit.fit != nullptr ? "" : "mirrored ") + named->family->name);
         for (std::size_t i = 0; i < 3; ++i) {
-            if (limit.fit != nullptr && i < limit.parameters.size()) {
-                out << "," << limit.fit->family->parameters[i] << "," << cell(limit.parameters[i]);
+            if (named != nullptr && i < limit.parameters.size()) {
+                out << "," << named->family->parameters[i] << "," << cell(limit.parameters[i]);
             } else {
                 out << ",,";
             }
