@@ -1062,9 +1062,10 @@ TEST_F(ToolRun, DiscreteFitsCarryTheBootstrapPValueOfTheirChiSquare) {
 
     ToolResult none = run("fit --discrete --json --boot 0 '" + path + "'");
     ASSERT_EQ(none.status, 0) << none.err;
-    for (const json& fit : json::parse(none.out)["fits"]) {
+    const json noBoot = json::parse(none.out);
+    for (const json& fit : noBoot["fits"]) {
         if (fit["code"].get<int>() < 0) continue;
-        EXPECT_TRUE(fit["bootstrap"]["pValue"].is_null()) << fit["family"];
+        EXPECT_TRUE(fit.at("bootstrap").at("pValue").is_null()) << fit.at("family");
     }
 }
 
