@@ -32,7 +32,7 @@ P_I32 = ctypes.POINTER(I32)
 P_D = ctypes.POINTER(D)
 
 FAMILY = {"normal": 3, "gamma": 4, "weibull": 5, "beta": 7, "johnson_sb": 8, "lognormal": 9,
-          "johnson_su": 10, "sev": 11}
+          "johnson_su": 10, "sev": 15}
 ML_FIT = {"gamma": ("FitGamML", 3), "weibull": ("FitWeiML", 3), "lognormal": ("FitLNML", 3),
           "beta": ("FitBetML", 4), "johnson_sb": ("FitJBML", 4), "johnson_su": ("FitJUML", 4)}
 MSP_FIT = {"gamma": "FitGamMSP", "weibull": "FitWeiMSP", "lognormal": "FitLNMSP", "beta": "FitBetMSP"}
@@ -105,7 +105,7 @@ def detection():
     print(f"Detection over {SEEDS} samples of {N} from the limiting law (share flagged with it):")
     for family, law, wanted in [("lognormal", "normal", {3}), ("gamma", "normal", {3}), ("beta", "normal", {3, 4}),
                                 ("johnson_sb", "lognormal", {9}), ("johnson_su", "lognormal", {9}),
-                                ("weibull", "sev", {11})]:
+                                ("weibull", "sev", {15})]:
         hits = judged = 0
         for seed in range(SEEDS):
             verdict = edge(family, draw(law, np.random.default_rng(10000 + seed), N))
