@@ -41,11 +41,12 @@ class CountFamily:
         return stats.binom(int(params[0]), params[1])
 
 
+POISSON, GEOMETRIC, NEG_BINOMIAL, BINOMIAL = 11, 12, 13, 14
 COUNT_FAMILIES = (
-    CountFamily(11, "Poisson", ("lambda",), 1),
-    CountFamily(12, "geometric", ("p",), 1),
-    CountFamily(13, "negative binomial", ("r", "p"), 2),
-    CountFamily(14, "binomial", ("N", "p"), 1),
+    CountFamily(POISSON, "Poisson", ("lambda",), 1),
+    CountFamily(GEOMETRIC, "geometric", ("p",), 1),
+    CountFamily(NEG_BINOMIAL, "negative binomial", ("r", "p"), 2),
+    CountFamily(BINOMIAL, "binomial", ("N", "p"), 1),
 )
 _BY_NAME = {family.name.lower(): family for family in COUNT_FAMILIES}
 
@@ -135,16 +136,16 @@ class CountFit(_Law):
         return f"<CountFit {self.family}: {self.meaning} (code {self.code}); {params}; AIC {self.aic:.6g}>"
 
 
-def _fit_law(spec, x, trials):
+def _fit_law(law, x, trials):
     n = int_cell(x.size)
     a, b = np.full(1, np.nan), np.full(1, np.nan)
-    if spec.code == 11:
+    if law.code == POISSON:
         code = lib().FitPoisson(n, x, a)
         values = [a[0]]
-    elif spec.code == 12:
+    elif law.code == GEOMETRIC:
         code = lib().FitGeometric(n, x, a)
         values = [a[0]]
-    elif spec.code == 13:
+    elif law.code == NEG_BINOMIAL:
         code = lib().FitNegBinomial(n, x, a, b)
         values = [a[0], b[0]]
     else:
@@ -175,19 +176,19 @@ def _bootstrap(fit, x, boot, seed, threads):
         fit.intervals = {name: (float(lower[i]), float(upper[i])) for i, name in enumerate(names)}
 
 
-def fit_one(spec, x, trials):
+def fit_one(law, x, trials):
     """One count law fitted to the int32 counts x (see fit_counts())."""
-    code, values = _fit_law(spec, x, trials)
-    if code == _POISSON_LIMIT and spec.code == 13:
+    code, values = _fit_law(law, x, trials)
+    if code == _POISSON_LIMIT and law.code == NEG_BINOMIAL:
         kind, meaning = "no_maximum", "no finite maximum: the variance does not exceed the mean (the Poisson limit)"
     else:
-        kind, meaning = code_meaning(spec, "ML", code)
-    result = CountFit(spec.name, code, kind, meaning, dict(zip(spec.parameters, [float(v) for v in values])))
+        kind, meaning = code_meaning(law, "ML", code)
+    result = CountFit(law.name, code, kind, meaning, dict(zip(law.parameters, [float(v) for v in values])))
     if code < 0:
         return result
-    cell, vector, n = int_cell(spec.code), result._vector(), int_cell(x.size)
+    cell, vector, n = int_cell(law.code), result._vector(), int_cell(x.size)
     result.loglik = lib().LLDiscrete(cell, vector, n, x)
-    result.aic = 2.0 * spec.estimated - 2.0 * result.loglik
+    result.aic = 2.0 * law.estimated - 2.0 * result.loglik
     statistic, degrees, pvalue = np.full(1, np.nan), np.zeros(1, np.int32), np.full(1, np.nan)
     result.cells = lib().ChiSquareGof(cell, vector, n, x, statistic, degrees, pvalue)
     if result.cells > 0:
@@ -214,7 +215,7 @@ def fit_counts(data, trials=None, boot=999, seed=1, threads=0):
     for name, value in (("boot", boot), ("threads", threads)):
         if value < 0:
             raise ValueError(f"{name} must not be negative: {value}")
-    fits = [fit_one(spec, x, trials) for spec in COUNT_FAMILIES]
+    fits = [fit_one(law, x, trials) for law in COUNT_FAMILIES]
     for fit in fits:
         _bootstrap(fit, x, boot, seed, threads)
     ok = sorted((f for f in fits if f.ok), key=lambda f: f.aic)  # stable: ties in the laws' order

@@ -122,13 +122,13 @@ def pairs(families=None, methods=None):
     return selected
 
 
-def bootstrap_replicates(spec, method, n, requested):
+def bootstrap_replicates(entry, method, n, requested):
     """The bootstrap replicates a fit takes, as the tool takes them: the
     library's GofReplicates, all that are asked for except for the fits whose
     refits are slow, which take at most a number fixed by the fit and n."""
     from ._library import int_cell, lib
 
-    return lib().GofReplicates(int_cell(spec.code), int_cell(METHODS[method]), int_cell(n), int_cell(requested))
+    return lib().GofReplicates(int_cell(entry.code), int_cell(METHODS[method]), int_cell(n), int_cell(requested))
 
 
 def _as_list(names):

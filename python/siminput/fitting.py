@@ -333,43 +333,43 @@ def _vector_of(params):
     return vector
 
 
-def _loglik(spec, x, vector):
+def _loglik(entry, x, vector):
     """The sum of the C library's logarithms of the density in sample order,
     as the tool forms it (numpy's vectorised logarithm may differ in the
     last bit); -inf for a NaN."""
     loglik = 0.0
-    for density in law_values("PdfDist", spec.code, vector, x).tolist():
+    for density in law_values("PdfDist", entry.code, vector, x).tolist():
         loglik += math.log(density) if density > 0 else (-math.inf if density == 0 else math.nan)
     return -math.inf if math.isnan(loglik) else loglik
 
 
-def _measure(spec, x, params):
+def _measure(entry, x, params):
     """Log-likelihood, AIC and the three statistics of a law at a sample."""
     vector = _vector_of(params)
-    loglik = _loglik(spec, x, vector)
+    loglik = _loglik(entry, x, vector)
     aic = 2.0 * len(params) - 2.0 * loglik
     stats = np.full(3, np.nan)
-    if not lib().GofStats(int_cell(spec.code), vector, int_cell(x.size), x, stats):
+    if not lib().GofStats(int_cell(entry.code), vector, int_cell(x.size), x, stats):
         stats[:] = np.nan
     stats = stats.tolist()
     return loglik, aic, dict(zip(STATISTICS, stats)), vector
 
 
-def judge_limit(spec, method, x, vector):
+def judge_limit(entry, method, x, vector):
     """The library's judgement (a Limit) of an ML or MSP fit of a
     family with a location; None for the fits it does not judge, when it
     refuses, or for a library without the judgement."""
-    if spec.name not in _families.LOCATION_FAMILIES or method not in _families.JUDGED_METHODS:
+    if entry.name not in _families.LOCATION_FAMILIES or method not in _families.JUDGED_METHODS:
         return None
     if not lib().has("FitLimit"):
         return None
     out = np.full(_PARAMS, np.nan)
-    code = lib().FitLimit(int_cell(spec.code), int_cell(_families.METHODS[method]), int_cell(x.size), x, vector, out)
+    code = lib().FitLimit(int_cell(entry.code), int_cell(_families.METHODS[method]), int_cell(x.size), x, vector, out)
     if code == _LIMIT_REFUSED:
         return None
     if code == _LIMIT_UNBOUNDED:
         # A beta fit is unbounded at its lower end with alpha below 1, else at its upper end.
-        return Limit(code, "unbounded", upper_end=spec.name == "beta" and not vector[2] < 1.0)
+        return Limit(code, "unbounded", upper_end=entry.name == "beta" and not vector[2] < 1.0)
     mirrored = _families.MIRRORED_LAWS.get(code)
     if mirrored is not None:
         named = dict(zip(mirrored.parameters, out[: len(mirrored.parameters)].tolist()))
@@ -396,19 +396,19 @@ def _approximate_pvalues(n, statistics):
     return {"ks": clamp(ks), "ad": clamp(ad), "cvm": math.nan}
 
 
-def _bootstrap(spec, method, x, vector, boot, seed, threads, statistics):
+def _bootstrap(entry, method, x, vector, boot, seed, threads, statistics):
     """(replicates, p-values, SEs, intervals) of the parametric bootstrap.
     A statistic infinite on the data gets no p-value."""
-    k = len(spec.parameters)
+    k = len(entry.parameters)
     pvalues = np.full(3, np.nan)
     se, lower, upper = (np.full(_PARAMS, np.nan) for _ in range(3))
     replicates = lib().GofBootstrap(
-        int_cell(spec.code), int_cell(_families.METHODS[method]), int_cell(x.size), x, vector, int_cell(boot),
+        int_cell(entry.code), int_cell(_families.METHODS[method]), int_cell(x.size), x, vector, int_cell(boot),
         int_cell(seed), int_cell(threads), pvalues, se, lower, upper,
     )
     if replicates < 0:
         return 0, dict.fromkeys(STATISTICS, math.nan), {}, {}
-    names = spec.parameters
+    names = entry.parameters
     return (
         replicates,
         {key: p if math.isfinite(statistics[key]) else math.nan for key, p in zip(STATISTICS, pvalues.tolist())},
@@ -417,22 +417,22 @@ def _bootstrap(spec, method, x, vector, boot, seed, threads, statistics):
     )
 
 
-def fit_one(spec, method, x, boot=999, seed=1, threads=0):
+def fit_one(entry, method, x, boot=999, seed=1, threads=0):
     """One fit of the sorted, checked sample x (see fit())."""
     vector = np.full(_PARAMS, np.nan)
-    code = lib().FitDist(int_cell(spec.code), int_cell(_families.METHODS[method]), int_cell(x.size), x, vector)
-    k = len(spec.parameters)
-    params = dict(zip(spec.parameters, vector[:k].tolist()))
-    result = Fit(spec.name, method, code, *code_meaning(spec, method, code), params)
+    code = lib().FitDist(int_cell(entry.code), int_cell(_families.METHODS[method]), int_cell(x.size), x, vector)
+    k = len(entry.parameters)
+    params = dict(zip(entry.parameters, vector[:k].tolist()))
+    result = Fit(entry.name, method, code, *code_meaning(entry, method, code), params)
     if not np.all(np.isfinite(vector[:k])):
         return result
-    result.own_loglik = _loglik(spec, x, vector)
+    result.own_loglik = _loglik(entry, x, vector)
     # A fit that ran off toward an edge may end on a failure code with its
     # last point written: judged too, as the tool judges it.
-    result.limit = judge_limit(spec, method, x, vector)
+    result.limit = judge_limit(entry, method, x, vector)
     # A fit heading to a limiting law stands for it, measured and
     # bootstrapped as that law's own ML fit.
-    law, law_method = spec, method
+    law, law_method = entry, method
     if result.ranked_as_limit:
         law, law_method = result.limit.family_spec, "ML"
     result.loglik, result.aic, result.statistics, vector = _measure(law, x, list(result.law.params.values()))
@@ -522,7 +522,7 @@ def fit(data, families=None, methods=None, rank="aic", boot=999, seed=1, threads
     boot, seed, threads = _checked_options(rank, boot, seed, threads)
     if note:
         warnings.warn(note, DataLooksDiscrete, stacklevel=2)
-    fits = [fit_one(spec, method, x, boot, seed, threads) for spec, method in chosen]
+    fits = [fit_one(entry, method, x, boot, seed, threads) for entry, method in chosen]
     return FitResult(x, rank_fits(fits, rank), rank, boot, seed, note)
 
 
@@ -566,9 +566,9 @@ class FitResult(RankedFits):
     def __getitem__(self, key):
         """By position, or by (family, method): result["gamma", "ML"]."""
         if isinstance(key, tuple):
-            spec, method = _families.family(key[0]), _families.method(key[1])
+            entry, method = _families.family(key[0]), _families.method(key[1])
             for candidate in self.fits:
-                if candidate.family == spec.name and candidate.method == method:
+                if candidate.family == entry.name and candidate.method == method:
                     return candidate
             raise KeyError(key)
         return self.fits[key]
@@ -619,30 +619,30 @@ def gof(data, family, params, method=None, boot=999, seed=1, threads=0):
     bootstrap replicates that refit each sample.
     """
     x = sample(data)
-    spec = _families.family(family)
+    entry = _families.family(family)
     if isinstance(params, dict):
-        missing = [name for name in spec.parameters if name not in params]
-        extra = [name for name in params if name not in spec.parameters]
+        missing = [name for name in entry.parameters if name not in params]
+        extra = [name for name in params if name not in entry.parameters]
         if missing or extra:
-            raise ValueError(f"the {spec.name} law takes {', '.join(spec.parameters)}")
-        values = [float(params[name]) for name in spec.parameters]
+            raise ValueError(f"the {entry.name} law takes {', '.join(entry.parameters)}")
+        values = [float(params[name]) for name in entry.parameters]
     else:
         values = [float(value) for value in params]
-        if len(values) != len(spec.parameters):
-            raise ValueError(f"the {spec.name} law takes {len(spec.parameters)} parameters: {', '.join(spec.parameters)}")
+        if len(values) != len(entry.parameters):
+            raise ValueError(f"the {entry.name} law takes {len(entry.parameters)} parameters: {', '.join(entry.parameters)}")
     boot, seed, threads = _checked_options("aic", boot, seed, threads)
     vector = np.full(_PARAMS, np.nan)
     vector[: len(values)] = values
     statistics = np.full(3, np.nan)
-    named = dict(zip(spec.parameters, values))
-    if not lib().GofStats(int_cell(spec.code), vector, int_cell(x.size), x, statistics):
+    named = dict(zip(entry.parameters, values))
+    if not lib().GofStats(int_cell(entry.code), vector, int_cell(x.size), x, statistics):
         shown = ", ".join(f"{name} {value:g}" for name, value in named.items())
-        raise ValueError(f"not a usable {spec.name} law: {shown}")
+        raise ValueError(f"not a usable {entry.name} law: {shown}")
     statistics = dict(zip(STATISTICS, statistics.tolist()))
     if method is None:
-        return GofResult(spec.name, named, None, statistics, _approximate_pvalues(x.size, statistics), 0)
-    method = _families.method(method, spec)
+        return GofResult(entry.name, named, None, statistics, _approximate_pvalues(x.size, statistics), 0)
+    method = _families.method(method, entry)
     if boot < 1:
         raise ValueError("with estimated parameters the p-values need boot >= 1 replicates")
-    replicates, pvalues, _, _ = _bootstrap(spec, method, x, vector, boot, seed, threads, statistics)
-    return GofResult(spec.name, named, method, statistics, pvalues, replicates)
+    replicates, pvalues, _, _ = _bootstrap(entry, method, x, vector, boot, seed, threads, statistics)
+    return GofResult(entry.name, named, method, statistics, pvalues, replicates)

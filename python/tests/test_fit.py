@@ -270,8 +270,8 @@ def test_without_bootstrap_the_pvalues_are_marked_approximate(service):
 def test_bootstrap_replicates_are_the_library_policy(family, method, n, requested, expected):
     """The replicates of a fit's bootstrap, capped for the slow refits by the
     fit and n as the tool caps them (the library's GofReplicates)."""
-    spec = siminput.families.family(family)
-    assert siminput.families.bootstrap_replicates(spec, method, n, requested) == expected
+    entry = siminput.families.family(family)
+    assert siminput.families.bootstrap_replicates(entry, method, n, requested) == expected
 
 
 def test_failed_and_unbounded_fits_are_results_left_unranked():
