@@ -189,8 +189,10 @@ struct ReplicateCap {
 };
 
 constexpr ReplicateCap kReplicateCaps[] = {
-    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_CVM, 199, 99, 49},
-    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CVM, 199, 99, 49},
+    // A gamma CvM refit heading to the normal (shape in the thousands) takes
+    // 2 to 3 s at 5000 values, a beta CvM one about 0.5 s.
+    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_CVM, 199, 99, 19},
+    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CVM, 199, 99, 19},
     {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_ML, 499, 99, 19},
     {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_CVM, 49, 19, 19},
     {SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_CVM, 999, 499, 99},
