@@ -165,6 +165,37 @@ TEST(ToolStats, ResultReasonsFollowTheKindOfTheCode) {
     EXPECT_EQ(reasonOf("FitJUML", -7), "NaN result after 2 iterations");
 }
 
+// A row heading to a limit shares the bootstrap of the row that is that law
+// only where the law, its method and every parameter bit agree.
+TEST(ToolStats, SameLawNeedsTheSameFitAndEveryBit) {
+    const auto& fits = siminput::tool::allFits();
+    auto fitOf = [&](const std::string& routine) {
+        for (const auto& fit : fits) {
+            if (fit.routine == routine) return &fit;
+        }
+        return static_cast<const siminput::tool::Fit*>(nullptr);
+    };
+    siminput::tool::FitOutcome gamma, betaToGamma, gammaCvM;
+    gamma.fit = fitOf("FitGamML");
+    gamma.parameters = {0.5, 2.0, 1.5};
+    betaToGamma.fit = fitOf("FitBetML");
+    betaToGamma.parameters = {0.4, 9.0, 2.0, 300.0};
+    betaToGamma.limit.judged = true;
+    betaToGamma.limit.code = SIMINPUT_FAMILY_GAMMA;
+    betaToGamma.limit.fit = gamma.fit;
+    betaToGamma.limit.parameters = gamma.parameters;
+    gammaCvM.fit = fitOf("FitGamCvM");
+    gammaCvM.parameters = gamma.parameters;
+    ASSERT_NE(gamma.fit, nullptr);
+    ASSERT_NE(betaToGamma.fit, nullptr);
+    ASSERT_NE(gammaCvM.fit, nullptr);
+
+    EXPECT_TRUE(siminput::tool::sameLaw(gamma, betaToGamma));
+    EXPECT_FALSE(siminput::tool::sameLaw(gamma, gammaCvM));  // same numbers, another method
+    betaToGamma.limit.parameters[1] = std::nextafter(2.0, 3.0);
+    EXPECT_FALSE(siminput::tool::sameLaw(gamma, betaToGamma));
+}
+
 TEST(ToolStats, NiceTicksCoverTheRangeInRoundSteps) {
     struct Case {
         double lo, hi;

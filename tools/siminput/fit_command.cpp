@@ -65,7 +65,18 @@ int runFitCommand(const FitOptions& options) {
                              outcome.fit->family->name.c_str(), outcome.fit->method.c_str());
                 std::fflush(stderr);
             }
-            runBootstrap(outcome, values, options.boot, options.seed);
+            // Rows that stand for the same law with the same parameters (a
+            // fit and the fits heading to it) share one bootstrap: it would
+            // draw and refit the same replicates.
+            const FitOutcome* same = nullptr;
+            for (std::size_t q = 0; q < r && same == nullptr; ++q) {
+                if (sameLaw(*ranking.order[q], outcome)) same = ranking.order[q];
+            }
+            if (same != nullptr) {
+                outcome.bootstrap = same->bootstrap;
+            } else {
+                runBootstrap(outcome, values, options.boot, options.seed);
+            }
         }
         if (progress) std::fprintf(stderr, "\r\033[K");
     }

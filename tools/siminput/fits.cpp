@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "siminput.h"
@@ -237,6 +238,15 @@ void runBootstrap(FitOutcome& outcome, const std::vector<double>& sorted, int32_
     std::copy(se, se + count, b.se.begin());
     std::copy(lower, lower + count, b.lower.begin());
     std::copy(upper, upper + count, b.upper.begin());
+}
+
+bool sameLaw(const FitOutcome& a, const FitOutcome& b) {
+    const Fit& x = a.law();
+    const Fit& y = b.law();
+    if (x.family->code != y.family->code || x.methodCode != y.methodCode) return false;
+    const std::vector<double>& p = a.lawParameters();
+    const std::vector<double>& q = b.lawParameters();
+    return p.size() == q.size() && std::memcmp(p.data(), q.data(), p.size() * sizeof(double)) == 0;
 }
 
 std::vector<FitOutcome> runAllFits(const std::vector<double>& sorted,

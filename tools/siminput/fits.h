@@ -124,6 +124,10 @@ int32_t bootstrapReplicates(const Fit& fit, std::size_t n, int32_t requested);
 // library's GofBootstrap.
 void runBootstrap(FitOutcome& outcome, const std::vector<double>& sorted, int32_t requested, int32_t seed);
 
+// Whether two rows stand for the same law with the same parameters, bit for
+// bit (so that their measures and bootstraps are the same).
+bool sameLaw(const FitOutcome& a, const FitOutcome& b);
+
 // Runs every fit; progress(i, count, fit) is called before fit i starts.
 std::vector<FitOutcome> runAllFits(const std::vector<double>& sorted,
                                    const std::function<void(std::size_t, std::size_t, const Fit&)>& progress);
