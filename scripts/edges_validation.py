@@ -2,10 +2,18 @@
 """Validation of the family edges and the maximum-spacing fits.
 
 1. False alarms: samples from each family with clear skew, judged by FitLimit
-   after the family's maximum-likelihood fit; the share flagged.  Two more
-   rows show laws of the family near an edge (a beta close to its gamma
-   limit, a Johnson SU close to its lognormal one), where a flag says that
-   the simpler law cannot be told from the fit at this size.
+   after the family's maximum-likelihood fit; the share flagged.  Each flag
+   is then checked independently: a Nelder-Mead search of the family's
+   likelihood (scipy's densities, from the library's fit, the law drawn from
+   and a moment start) looks for an interior point more likely than the
+   limit that was reported.  "at the edge": none more likely by over 0.01
+   (the sample's likelihood has its supremum at the limit: the flag is
+   right); "within allowance": the family's best point is more likely, by
+   less than the limit allowance (the limit cannot be told from it at 5 %);
+   "beyond": more likely by more than that (a wrong flag).  Two more rows
+   show laws of the family near an edge (a beta close to its gamma limit, a
+   Johnson SU close to its lognormal one), where a flag says that the
+   simpler law cannot be told from the fit at this size.
 2. Detection: samples from a limiting law (normal for the lognormal, gamma
    and beta fits, lognormal for Johnson SB and SU, smallest extreme value for
    the Weibull fit); the share flagged with that law.
@@ -20,7 +28,7 @@ import sys
 import time
 
 import numpy as np
-from scipy import stats
+from scipy import optimize, stats
 
 LIB = ctypes.CDLL(sys.argv[1] if len(sys.argv) > 1 else "build/libsiminput.so")
 SEEDS = int(sys.argv[2]) if len(sys.argv) > 2 else 200
@@ -49,7 +57,7 @@ def fit(name, k, x):
     return code, [c.value for c in cells]
 
 
-def edge(family, x):
+def edge(family, x, with_limit=False):
     name, k = ML_FIT[family]
     code, params = fit(name, k, x)
     if code in (-1, -2):
@@ -58,7 +66,79 @@ def edge(family, x):
     arr = (D * len(x))(*x)
     p = (D * 4)(*(params + [0.0] * (4 - k)))
     limit = (D * 4)()
-    return LIB.FitLimit(ctypes.byref(I32(FAMILY[family])), ctypes.byref(I32(1)), ctypes.byref(n), arr, p, limit)
+    verdict = LIB.FitLimit(ctypes.byref(I32(FAMILY[family])), ctypes.byref(I32(1)), ctypes.byref(n), arr, p, limit)
+    return (verdict, params, list(limit)) if with_limit else verdict
+
+
+# The family's law in scipy from the library's parameter vector, and from an
+# unconstrained vector (logs of the positive parameters) for the search.
+FAMILY_LAW = {
+    "gamma": lambda p: stats.gamma(p[1], loc=p[0], scale=p[2]),
+    "weibull": lambda p: stats.weibull_min(p[1], loc=p[0], scale=1.0 / p[2]),
+    "lognormal": lambda p: stats.lognorm(p[1], loc=p[2], scale=np.exp(p[0])),
+    "beta": lambda p: stats.beta(p[2], p[3], loc=p[0], scale=p[1]),
+    "johnson_sb": lambda p: stats.johnsonsb(-p[0] / p[1], 1.0 / p[1], loc=p[2], scale=p[3]),
+    "johnson_su": lambda p: stats.johnsonsu(-p[0] / p[1], 1.0 / p[1], loc=p[2], scale=p[3]),
+}
+POSITIVE = {"gamma": (1, 2), "weibull": (1, 2), "lognormal": (1,), "beta": (1, 2, 3), "johnson_sb": (1, 3),
+            "johnson_su": (1, 3)}
+
+
+def limit_loglik(verdict, limit, x):
+    """The log-likelihood of the limiting law FitLimit reported."""
+    x = np.asarray(x)
+    if verdict == 3:
+        return float(np.sum(stats.norm.logpdf(x, limit[0], np.sqrt(limit[1]))))
+    if verdict == 15:
+        return float(np.sum(stats.gumbel_l.logpdf(x, limit[0], limit[1])))
+    if verdict in (4, -3):
+        return float(np.sum(FAMILY_LAW["gamma"](limit).logpdf(x if verdict == 4 else -x)))
+    if verdict in (9, -4):
+        return float(np.sum(FAMILY_LAW["lognormal"](limit).logpdf(x if verdict == 9 else -x)))
+    return -np.inf
+
+
+def best_interior(family, x, starts):
+    """The highest log-likelihood of the family a Nelder-Mead search finds."""
+    x = np.asarray(x)
+    positive = POSITIVE[family]
+
+    def free(p):
+        return [np.log(v) if j in positive else v for j, v in enumerate(p)]
+
+    def negative_loglik(q):
+        p = [np.exp(v) if j in positive else v for j, v in enumerate(q)]
+        with np.errstate(all="ignore"):
+            value = -np.sum(FAMILY_LAW[family](p).logpdf(x))
+        return value if np.isfinite(value) else 1e300
+
+    best = -np.inf
+    for start in starts:
+        if not all(np.isfinite(start)) or any(start[j] <= 0 for j in positive):
+            continue
+        result = optimize.minimize(negative_loglik, free(start), method="Nelder-Mead",
+                                   options={"maxiter": 20000, "maxfev": 20000, "xatol": 1e-10, "fatol": 1e-10})
+        best = max(best, -result.fun)
+    return best
+
+
+# The laws drawn from, in the library's parameter vectors: starts for the search.
+DRAWN = {"gamma": [10.0, 2.0, 3.0], "weibull": [5.0, 1.3, 0.5], "lognormal": [1.0, 0.6, 3.0],
+         "beta": [1.0, 6.0, 2.0, 4.0], "johnson_sb": [1.0, 0.8, 2.0, 10.0], "johnson_su": [-0.5, 0.6, 5.0, 2.0]}
+LIMIT_ALLOWANCE = 1.353
+
+
+def classify_flag(family, x, params, verdict, limit):
+    """'at the edge', 'within allowance' or 'beyond' for one flagged sample."""
+    if verdict == -2:
+        return "at the edge"  # unbounded: no maximum to search for
+    moments = {"johnson_su": [0.0, 1.0, float(np.mean(x)), float(np.std(x))],
+               "johnson_sb": [0.0, 1.0, x[0] - 0.1 * (x[-1] - x[0]), 1.2 * (x[-1] - x[0])]}
+    starts = [params, DRAWN[family]] + ([moments[family]] if family in moments else [])
+    gain = best_interior(family, x, starts) - limit_loglik(verdict, limit, x)
+    if gain <= 0.01:
+        return "at the edge"
+    return "within allowance" if gain <= LIMIT_ALLOWANCE else "beyond"
 
 
 def draw(law, rng, n):
@@ -92,13 +172,20 @@ def false_alarms():
                         ("johnson_sb", "johnson_sb"), ("johnson_su", "johnson_su"),
                         ("beta", "beta_near_gamma"), ("johnson_su", "johnson_su_near_lognormal")]:
         flagged = judged = 0
+        kinds = {"at the edge": 0, "within allowance": 0, "beyond": 0}
         for seed in range(SEEDS):
-            verdict = edge(family, draw(law, np.random.default_rng(seed), N))
-            if verdict is None:
+            x = draw(law, np.random.default_rng(seed), N)
+            judgement = edge(family, x, with_limit=True)
+            if judgement is None:
                 continue
+            verdict, params, limit = judgement
             judged += 1
-            flagged += verdict != 0
-        print(f"  {law:26s} {flagged:4d} / {judged:4d} = {100.0 * flagged / max(judged, 1):5.1f} %")
+            if verdict == 0:
+                continue
+            flagged += 1
+            kinds[classify_flag(family, x, params, verdict, limit)] += 1
+        print(f"  {law:26s} {flagged:4d} / {judged:4d} = {100.0 * flagged / max(judged, 1):5.1f} %   "
+              + ", ".join(f"{kind} {count}" for kind, count in kinds.items()))
 
 
 def detection():
