@@ -40,6 +40,11 @@ double pdfDist(int32_t family, const double* p, double x) {
     return law == nullptr ? kNaN : law->pdf(p, x);
 }
 
+double lnPdfDist(int32_t family, const double* p, double x) {
+    const FamilyLaw* law = usableLaw(family, p, x);
+    return law == nullptr ? kNaN : law->lnPdf(p, x);
+}
+
 double quantileDist(int32_t family, const double* p, double u) {
     const FamilyLaw* law = usableLaw(family, p, u);
     if (law == nullptr || !(u >= 0.0 && u <= 1.0)) return kNaN;
