@@ -42,7 +42,10 @@ double pdfDist(int32_t family, const double* p, double x) {
 
 double lnPdfDist(int32_t family, const double* p, double x) {
     const FamilyLaw* law = usableLaw(family, p, x);
-    return law == nullptr ? kNaN : law->lnPdf(p, x);
+    if (law == nullptr) return kNaN;
+    // No support holds an infinite point (where the log forms of some laws
+    // meet as inf - inf).
+    return std::isinf(x) ? -kInfinity : law->lnPdf(p, x);
 }
 
 double quantileDist(int32_t family, const double* p, double u) {
