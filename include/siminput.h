@@ -1053,6 +1053,16 @@ SIMINPUT_API double CdfDist(const int32_t* family, const double* params, const d
 SIMINPUT_API double SurvivalDist(const int32_t* family, const double* params, const double* x);
 SIMINPUT_API double PdfDist(const int32_t* family, const double* params, const double* x);
 
+/* LogPdfDist(family, params, x) = ln PdfDist(family, params, x), computed in
+ * logs so that it stays finite where the density underflows to 0 far in a
+ * tail (a normal density at 45 standard deviations is e^-1013), and a sum of
+ * it over a sample is a log-likelihood that does not underflow.  -inf
+ * outside the support (for a count family also at any x that is not a whole
+ * number), +inf where the density is infinite (a gamma or Weibull shape
+ * below 1 at the location).  NaN for an unknown family, unusable parameters
+ * or a NaN x, as CdfDist. */
+SIMINPUT_API double LogPdfDist(const int32_t* family, const double* params, const double* x);
+
 /* QuantileDist(family, params, u): the exact inverse of CdfDist, the smallest
  * double x with CdfDist(x) >= u for u <= 1/2, and above 1/2 the smallest x
  * with SurvivalDist(x) <= 1 - u (so that upper quantiles keep their

@@ -96,6 +96,7 @@ _EXPORTS = {
     "CdfDist": ("d", "iDd"),
     "SurvivalDist": ("d", "iDd"),
     "PdfDist": ("d", "iDd"),
+    "LogPdfDist": ("d", "iDd"),
     "QuantileDist": ("d", "iDd"),
     "DrawDist": ("i", "iiDiD"),
     "GofStats": ("b", "iDiDD"),
@@ -182,7 +183,7 @@ class Library:
 
     def pointwise(self, name, family, params, values):
         """name(family, params, x) at every x of `values`: one of the family
-        functions (CdfDist, SurvivalDist, PdfDist, QuantileDist), called
+        functions (CdfDist, SurvivalDist, PdfDist, LogPdfDist, QuantileDist), called
         through plain pointers, without a numpy check per value."""
         getattr(self, name)  # declared, or LibraryError
         function = self._dll[name]

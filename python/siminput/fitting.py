@@ -158,6 +158,12 @@ class _Law:
         """The density from the library."""
         return self._evaluate("PdfDist", x)
 
+    def logpdf(self, x):
+        """The log density from the library, computed in logs: finite where
+        the density underflows to 0 far in a tail, -inf outside the
+        support."""
+        return self._evaluate("LogPdfDist", x)
+
     def ppf(self, q):
         """The quantile function, the inverse of cdf."""
         return self._evaluate("QuantileDist", q)
@@ -334,12 +340,12 @@ def _vector_of(params):
 
 
 def _loglik(entry, x, vector):
-    """The sum of the C library's logarithms of the density in sample order,
-    as the tool forms it (numpy's vectorised logarithm may differ in the
-    last bit); -inf for a NaN."""
+    """The sum of the library's log densities in sample order, as the tool
+    forms it (finite where a density underflows far in a tail); -inf for a
+    NaN."""
     loglik = 0.0
-    for density in law_values("PdfDist", entry.code, vector, x).tolist():
-        loglik += math.log(density) if density > 0 else (-math.inf if density == 0 else math.nan)
+    for log_density in law_values("LogPdfDist", entry.code, vector, x).tolist():
+        loglik += log_density
     return -math.inf if math.isnan(loglik) else loglik
 
 

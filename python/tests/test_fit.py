@@ -167,6 +167,31 @@ def test_a_fit_at_the_smallest_extreme_value_limit_equals_the_tool(tool, tmp_pat
     assert_same_as_the_tool(ours, their, judged=True)
 
 
+def test_likelihood_stays_finite_where_the_density_underflows(tool, tmp_path):
+    """Thirty standard normal quantiles and one value at 1000: the lognormal
+    and Weibull CvM fits put 1000 so far in their upper tails that the
+    density there underflows to 0.  Every fit keeps a finite log-likelihood
+    and AIC, the tool's to the bit, and logpdf at 1000 is finite and agrees
+    with scipy's own log density."""
+    x = np.append(np.round(stats.norm.ppf((np.arange(30) + 0.5) / 30), 3), 1000.0)
+    path = tmp_path / "heavy.txt"
+    path.write_text("".join(f"{value:.17g}\n" for value in x))
+    command = [str(tool), "fit", str(path), "--json", "--boot", "0"]
+    theirs = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)["fits"]
+    result = siminput.fit(x, boot=0)
+    assert [(f["family"], f["method"]) for f in theirs] == [(f.family, f.method) for f in result]
+    for ours, their in zip(result, theirs):
+        assert math.isfinite(ours.loglik) and math.isfinite(ours.aic), ours.label
+        assert ours.loglik == their["log_likelihood"], ours.label
+        assert ours.aic == their["aic"], ours.label
+    for family in ("lognormal", "Weibull"):
+        fit = next(f for f in result if (f.family, f.method) == (family, "CvM"))
+        assert fit.pdf(1000.0) == 0.0, fit.label
+        assert fit.logpdf(1000.0) == pytest.approx(fit.to_scipy().logpdf(1000.0), rel=1e-12), fit.label
+        assert fit.logpdf(x).sum() == pytest.approx(fit.loglik, rel=1e-13), fit.label
+    assert result.fits[0].logpdf(-np.inf) == -np.inf
+
+
 # Probabilities at which each law is compared with scipy's, tails included.
 LOWER = [1e-12, 1e-8, 1e-5, 1e-3, 0.02, 0.1, 0.3, 0.5]
 UPPER = [0.5, 0.3, 0.1, 0.02, 1e-3, 1e-5, 1e-8, 1e-12]

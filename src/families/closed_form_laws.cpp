@@ -40,6 +40,11 @@ double exponentialPdf(const double* p, double x) {
     return y < 0.0 ? 0.0 : p[1] * std::exp(-p[1] * y);
 }
 
+double exponentialLnPdf(const double* p, double x) {
+    const double y = x - p[0];
+    return y < 0.0 ? -kInf : std::log(p[1]) - p[1] * y;
+}
+
 double exponentialLnCdf(const double* p, double x) {
     const double y = x - p[0];
     if (y <= 0.0) return -kInf;
@@ -78,6 +83,8 @@ double uniformSurvival(const double* p, double x) {
 }
 
 double uniformPdf(const double* p, double x) { return x >= p[0] && x <= p[1] ? 1.0 / (p[1] - p[0]) : 0.0; }
+
+double uniformLnPdf(const double* p, double x) { return x >= p[0] && x <= p[1] ? -std::log(p[1] - p[0]) : -kInf; }
 
 double uniformLnCdf(const double* p, double x) {
     if (x <= p[0]) return -kInf;
@@ -126,13 +133,28 @@ double weibullSurvival(const double* p, double x) {
     return y <= 0.0 ? 1.0 : std::exp(-weibullPower(p, y).power);
 }
 
+// ln of the density at y = x - m > 0: ln(k lambda) + (k - 1) ln(lambda y)
+// - (lambda y)^k.
+double weibullLnDensityAbove(const double* p, double y) {
+    const double k = p[1];
+    const WeibullPower w = weibullPower(p, y);
+    return std::log(k) + std::log(p[2]) + (k - 1.0) * w.lnBase - w.power;
+}
+
 double weibullPdf(const double* p, double x) {
     const double y = x - p[0];
     const double k = p[1];
     if (y < 0.0) return 0.0;
     if (y == 0.0) return k < 1.0 ? kInf : (k == 1.0 ? p[2] : 0.0);
-    const WeibullPower w = weibullPower(p, y);
-    return std::exp(std::log(k) + std::log(p[2]) + (k - 1.0) * w.lnBase - w.power);
+    return std::exp(weibullLnDensityAbove(p, y));
+}
+
+double weibullLnPdf(const double* p, double x) {
+    const double y = x - p[0];
+    const double k = p[1];
+    if (y < 0.0) return -kInf;
+    if (y == 0.0) return k < 1.0 ? kInf : (k == 1.0 ? std::log(p[2]) : -kInf);
+    return weibullLnDensityAbove(p, y);
 }
 
 double weibullLnCdf(const double* p, double x) {
@@ -183,6 +205,9 @@ double triangularSurvival(const double* p, double x) {
 
 double triangularPdf(const double* p, double x) { return DensityTri(x, p[0], p[1], p[2]); }
 
+// The density is a ratio of distances, which underflows only where it is 0.
+double triangularLnPdf(const double* p, double x) { return std::log(triangularPdf(p, x)); }
+
 double triangularLnCdf(const double* p, double x) {
     const double a = p[0], b = p[1], c = p[2];
     if (x <= a) return -kInf;
@@ -223,10 +248,15 @@ double sevCdf(const double* p, double x) { return -std::expm1(-sevPower(p, x)); 
 
 double sevSurvival(const double* p, double x) { return std::exp(-sevPower(p, x)); }
 
-double sevPdf(const double* p, double x) {
+// ln of the density times the scale, z - e^z.
+double sevLnScaledDensity(const double* p, double x) {
     const double z = (x - p[0]) / p[1];
-    return std::exp(z - std::exp(z)) / p[1];
+    return z - std::exp(z);
 }
+
+double sevPdf(const double* p, double x) { return std::exp(sevLnScaledDensity(p, x)) / p[1]; }
+
+double sevLnPdf(const double* p, double x) { return sevLnScaledDensity(p, x) - std::log(p[1]); }
 
 double sevLnCdf(const double* p, double x) {
     const double z = (x - p[0]) / p[1];
@@ -251,6 +281,7 @@ const FamilyLaw kExponentialLaw{SIMINPUT_FAMILY_EXPONENTIAL,
                                 exponentialCdf,
                                 exponentialSurvival,
                                 exponentialPdf,
+                                exponentialLnPdf,
                                 exponentialLnCdf,
                                 exponentialLnSurvival,
                                 exponentialQuantile,
@@ -265,6 +296,7 @@ const FamilyLaw kUniformLaw{SIMINPUT_FAMILY_UNIFORM,
                             uniformCdf,
                             uniformSurvival,
                             uniformPdf,
+                            uniformLnPdf,
                             uniformLnCdf,
                             uniformLnSurvival,
                             uniformQuantile,
@@ -279,6 +311,7 @@ const FamilyLaw kWeibullLaw{SIMINPUT_FAMILY_WEIBULL,
                             weibullCdf,
                             weibullSurvival,
                             weibullPdf,
+                            weibullLnPdf,
                             weibullLnCdf,
                             weibullLnSurvival,
                             weibullQuantile,
@@ -293,6 +326,7 @@ const FamilyLaw kTriangularLaw{SIMINPUT_FAMILY_TRIANGULAR,
                                triangularCdf,
                                triangularSurvival,
                                triangularPdf,
+                               triangularLnPdf,
                                triangularLnCdf,
                                triangularLnSurvival,
                                triangularQuantile,
@@ -307,6 +341,7 @@ const FamilyLaw kSevLaw{SIMINPUT_FAMILY_SEV,
                         sevCdf,
                         sevSurvival,
                         sevPdf,
+                        sevLnPdf,
                         sevLnCdf,
                         sevLnSurvival,
                         sevQuantile,

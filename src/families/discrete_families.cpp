@@ -76,13 +76,18 @@ double countLnSurvival(const double* p, double x) {
     return std::log(countSurvival<Tail>(p, x));
 }
 
-// The mass at a whole x, 0 at any other x.  So far out that the terms of
-// the log mass overflow (inf - inf), the mass is 0.
+// ln of the mass at a whole x, -inf at any other x.  So far out that the
+// terms of the log mass overflow (inf - inf), the mass is 0.
+template <int32_t Family>
+double countLnMass(const double* p, double x) {
+    if (!(x >= 0.0 && x < kInf && x == std::floor(x))) return -kInf;
+    const double lnMass = discreteLogPmfAt(Family, p, x);
+    return std::isnan(lnMass) ? -kInf : lnMass;
+}
+
 template <int32_t Family>
 double countMass(const double* p, double x) {
-    if (!(x >= 0.0 && x < kInf && x == std::floor(x))) return 0.0;
-    const double lnMass = discreteLogPmfAt(Family, p, x);
-    return std::isnan(lnMass) ? 0.0 : std::exp(lnMass);
+    return std::exp(countLnMass<Family>(p, x));
 }
 
 // The normal approximation mean + z sd, as a starting point of the search.
@@ -154,6 +159,7 @@ const FamilyLaw kPoissonLaw = {SIMINPUT_FAMILY_POISSON,
                                countCdf<poissonTail>,
                                countSurvival<poissonTail>,
                                countMass<kFamilyPoisson>,
+                               countLnMass<kFamilyPoisson>,
                                countLnCdf<poissonTail>,
                                countLnSurvival<poissonTail>,
                                poissonEstimate,
@@ -168,6 +174,7 @@ const FamilyLaw kGeometricLaw = {SIMINPUT_FAMILY_GEOMETRIC,
                                  countCdf<geometricTail>,
                                  countSurvival<geometricTail>,
                                  countMass<kFamilyGeometric>,
+                                 countLnMass<kFamilyGeometric>,
                                  countLnCdf<geometricTail>,
                                  countLnSurvival<geometricTail>,
                                  geometricEstimate,
@@ -182,6 +189,7 @@ const FamilyLaw kNegBinomialLaw = {SIMINPUT_FAMILY_NEG_BINOMIAL,
                                    countCdf<negBinomialTail>,
                                    countSurvival<negBinomialTail>,
                                    countMass<kFamilyNegBinomial>,
+                                   countLnMass<kFamilyNegBinomial>,
                                    countLnCdf<negBinomialTail>,
                                    countLnSurvival<negBinomialTail>,
                                    negBinomialEstimate,
@@ -196,6 +204,7 @@ const FamilyLaw kBinomialLaw = {SIMINPUT_FAMILY_BINOMIAL,
                                 countCdf<binomialTail>,
                                 countSurvival<binomialTail>,
                                 countMass<kFamilyBinomial>,
+                                countLnMass<kFamilyBinomial>,
                                 countLnCdf<binomialTail>,
                                 countLnSurvival<binomialTail>,
                                 binomialEstimate,

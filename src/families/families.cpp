@@ -40,6 +40,14 @@ double pdfDist(int32_t family, const double* p, double x) {
     return law == nullptr ? kNaN : law->pdf(p, x);
 }
 
+double lnPdfDist(int32_t family, const double* p, double x) {
+    const FamilyLaw* law = usableLaw(family, p, x);
+    if (law == nullptr) return kNaN;
+    // No support holds an infinite point (where the log forms of some laws
+    // meet as inf - inf).
+    return std::isinf(x) ? -kInfinity : law->lnPdf(p, x);
+}
+
 double quantileDist(int32_t family, const double* p, double u) {
     const FamilyLaw* law = usableLaw(family, p, u);
     if (law == nullptr || !(u >= 0.0 && u <= 1.0)) return kNaN;

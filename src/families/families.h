@@ -11,12 +11,14 @@
 
 namespace siminput {
 
-// F(x), 1 - F(x) from the upper tail, f(x) of the law with parameters p;
-// NaN for an unknown family, parameters that are not finite and valid, or a
-// NaN x.
+// F(x), 1 - F(x) from the upper tail, f(x) and ln f(x) of the law with
+// parameters p; NaN for an unknown family, parameters that are not finite
+// and valid, or a NaN x.  ln f is computed in logs: finite wherever f is
+// positive, also where f underflows to 0; -inf outside the support.
 double cdfDist(int32_t family, const double* p, double x);
 double survivalDist(int32_t family, const double* p, double x);
 double pdfDist(int32_t family, const double* p, double x);
+double lnPdfDist(int32_t family, const double* p, double x);
 
 // The smallest x at which cdfDist reaches u (for u above 1/2: at which
 // survivalDist falls to 1 - u); the ends of the support at u = 0 and 1; NaN

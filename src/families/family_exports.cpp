@@ -25,6 +25,10 @@ SIMINPUT_EXPORT double PdfDist(const int32_t* family, const double* params, cons
     return siminput::guarded([&] { return siminput::pdfDist(*family, params, *x); });
 }
 
+SIMINPUT_EXPORT double LogPdfDist(const int32_t* family, const double* params, const double* x) {
+    return siminput::guarded([&] { return siminput::lnPdfDist(*family, params, *x); });
+}
+
 SIMINPUT_EXPORT double QuantileDist(const int32_t* family, const double* params, const double* u) {
     return siminput::guarded([&] { return siminput::quantileDist(*family, params, *u); });
 }

@@ -4,7 +4,9 @@
 // beta minimum, range and shapes, ...).  Each law gives its distribution function, its
 // survival function computed from the upper tail itself, its density, the
 // logarithms of both tails (finite wherever the point lies inside the
-// support, also where a tail underflows) and a close estimate of its
+// support, also where a tail underflows), the logarithm of its density
+// (computed in logs, so finite wherever the density is positive, also where
+// it underflows; -inf outside the support) and a close estimate of its
 // quantile, which the quantile search of quantile_search.h makes exact.
 #ifndef SIMINPUT_FAMILIES_FAMILY_LAWS_H
 #define SIMINPUT_FAMILIES_FAMILY_LAWS_H
@@ -27,6 +29,7 @@ struct FamilyLaw {
     double (*cdf)(const double* p, double x);
     double (*survival)(const double* p, double x);
     double (*pdf)(const double* p, double x);
+    double (*lnPdf)(const double* p, double x);  // ln pdf: -inf where pdf is 0, +inf where it is infinite
     double (*lnCdf)(const double* p, double x);
     double (*lnSurvival)(const double* p, double x);
     double (*quantileEstimate)(const double* p, double u);

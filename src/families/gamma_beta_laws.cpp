@@ -63,6 +63,14 @@ double gammaPdf(const double* p, double x) {
     return std::exp(gammaLnStandardDensity(alpha, t)) / p[2];
 }
 
+double gammaLnPdf(const double* p, double x) {
+    const double alpha = p[1];
+    const double t = gammaStandard(p, x);
+    if (t < 0.0) return -kInf;
+    if (t == 0.0) return alpha < 1.0 ? kInf : (alpha == 1.0 ? -std::log(p[2]) : -kInf);
+    return gammaLnStandardDensity(alpha, t) - std::log(p[2]);
+}
+
 double gammaQuantile(const double* p, double u) {
     const double alpha = p[1];
     const bool upper = u > 0.5;
@@ -132,10 +140,17 @@ double betaLnStandardDensity(double a, double b, double z, double zc) {
     return IncompleteBeta::lnTailPrefactor(a, b, z, zc) - std::log(z) - std::log(zc);
 }
 
+// The density is 0 at the ends themselves, whatever the shapes.
 double betaPdf(const double* p, double x) {
     const BetaPoint b = betaPoint(p, x);
     if (b.z <= 0.0 || b.zc <= 0.0) return 0.0;
     return std::exp(betaLnStandardDensity(p[2], p[3], b.z, b.zc)) / p[1];
+}
+
+double betaLnPdf(const double* p, double x) {
+    const BetaPoint b = betaPoint(p, x);
+    if (b.z <= 0.0 || b.zc <= 0.0) return -kInf;
+    return betaLnStandardDensity(p[2], p[3], b.z, b.zc) - std::log(p[1]);
 }
 
 // The w in (0, 1) with I_w(a, b) = e^lnTarget, lnTarget at most ln 1/2: the
@@ -173,6 +188,7 @@ const FamilyLaw kGammaLaw{SIMINPUT_FAMILY_GAMMA,
                           gammaCdf,
                           gammaSurvival,
                           gammaPdf,
+                          gammaLnPdf,
                           gammaLnCdf,
                           gammaLnSurvival,
                           gammaQuantile,
@@ -187,6 +203,7 @@ const FamilyLaw kBetaLaw{SIMINPUT_FAMILY_BETA,
                          betaCdf,
                          betaSurvival,
                          betaPdf,
+                         betaLnPdf,
                          betaLnCdf,
                          betaLnSurvival,
                          betaQuantile,

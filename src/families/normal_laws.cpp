@@ -20,11 +20,12 @@ namespace {
 constexpr double kInf = kInfinity;
 constexpr double kLnSqrt2Pi = 0.9189385332046728;  // ln sqrt(2 pi)
 
-// The density of x whose standard normal image is z = (t(x) - mu)/sigma,
-// with ln |dt/dx| = lnJacobian, formed as one exponential so that a tiny
-// normal density and a huge Jacobian do not meet as 0 times infinity.
-double transformedDensity(double z, double sigma, double lnJacobian) {
-    return std::exp(-0.5 * z * z - std::log(sigma) - kLnSqrt2Pi + lnJacobian);
+// ln of the density of x whose standard normal image is z = (t(x) -
+// mu)/sigma, with ln |dt/dx| = lnJacobian.  The density is its one
+// exponential, so that a tiny normal density and a huge Jacobian do not
+// meet as 0 times infinity.
+double lnTransformedDensity(double z, double sigma, double lnJacobian) {
+    return -0.5 * z * z - std::log(sigma) - kLnSqrt2Pi + lnJacobian;
 }
 
 // ---- The four maps to z -----------------------------------------------------
@@ -93,20 +94,34 @@ double normalBasedLnSurvival(const double* p, double x) {
 
 double normalPdf(const double* p, double x) { return DensityNor(x, p[0], std::sqrt(p[1])); }
 
-double lognormalPdf(const double* p, double x) {
+// -z^2/2 - ln(2 pi variance)/2.
+double normalLnPdf(const double* p, double x) {
+    const double z = normalZ(p, x);
+    return -0.5 * z * z - 0.5 * std::log(p[1]) - kLnSqrt2Pi;
+}
+
+// The lognormal, Johnson SB and SU densities through their logarithms: the
+// density is the exponential of the law's `LnDensity`, -inf outside the
+// support.
+template <double (*LnDensity)(const double*, double)>
+double expOf(const double* p, double x) {
+    return std::exp(LnDensity(p, x));
+}
+
+double lognormalLnPdf(const double* p, double x) {
     const double y = x - p[2];
-    return y <= 0.0 ? 0.0 : transformedDensity(lognormalZ(p, x), p[1], -std::log(y));
+    return y <= 0.0 ? -kInf : lnTransformedDensity(lognormalZ(p, x), p[1], -std::log(y));
 }
 
-double johnsonSBPdf(const double* p, double x) {
+double johnsonSBLnPdf(const double* p, double x) {
     const JohnsonSBPoint point = johnsonSBPoint(p, x);
-    if (point.below <= 0.0 || point.above <= 0.0) return 0.0;
+    if (point.below <= 0.0 || point.above <= 0.0) return -kInf;
     const double z = (point.logit - p[0]) / p[1];
-    return transformedDensity(z, p[1], std::log(p[3]) - std::log(point.below) - std::log(point.above));
+    return lnTransformedDensity(z, p[1], std::log(p[3]) - std::log(point.below) - std::log(point.above));
 }
 
-double johnsonSUPdf(const double* p, double x) {
-    return transformedDensity(johnsonSUZ(p, x), p[1], -std::log(std::hypot(x - p[2], p[3])));
+double johnsonSULnPdf(const double* p, double x) {
+    return lnTransformedDensity(johnsonSUZ(p, x), p[1], -std::log(std::hypot(x - p[2], p[3])));
 }
 
 // ---- Quantiles --------------------------------------------------------------------
@@ -147,6 +162,7 @@ const FamilyLaw kNormalLaw{SIMINPUT_FAMILY_NORMAL,
                            normalBasedCdf<normalZ>,
                            normalBasedSurvival<normalZ>,
                            normalPdf,
+                           normalLnPdf,
                            normalBasedLnCdf<normalZ>,
                            normalBasedLnSurvival<normalZ>,
                            normalQuantile,
@@ -160,7 +176,8 @@ const FamilyLaw kLognormalLaw{SIMINPUT_FAMILY_LOGNORMAL,
                               secondPositive,
                               normalBasedCdf<lognormalZ>,
                               normalBasedSurvival<lognormalZ>,
-                              lognormalPdf,
+                              expOf<lognormalLnPdf>,
+                              lognormalLnPdf,
                               normalBasedLnCdf<lognormalZ>,
                               normalBasedLnSurvival<lognormalZ>,
                               lognormalQuantile,
@@ -174,7 +191,8 @@ const FamilyLaw kJohnsonSBLaw{SIMINPUT_FAMILY_JOHNSON_SB,
                               secondAndFourthPositive,
                               normalBasedCdf<johnsonSBZ>,
                               normalBasedSurvival<johnsonSBZ>,
-                              johnsonSBPdf,
+                              expOf<johnsonSBLnPdf>,
+                              johnsonSBLnPdf,
                               normalBasedLnCdf<johnsonSBZ>,
                               normalBasedLnSurvival<johnsonSBZ>,
                               johnsonSBQuantile,
@@ -188,7 +206,8 @@ const FamilyLaw kJohnsonSULaw{SIMINPUT_FAMILY_JOHNSON_SU,
                               secondAndFourthPositive,
                               normalBasedCdf<johnsonSUZ>,
                               normalBasedSurvival<johnsonSUZ>,
-                              johnsonSUPdf,
+                              expOf<johnsonSULnPdf>,
+                              johnsonSULnPdf,
                               normalBasedLnCdf<johnsonSUZ>,
                               normalBasedLnSurvival<johnsonSUZ>,
                               johnsonSUQuantile,

@@ -1,8 +1,9 @@
 // The laws of the ten families and the smallest extreme value: F, 1 - F and
 // the density against values at 60 digits in both tails (each to a budget in units of its condition
-// number), the quantile as the exact inverse of the computed distribution
-// function, and what each function gives outside the support and for
-// unusable arguments, through the internal functions and the exports.
+// number), the log density as the log of the density and far beyond where
+// the density underflows, the quantile as the exact inverse of the computed
+// distribution function, and what each function gives outside the support
+// and for unusable arguments, through the internal functions and the exports.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,13 +19,16 @@
 #include "families/families.h"
 #include "families/family_laws.h"
 #include "family_reference.h"
+#include "log_density_reference.h"
 #include "siminput.h"
 
 namespace siminput {
 namespace {
 
+using familytest::kFarTailLogDensities;
 using familytest::kLawValues;
 using familytest::LawValue;
+using familytest::LogDensityValue;
 
 constexpr double kEps = 2.220446049250313e-16;
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -233,6 +237,98 @@ TEST(SmallestExtremeValueLaw, KeepsTheLogTailsAndInvertsItsDistributionFunction)
     }
 }
 
+// Where the density is a normal number its log agrees with ln f to a few
+// units in the last place of ln f (the density is the exponential of a
+// log form, rounded once more), over the reference points of every
+// continuous family and the masses of the count families near their modes
+// and out in their tails.
+TEST(FamilyLogDensity, IsTheLogOfTheDensityWhereTheDensityIsANormalNumber) {
+    const auto check = [](int32_t family, const double* p, double x) {
+        const double f = pdfDist(family, p, x);
+        if (!(f >= std::numeric_limits<double>::min() && f < kInf)) return false;
+        const double lnF = std::log(f);
+        EXPECT_NEAR(lnPdfDist(family, p, x), lnF, 4 * kEps * std::fmax(1.0, std::fabs(lnF)))
+            << familyLaw(family)->name << " p = (" << p[0] << ", " << p[1] << ", " << p[2] << ", " << p[3]
+            << ") x = " << x << " f = " << f;
+        return true;
+    };
+    int compared = 0;
+    for (const LawValue& row : kLawValues) compared += check(row.family, row.p, row.x);
+    for (const SevValue& row : kSevValues) {
+        const double p[4] = {row.p[0], row.p[1], 0.0, 0.0};
+        compared += check(SIMINPUT_FAMILY_SEV, p, row.x);
+    }
+    const std::vector<std::pair<int32_t, std::vector<double>>> counts = {
+        {SIMINPUT_FAMILY_POISSON, {3.5, 0, 0, 0}},       {SIMINPUT_FAMILY_POISSON, {250.0, 0, 0, 0}},
+        {SIMINPUT_FAMILY_GEOMETRIC, {0.3, 0, 0, 0}},     {SIMINPUT_FAMILY_NEG_BINOMIAL, {2.5, 0.4, 0, 0}},
+        {SIMINPUT_FAMILY_BINOMIAL, {40.0, 0.35, 0, 0}},
+    };
+    for (const auto& [family, p] : counts) {
+        for (double k = 0.0; k <= 400.0; k += 1.0) compared += check(family, p.data(), k);
+    }
+    EXPECT_GT(compared, 1000);
+}
+
+// Far in the tails, where the density underflows to 0, the log density
+// stays finite and holds the 60-digit ln f to a budget in units of its
+// condition (and of its own size: its terms are of that size).
+TEST(FamilyLogDensity, StaysFiniteAndAccurateWhereTheDensityUnderflows) {
+    for (const LogDensityValue& row : kFarTailLogDensities) {
+        SCOPED_TRACE(::testing::Message() << familyLaw(row.family)->name << " p = (" << row.p[0] << ", " << row.p[1]
+                                          << ", " << row.p[2] << ", " << row.p[3] << ") x = " << row.x);
+        EXPECT_EQ(pdfDist(row.family, row.p, row.x), 0.0);
+        const double lnF = lnPdfDist(row.family, row.p, row.x);
+        EXPECT_LE(std::fabs(lnF - row.lnPdf), kBudget * kEps * (std::fabs(row.lnPdf) + row.condition)) << lnF;
+    }
+}
+
+// -inf where the density is 0 (off the whole numbers and outside the
+// support of a count family, at the ends of the beta, where its density is
+// taken as 0, at the location of a gamma or Weibull shape above 1), +inf
+// where it is infinite (a shape below 1 there), and the log of the finite
+// density at the location of a shape of 1.
+TEST(FamilyLogDensity, IsInfiniteWhereTheDensityIsZeroOrInfinite) {
+    struct Case {
+        int32_t family;
+        std::vector<double> p;
+        double x;
+        double lnPdf;
+    };
+    const std::vector<Case> cases = {
+        {SIMINPUT_FAMILY_GAMMA, {1.0, 0.5, 2.0}, 1.0, kInf},
+        {SIMINPUT_FAMILY_GAMMA, {1.0, 1.0, 2.0}, 1.0, -std::log(2.0)},
+        {SIMINPUT_FAMILY_GAMMA, {1.0, 1.5, 2.0}, 1.0, -kInf},
+        {SIMINPUT_FAMILY_WEIBULL, {1.0, 0.5, 2.0}, 1.0, kInf},
+        {SIMINPUT_FAMILY_WEIBULL, {1.0, 1.0, 2.0}, 1.0, std::log(2.0)},
+        {SIMINPUT_FAMILY_WEIBULL, {1.0, 1.5, 2.0}, 1.0, -kInf},
+        {SIMINPUT_FAMILY_EXPONENTIAL, {1.0, 2.0}, 1.0, std::log(2.0)},
+        {SIMINPUT_FAMILY_UNIFORM, {-1.0, 3.0}, 3.0, -std::log(4.0)},
+        {SIMINPUT_FAMILY_BETA, {0.0, 1.0, 0.5, 0.5}, 0.0, -kInf},
+        {SIMINPUT_FAMILY_BETA, {0.0, 1.0, 0.5, 0.5}, 1.0, -kInf},
+        {SIMINPUT_FAMILY_TRIANGULAR, {0.0, 2.0, 2.0}, 0.0, -kInf},
+        {SIMINPUT_FAMILY_LOGNORMAL, {0.0, 1.0, 2.0}, 2.0, -kInf},
+        {SIMINPUT_FAMILY_JOHNSON_SB, {0.0, 1.0, 2.0, 3.0}, 5.0, -kInf},
+        {SIMINPUT_FAMILY_POISSON, {3.5}, 2.5, -kInf},
+        {SIMINPUT_FAMILY_POISSON, {3.5}, -1.0, -kInf},
+        {SIMINPUT_FAMILY_NEG_BINOMIAL, {2.5, 0.4}, 3.000001, -kInf},
+        {SIMINPUT_FAMILY_POISSON, {0.0}, 0.0, 0.0},
+        {SIMINPUT_FAMILY_POISSON, {0.0}, 1.0, -kInf},
+        {SIMINPUT_FAMILY_GEOMETRIC, {1.0}, 3.0, -kInf},
+        {SIMINPUT_FAMILY_BINOMIAL, {10.0, 0.3}, 11.0, -kInf},
+        {SIMINPUT_FAMILY_BINOMIAL, {10.0, 0.0}, 1.0, -kInf},
+        {SIMINPUT_FAMILY_BINOMIAL, {10.0, 1.0}, 10.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        const double lnF = lnPdfDist(c.family, c.p.data(), c.x);
+        if (std::isinf(c.lnPdf)) {
+            EXPECT_EQ(lnF, c.lnPdf) << familyLaw(c.family)->name << " x = " << c.x;
+        } else {
+            EXPECT_NEAR(lnF, c.lnPdf, 2 * kEps) << familyLaw(c.family)->name << " x = " << c.x;
+        }
+        EXPECT_EQ(std::exp(lnF), pdfDist(c.family, c.p.data(), c.x)) << familyLaw(c.family)->name << " x = " << c.x;
+    }
+}
+
 // The ends of the support, and x outside it.
 TEST(FamilyLaws, GiveTheSupportEndsOutsideTheSupportAndAtProbabilitiesZeroAndOne) {
     struct Case {
@@ -264,15 +360,19 @@ TEST(FamilyLaws, GiveTheSupportEndsOutsideTheSupportAndAtProbabilitiesZeroAndOne
         EXPECT_EQ(survivalDist(c.family, p, -kInf), 1.0);
         EXPECT_EQ(cdfDist(c.family, p, kInf), 1.0);
         EXPECT_EQ(survivalDist(c.family, p, kInf), 0.0);
+        EXPECT_EQ(lnPdfDist(c.family, p, -kInf), -kInf);
+        EXPECT_EQ(lnPdfDist(c.family, p, kInf), -kInf);
         if (!std::isnan(c.below)) {
             EXPECT_EQ(cdfDist(c.family, p, c.below), 0.0);
             EXPECT_EQ(survivalDist(c.family, p, c.below), 1.0);
             EXPECT_EQ(pdfDist(c.family, p, c.below), 0.0);
+            EXPECT_EQ(lnPdfDist(c.family, p, c.below), -kInf);
         }
         if (!std::isnan(c.above)) {
             EXPECT_EQ(cdfDist(c.family, p, c.above), 1.0);
             EXPECT_EQ(survivalDist(c.family, p, c.above), 0.0);
             EXPECT_EQ(pdfDist(c.family, p, c.above), 0.0);
+            EXPECT_EQ(lnPdfDist(c.family, p, c.above), -kInf);
         }
     }
 }
@@ -284,7 +384,7 @@ class FamilyLawExports : public testlib::LoadedLibrary {};
 
 TEST_F(FamilyLawExports, RefuseUnusableArgumentsWithNaN) {
     using Function = double(const int32_t*, const double*, const double*);
-    const char* names[] = {"CdfDist", "SurvivalDist", "PdfDist", "QuantileDist"};
+    const char* names[] = {"CdfDist", "SurvivalDist", "PdfDist", "LogPdfDist", "QuantileDist"};
     struct Case {
         int32_t family;
         std::vector<double> p;
@@ -335,11 +435,13 @@ TEST_F(FamilyLawExports, AreTheInternalFunctions) {
     Function* cdf = testlib::exported<Function>("CdfDist");
     Function* survival = testlib::exported<Function>("SurvivalDist");
     Function* pdf = testlib::exported<Function>("PdfDist");
+    Function* lnPdf = testlib::exported<Function>("LogPdfDist");
     Function* quantile = testlib::exported<Function>("QuantileDist");
     for (const LawValue& row : kLawValues) {
         EXPECT_EQ(cdf(&row.family, row.p, &row.x), cdfDist(row.family, row.p, row.x));
         EXPECT_EQ(survival(&row.family, row.p, &row.x), survivalDist(row.family, row.p, row.x));
         EXPECT_EQ(pdf(&row.family, row.p, &row.x), pdfDist(row.family, row.p, row.x));
+        EXPECT_EQ(lnPdf(&row.family, row.p, &row.x), lnPdfDist(row.family, row.p, row.x));
         const double u = cdfDist(row.family, row.p, row.x);
         EXPECT_EQ(quantile(&row.family, row.p, &u), quantileDist(row.family, row.p, u));
     }

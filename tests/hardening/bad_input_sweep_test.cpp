@@ -2309,7 +2309,7 @@ std::vector<std::vector<double>> sweptParameters(const std::vector<double>& vali
 }
 
 void addFamilyCases(Table& table) {
-    // F, S, the density and the quantile: a number in range or NaN, NaN for a
+    // F, S, the density, its log and the quantile: a number in range or NaN, NaN for a
     // parameter that is not finite, for a NaN point, for an unknown family
     // and for a probability outside [0, 1]; the parameter cells only read.
     using LawFunction = double(const int32_t*, const double*, const double*);
@@ -2322,6 +2322,7 @@ void addFamilyCases(Table& table) {
     const std::vector<LawExport> laws = {{"CdfDist", SIMINPUT_SYMBOL(CdfDist), 0.0, 1.0, false},
                                          {"SurvivalDist", SIMINPUT_SYMBOL(SurvivalDist), 0.0, 1.0, false},
                                          {"PdfDist", SIMINPUT_SYMBOL(PdfDist), 0.0, kInf, false},
+                                         {"LogPdfDist", SIMINPUT_SYMBOL(LogPdfDist), -kInf, kInf, false},
                                          {"QuantileDist", SIMINPUT_SYMBOL(QuantileDist), -kInf, kInf, true}};
     for (const LawExport& law : laws) {
         std::vector<std::pair<int32_t, std::vector<double>>> calls;
@@ -2635,7 +2636,7 @@ const char* const kExportNames[] = {
     "EmpiricalCdf", "EmpiricalMTFill", "NhppRate", "NhppTest", "NhppMTFill",
     "FitGamMSP",   "FitWeiMSP",     "FitLNMSP",   "FitBetMSP",  "FitSevML",    "FitLimit",
     // The family interface.
-    "FitDist", "CdfDist", "SurvivalDist", "PdfDist", "QuantileDist", "GofStats", "DrawDist", "GofBootstrap", "GofReplicates"};
+    "FitDist", "CdfDist", "SurvivalDist", "PdfDist", "LogPdfDist", "QuantileDist", "GofStats", "DrawDist", "GofBootstrap", "GofReplicates"};
 
 // The fences themselves: a cell written past either end is seen, and under
 // the sanitizer the cells just outside are poisoned while the array is not.

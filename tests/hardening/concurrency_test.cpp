@@ -590,6 +590,7 @@ std::vector<Case> cases() {
         familyLawCase("CdfDist", CdfDist, false),
         familyLawCase("SurvivalDist", SurvivalDist, false),
         familyLawCase("PdfDist", PdfDist, false),
+        familyLawCase("LogPdfDist", LogPdfDist, false),
         familyLawCase("QuantileDist", QuantileDist, true),
         {"GofStats",
          [](const Inputs& in) {

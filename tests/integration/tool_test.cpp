@@ -799,6 +799,51 @@ TEST_F(ToolRun, LocateOnTheTrianglePoints) {
     EXPECT_EQ(negative.err, "siminput: point 1: the weight must not be negative\n");
 }
 
+// Thirty standard normal quantiles and one value at 1000: the CvM fits of the
+// lognormal and the Weibull, held by the thirty, put 1000 so far in their
+// upper tails that the density there underflows to 0.  The log-likelihood
+// is summed from the log density, so every fit keeps a finite likelihood and
+// AIC (a log of the density made them -inf and +inf, ranked in no order),
+// and those two equal their closed forms summed here.
+TEST_F(ToolRun, LikelihoodStaysFiniteWhereTheDensityUnderflows) {
+    const std::vector<double> x = {-2.128, -1.645, -1.383, -1.192, -1.036, -0.903, -0.784, -0.674, -0.573, -0.477, -0.385,
+                                   -0.297, -0.21,  -0.126, -0.042, 0.042,  0.126,  0.21,   0.297,  0.385,  0.477,  0.573,
+                                   0.674,  0.784,  0.903,  1.036,  1.192,  1.383,  1.645,  2.128,  1000.0};
+    std::ostringstream text;
+    for (double value : x) text << value << "\n";
+    json document = fitJson("'" + file("heavy.txt", text.str()) + "'");
+    for (const json& fit : document["fits"]) {
+        EXPECT_TRUE(fit["log_likelihood"].is_number()) << fit["routine"];
+        EXPECT_TRUE(fit["aic"].is_number()) << fit["routine"];
+    }
+    struct Closed {
+        const char* family;
+        std::function<double(const json& p, double x)> lnDensity;
+    };
+    const std::vector<Closed> closed = {
+        {"lognormal",
+         [](const json& p, double v) {
+             const double sigma = p["sigma"], y = v - p["shift"].get<double>();
+             const double z = (std::log(y) - p["mu"].get<double>()) / sigma;
+             return -0.5 * z * z - std::log(sigma) - 0.5 * std::log(2.0 * M_PI) - std::log(y);
+         }},
+        {"Weibull",
+         [](const json& p, double v) {
+             const double k = p["shape"], rate = p["rate"], t = rate * (v - p["location"].get<double>());
+             return std::log(k) + std::log(rate) + (k - 1.0) * std::log(t) - std::pow(t, k);
+         }},
+    };
+    for (const Closed& c : closed) {
+        const json& fit = fitNamed(document, c.family, "CvM");
+        ASSERT_TRUE(fit["ok"].get<bool>()) << c.family;
+        const json& p = fit["parameters"];
+        EXPECT_EQ(std::exp(c.lnDensity(p, x.back())), 0.0) << c.family << ": the density at 1000 underflows";
+        double sum = 0.0;
+        for (double v : x) sum += c.lnDensity(p, v);
+        EXPECT_NEAR(fit["log_likelihood"].get<double>(), sum, 1e-12 * std::fabs(sum)) << c.family;
+    }
+}
+
 // A large sample from a known family ranks that family at or near the top.
 TEST_F(ToolRun, LargeSamplesRankTheirOwnFamilyNearTheTop) {
     struct Case {

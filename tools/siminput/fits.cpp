@@ -98,6 +98,8 @@ double cdf(const Family& family, double x, const double* p) { return CdfDist(&fa
 
 double density(const Family& family, double x, const double* p) { return PdfDist(&family.code, p, &x); }
 
+double logDensity(const Family& family, double x, const double* p) { return LogPdfDist(&family.code, p, &x); }
+
 double quantile(const Family& family, double u, const double* p) { return QuantileDist(&family.code, p, &u); }
 
 std::string Limit::text() const {
@@ -130,7 +132,7 @@ namespace {
 
 double logLikelihoodOf(const Family& family, const double* p, const std::vector<double>& sorted) {
     double logLikelihood = 0.0;
-    for (double x : sorted) logLikelihood += std::log(density(family, x, p));
+    for (double x : sorted) logLikelihood += logDensity(family, x, p);
     return std::isnan(logLikelihood) ? -std::numeric_limits<double>::infinity() : logLikelihood;
 }
 

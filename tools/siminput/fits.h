@@ -29,10 +29,12 @@ struct Fit {
 // Every fit, in the order the report lists them before ranking.
 const std::vector<Fit>& allFits();
 
-// The fitted law's distribution function, density and quantile function
-// through the library's family interface (NaN for unusable parameters).
+// The fitted law's distribution function, density, log density (finite
+// where the density underflows) and quantile function through the library's
+// family interface (NaN for unusable parameters).
 double cdf(const Family& family, double x, const double* p);
 double density(const Family& family, double x, const double* p);
+double logDensity(const Family& family, double x, const double* p);
 double quantile(const Family& family, double u, const double* p);
 
 // The parametric bootstrap of one fit: p-values of KS, A^2 and W^2 over
