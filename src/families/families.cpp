@@ -35,16 +35,17 @@ double survivalDist(int32_t family, const double* p, double x) {
     return law == nullptr ? kNaN : law->survival(p, x);
 }
 
+// No support holds an infinite point, where the log forms of some laws
+// would meet as inf - inf: the density there is 0.
 double pdfDist(int32_t family, const double* p, double x) {
     const FamilyLaw* law = usableLaw(family, p, x);
-    return law == nullptr ? kNaN : law->pdf(p, x);
+    if (law == nullptr) return kNaN;
+    return std::isinf(x) ? 0.0 : law->pdf(p, x);
 }
 
 double lnPdfDist(int32_t family, const double* p, double x) {
     const FamilyLaw* law = usableLaw(family, p, x);
     if (law == nullptr) return kNaN;
-    // No support holds an infinite point (where the log forms of some laws
-    // meet as inf - inf).
     return std::isinf(x) ? -kInfinity : law->lnPdf(p, x);
 }
 

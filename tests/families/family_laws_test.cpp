@@ -360,6 +360,8 @@ TEST(FamilyLaws, GiveTheSupportEndsOutsideTheSupportAndAtProbabilitiesZeroAndOne
         EXPECT_EQ(survivalDist(c.family, p, -kInf), 1.0);
         EXPECT_EQ(cdfDist(c.family, p, kInf), 1.0);
         EXPECT_EQ(survivalDist(c.family, p, kInf), 0.0);
+        EXPECT_EQ(pdfDist(c.family, p, -kInf), 0.0);
+        EXPECT_EQ(pdfDist(c.family, p, kInf), 0.0);  // was NaN for the gamma, Weibull and SEV
         EXPECT_EQ(lnPdfDist(c.family, p, -kInf), -kInf);
         EXPECT_EQ(lnPdfDist(c.family, p, kInf), -kInf);
         if (!std::isnan(c.below)) {

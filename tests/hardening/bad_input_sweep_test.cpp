@@ -2603,7 +2603,9 @@ void addFamilyCases(Table& table) {
                                          EXPECT_EQ(r, -1) << n << ", " << requested;
                                      } else {
                                          EXPECT_TRUE(r >= 0 && r <= requested) << n << ", " << requested << ": " << r;
-                                         if (requested <= 19) EXPECT_EQ(r, requested);
+                                         if (requested <= 19) {
+                                             EXPECT_EQ(r, requested);
+                                         }
                                      }
                                      EXPECT_TRUE(in.unchanged()) << "an input cell was written";
                                      expectIntact(in, "inputs");
