@@ -201,10 +201,11 @@ constexpr ReplicateCap kReplicateCaps[] = {
     {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_ML, 999, 999, 499},
     {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_CVM, 999, 999, 499},
     // A beta spacing refit takes 10 to 70 ms at 50 to 1000 values (some
-    // samples of 50 far more), 130 ms at 4000; a gamma one 2 to 4 ms at 200,
-    // 6 to 20 ms at 1000, 25 ms at 4000; a Weibull one 6 ms at 4000.
+    // samples of 50 far more), 130 to 270 ms at 4000 to 5000; a gamma one 2
+    // to 4 ms at 200, 6 to 20 ms at 1000, 25 ms at 4000 and up to 130 ms at
+    // 5000 where the gamma heads to the normal; a Weibull one 6 ms at 4000.
     {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, 199, 99, 49},
-    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_SPACING, 999, 499, 199},
+    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_SPACING, 999, 499, 99},
     {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_SPACING, 999, 999, 499},
 };
 
