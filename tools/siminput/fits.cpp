@@ -6,9 +6,13 @@
 #include "fits.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "siminput.h"
 #include "stats.h"
@@ -254,11 +258,34 @@ bool sameLaw(const FitOutcome& a, const FitOutcome& b) {
 std::vector<FitOutcome> runAllFits(const std::vector<double>& sorted,
                                    const std::function<void(std::size_t, std::size_t, const Fit&)>& progress) {
     const std::vector<Fit>& fits = allFits();
-    std::vector<FitOutcome> outcomes;
-    for (std::size_t i = 0; i < fits.size(); ++i) {
-        progress(i, fits.size(), fits[i]);
-        outcomes.push_back(runFit(fits[i], sorted));
-    }
+    std::vector<FitOutcome> outcomes(fits.size());
+    // The fits are independent: every core takes the next fit not yet
+    // started, and each outcome lands in its own place, so that the result
+    // is the same whatever the number of cores.
+    std::atomic<std::size_t> next{0};
+    std::mutex reporting;
+    std::exception_ptr failure;
+    auto work = [&] {
+        try {
+            for (std::size_t i = next++; i < fits.size(); i = next++) {
+                {
+                    std::lock_guard<std::mutex> hold(reporting);
+                    progress(i, fits.size(), fits[i]);
+                }
+                outcomes[i] = runFit(fits[i], sorted);
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> hold(reporting);
+            if (!failure) failure = std::current_exception();
+            next = fits.size();
+        }
+    };
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> others;
+    for (std::size_t t = 1; t < std::min(cores, fits.size()); ++t) others.emplace_back(work);
+    work();
+    for (std::thread& other : others) other.join();
+    if (failure) std::rethrow_exception(failure);
     return outcomes;
 }
 

@@ -130,7 +130,8 @@ void runBootstrap(FitOutcome& outcome, const std::vector<double>& sorted, int32_
 // bit (so that their measures and bootstraps are the same).
 bool sameLaw(const FitOutcome& a, const FitOutcome& b);
 
-// Runs every fit; progress(i, count, fit) is called before fit i starts.
+// Runs every fit, on every core; progress(i, count, fit) is called before
+// fit i starts (one call at a time, from the thread that runs it).
 std::vector<FitOutcome> runAllFits(const std::vector<double>& sorted,
                                    const std::function<void(std::size_t, std::size_t, const Fit&)>& progress);
 
