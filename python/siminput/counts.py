@@ -104,7 +104,7 @@ class CountFit(_Law):
     rank: int = None
 
     @property
-    def family_spec(self):
+    def family_entry(self):
         return _BY_NAME[self.family.lower()]
 
     @property
@@ -122,14 +122,14 @@ class CountFit(_Law):
         """P(X = k) from the library, at a count or an array of counts."""
         values = np.asarray(k)
         flat = np.empty(values.size)
-        cell, vector = int_cell(self.family_spec.code), self._vector()
+        cell, vector = int_cell(self.family_entry.code), self._vector()
         for i, value in enumerate(values.reshape(-1).tolist()):
             flat[i] = lib().PmfDiscrete(cell, vector, int_cell(_int32(value, "k")))
         return flat[0].item() if values.ndim == 0 else flat.reshape(values.shape)
 
     def to_scipy(self):
         """The frozen scipy.stats distribution of the same law."""
-        return self.family_spec.to_scipy(list(self.params.values()))
+        return self.family_entry.to_scipy(list(self.params.values()))
 
     def __repr__(self):
         params = ", ".join(f"{name}={value:.6g}" for name, value in self.params.items())
@@ -165,13 +165,13 @@ def _bootstrap(fit, x, boot, seed, threads):
     pvalues, se, lower, upper = (np.full(4, np.nan) for _ in range(4))
     fit.boot = boot
     done = lib().GofBootstrap(
-        int_cell(fit.family_spec.code), int_cell(1), int_cell(x.size), x.astype(np.float64), vector,
+        int_cell(fit.family_entry.code), int_cell(1), int_cell(x.size), x.astype(np.float64), vector,
         int_cell(boot), int_cell(seed), int_cell(threads), pvalues, se, lower, upper,
     )
     fit.replicates = max(done, 0)
     if done > 0:
         fit.boot_pvalue = float(pvalues[0])
-        names = fit.family_spec.parameters
+        names = fit.family_entry.parameters
         fit.se = {name: float(se[i]) for i, name in enumerate(names)}
         fit.intervals = {name: (float(lower[i]), float(upper[i])) for i, name in enumerate(names)}
 

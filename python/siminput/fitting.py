@@ -9,7 +9,9 @@ which account for the parameters having been estimated from the same data.
 
 import ctypes
 import math
+import os
 import warnings
+from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass, field
 
 import numpy as np
@@ -138,7 +140,7 @@ class _Law:
     """A family with its parameter vector: the library's functions of it."""
 
     def _evaluate(self, export, x):
-        out = law_values(export, self.family_spec.code, self._vector(), x)
+        out = law_values(export, self.family_entry.code, self._vector(), x)
         return out.item() if out.ndim == 0 else out
 
     def _vector(self):
@@ -182,14 +184,14 @@ class _Law:
     def _draw(self, size, stream):
         shape, count = _shape_of(size)
         out = np.empty(count)
-        drawn = lib().DrawDist(stream._live(), int_cell(self.family_spec.code), self._vector(), int_cell(count), out)
+        drawn = lib().DrawDist(stream._live(), int_cell(self.family_entry.code), self._vector(), int_cell(count), out)
         if drawn != count:
             raise ValueError(f"the library drew no {self.family} variates for these parameters")
         return out[0].item() if shape is None else out.reshape(shape)
 
     def to_scipy(self):
         """The frozen scipy.stats distribution of the same law."""
-        return self.family_spec.to_scipy(list(self.params.values()))
+        return self.family_entry.to_scipy(list(self.params.values()))
 
 
 @dataclass(repr=False)
@@ -222,7 +224,7 @@ class Limit(_Law):
     upper_end: bool = False
 
     @property
-    def family_spec(self):
+    def family_entry(self):
         return _families.LIMIT_LAWS[self.code]
 
     @property
@@ -289,7 +291,7 @@ class Fit(_Law):
     own_loglik: float = math.nan
 
     @property
-    def family_spec(self):
+    def family_entry(self):
         return _families.family(self.family)
 
     @property
@@ -425,13 +427,22 @@ def _bootstrap(entry, method, x, vector, boot, seed, threads, statistics):
 
 def fit_one(entry, method, x, boot=999, seed=1, threads=0):
     """One fit of the sorted, checked sample x (see fit())."""
+    result, law, law_method, vector = _fit_and_measure(entry, method, x)
+    _bootstrap_into(result, law, law_method, x, vector, boot, seed, threads)
+    return result
+
+
+def _fit_and_measure(entry, method, x):
+    """The fit, its judgement and the measures of the law it stands for;
+    also that law, its method and its parameter vector (None for a fit that
+    wrote no point)."""
     vector = np.full(_PARAMS, np.nan)
     code = lib().FitDist(int_cell(entry.code), int_cell(_families.METHODS[method]), int_cell(x.size), x, vector)
     k = len(entry.parameters)
     params = dict(zip(entry.parameters, vector[:k].tolist()))
     result = Fit(entry.name, method, code, *code_meaning(entry, method, code), params)
     if not np.all(np.isfinite(vector[:k])):
-        return result
+        return result, entry, method, None
     result.own_loglik = _loglik(entry, x, vector)
     # A fit that ran off toward an edge may end on a failure code with its
     # last point written: judged too, as the tool judges it.
@@ -440,19 +451,31 @@ def fit_one(entry, method, x, boot=999, seed=1, threads=0):
     # bootstrapped as that law's own ML fit.
     law, law_method = entry, method
     if result.ranked_as_limit:
-        law, law_method = result.limit.family_spec, "ML"
+        law, law_method = result.limit.family_entry, "ML"
     result.loglik, result.aic, result.statistics, vector = _measure(law, x, list(result.law.params.values()))
     result.approximate_pvalues = _approximate_pvalues(x.size, result.statistics)
     result.pvalues = result.approximate_pvalues
-    if boot == 0 or not result.rankable:  # no bootstrap of a failed fit or an unbounded likelihood
-        return result
+    return result, law, law_method, vector
+
+
+def _bootstrap_into(result, law, law_method, x, vector, boot, seed, threads, done=None):
+    """The bootstrap of the law a fit stands for, into its result.  done:
+    the bootstraps already run, by law, method and parameter bits (rows that
+    stand for the same law share one, as in the tool)."""
+    if boot == 0 or vector is None or not result.rankable:  # no bootstrap of a failed fit or an unbounded likelihood
+        return
     result.boot = _families.bootstrap_replicates(law, law_method, x.size, boot)
-    result.replicates, pvalues, result.se, result.intervals = _bootstrap(
-        law, law_method, x, vector, result.boot, seed, threads, result.statistics
-    )
+    key = (law.code, law_method, vector[: len(law.parameters)].tobytes())
+    if done is None or key not in done:
+        outcome = _bootstrap(law, law_method, x, vector, result.boot, seed, threads, result.statistics)
+        if done is not None:
+            done[key] = outcome
+    else:
+        outcome = done[key]
+    replicates, pvalues, se, intervals = outcome
+    result.replicates, result.se, result.intervals = replicates, dict(se), dict(intervals)
     if result.replicates > 0:
-        result.pvalues, result.pvalues_approximate = pvalues, False
-    return result
+        result.pvalues, result.pvalues_approximate = dict(pvalues), False
 
 
 def _checked_options(rank, boot, seed, threads):
@@ -528,8 +551,23 @@ def fit(data, families=None, methods=None, rank="aic", boot=999, seed=1, threads
     boot, seed, threads = _checked_options(rank, boot, seed, threads)
     if note:
         warnings.warn(note, DataLooksDiscrete, stacklevel=2)
-    fits = [fit_one(entry, method, x, boot, seed, threads) for entry, method in chosen]
+    fits = _fit_all(chosen, x, boot, seed, threads)
     return FitResult(x, rank_fits(fits, rank), rank, boot, seed, note)
+
+
+def _fit_all(chosen, x, boot, seed, threads):
+    """fit_one of every (entry, method), in that order.  The fits run on
+    every core (the library's calls release the interpreter, and each fit is
+    independent, so the results are the same); then the bootstraps, one
+    after another, each on the cores it is given."""
+    jobs = list(chosen)
+    workers = max(1, min(os.cpu_count() or 1, len(jobs)))
+    with ThreadPoolExecutor(max_workers=workers) as pool:
+        measured = list(pool.map(lambda job: _fit_and_measure(job[0], job[1], x), jobs))
+    done = {}
+    for result, law, law_method, vector in measured:
+        _bootstrap_into(result, law, law_method, x, vector, boot, seed, threads, done)
+    return [result for result, _, _, _ in measured]
 
 
 class DataLooksDiscrete(UserWarning):

@@ -30,8 +30,24 @@ def test_normal_samples_send_gamma_and_lognormal_to_the_normal_law(seed):
         assert fit.limit.params["variance"] == pytest.approx(normal.params["variance"], rel=1e-9)
         assert fit.aic == pytest.approx(normal.aic, rel=1e-12) and fit.loglik >= fit.own_loglik - 1.353
         assert fit.rank is not None and fit.rankable
-        assert list(fit.params) == list(fit.family_spec.parameters)  # where it stopped
+        assert list(fit.params) == list(fit.family_entry.parameters)  # where it stopped
         assert fit.law.cdf(11.0) == pytest.approx(stats.norm(10.0, 2.0).cdf(11.0), abs=0.05)
+
+
+def test_fits_heading_to_the_same_law_share_its_bootstrap():
+    """The gamma and lognormal ML fits of a normal sample stand for the
+    normal ML fit: one bootstrap serves the three rows, each with its own
+    copies of the figures."""
+    with siminput.Stream(7) as stream:
+        x = stream.normal(10.0, 2.0, size=200)
+    result = siminput.fit(x, families=["gamma", "lognormal", "normal"], methods="ML", boot=49)
+    normal = result["normal", "ML"]
+    alone = siminput.fit(x, families="normal", methods="ML", boot=49)["normal", "ML"]
+    for fit in (result["gamma", "ML"], result["lognormal", "ML"], normal):
+        assert fit.law.family == "normal" and fit.replicates == 49
+        assert (fit.pvalues, fit.se, fit.intervals) == (alone.pvalues, alone.se, alone.intervals)
+    result["gamma", "ML"].pvalues["ks"] = -1.0
+    assert normal.pvalues["ks"] == alone.pvalues["ks"]
 
 
 @pytest.mark.parametrize("seed", [1, 2, 3, 4])

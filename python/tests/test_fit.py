@@ -240,9 +240,9 @@ def test_result_is_ranked_and_complete(result):
     assert any(fit.ranked_as_limit for fit in ranked)  # the beta ML fit heads to the gamma law
     for fit in ranked:
         # A fit heading to a limiting law is measured and bootstrapped as that law.
-        names = fit.law.family_spec.parameters
+        names = fit.law.family_entry.parameters
         assert list(fit.law.params) == list(names) == list(fit.se) == list(fit.intervals)
-        assert list(fit.params) == list(fit.family_spec.parameters)
+        assert list(fit.params) == list(fit.family_entry.parameters)
         assert fit.aic == pytest.approx(2 * len(names) - 2 * fit.loglik, rel=1e-15)
         assert fit.replicates > 0 and not fit.pvalues_approximate
         for name in names:
