@@ -198,7 +198,10 @@ constexpr ReplicateCap kReplicateCaps[] = {
     {SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_CVM, 999, 499, 99},
     {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM, 999, 499, 99},
     {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM_COOKE, 999, 499, 199},
+    // A beta ML refit takes about 15 ms at 5000 values, a gamma one 14 to
+    // 23 ms (more where the shape is in the thousands).
     {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_ML, 999, 999, 499},
+    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_ML, 999, 999, 499},
     {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_CVM, 999, 999, 499},
     // A beta spacing refit takes 10 to 70 ms at 50 to 1000 values (some
     // samples of 50 far more), 130 to 270 ms at 4000 to 5000; a gamma one 2
