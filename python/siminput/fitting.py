@@ -131,16 +131,11 @@ def code_meaning(family, method, code):
     return name, text.format(detail=detail.value)
 
 
-def law_values(export, code, vector, x):
-    """One of the library's family functions at every x."""
-    return lib().pointwise(export, code, vector, x)
-
-
 class _Law:
     """A family with its parameter vector: the library's functions of it."""
 
     def _evaluate(self, export, x):
-        out = law_values(export, self.family_entry.code, self._vector(), x)
+        out = lib().pointwise(export, self.family_entry.code, self._vector(), x)
         return out.item() if out.ndim == 0 else out
 
     def _vector(self):
@@ -346,7 +341,7 @@ def _loglik(entry, x, vector):
     forms it (finite where a density underflows far in a tail); -inf for a
     NaN."""
     loglik = 0.0
-    for log_density in law_values("LogPdfDist", entry.code, vector, x).tolist():
+    for log_density in lib().pointwise("LogPdfDist", entry.code, vector, x).tolist():
         loglik += log_density
     return -math.inf if math.isnan(loglik) else loglik
 
@@ -428,7 +423,7 @@ def _bootstrap(entry, method, x, vector, boot, seed, threads, statistics):
 def fit_one(entry, method, x, boot=999, seed=1, threads=0):
     """One fit of the sorted, checked sample x (see fit())."""
     result, law, law_method, vector = _fit_and_measure(entry, method, x)
-    _bootstrap_into(result, law, law_method, x, vector, boot, seed, threads)
+    _bootstrap_into(result, law, law_method, x, vector, boot, seed, threads, {})
     return result
 
 
@@ -458,7 +453,7 @@ def _fit_and_measure(entry, method, x):
     return result, law, law_method, vector
 
 
-def _bootstrap_into(result, law, law_method, x, vector, boot, seed, threads, done=None):
+def _bootstrap_into(result, law, law_method, x, vector, boot, seed, threads, done):
     """The bootstrap of the law a fit stands for, into its result.  done:
     the bootstraps already run, by law, method and parameter bits (rows that
     stand for the same law share one, as in the tool)."""
@@ -466,13 +461,9 @@ def _bootstrap_into(result, law, law_method, x, vector, boot, seed, threads, don
         return
     result.boot = _families.bootstrap_replicates(law, law_method, x.size, boot)
     key = (law.code, law_method, vector[: len(law.parameters)].tobytes())
-    if done is None or key not in done:
-        outcome = _bootstrap(law, law_method, x, vector, result.boot, seed, threads, result.statistics)
-        if done is not None:
-            done[key] = outcome
-    else:
-        outcome = done[key]
-    replicates, pvalues, se, intervals = outcome
+    if key not in done:
+        done[key] = _bootstrap(law, law_method, x, vector, result.boot, seed, threads, result.statistics)
+    replicates, pvalues, se, intervals = done[key]
     result.replicates, result.se, result.intervals = replicates, dict(se), dict(intervals)
     if result.replicates > 0:
         result.pvalues, result.pvalues_approximate = dict(pvalues), False

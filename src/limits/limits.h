@@ -49,17 +49,18 @@
 #include <cstdint>
 
 #include "../../Lib/OwnedArray.h"
+#include "siminput.h"
 
 namespace siminput {
 
-constexpr int32_t kLimitInterior = 0;
-constexpr int32_t kLimitRefused = -1;
-constexpr int32_t kLimitUnbounded = -2;
-constexpr int32_t kLimitMirroredGamma = -3;
-constexpr int32_t kLimitMirroredLognormal = -4;
+// FitLimit's codes besides the family codes, as the public header names them.
+constexpr int32_t kLimitInterior = SIMINPUT_LIMIT_INTERIOR;
+constexpr int32_t kLimitRefused = SIMINPUT_LIMIT_REFUSED;
+constexpr int32_t kLimitUnbounded = SIMINPUT_LIMIT_UNBOUNDED;
+constexpr int32_t kLimitMirroredGamma = SIMINPUT_LIMIT_MIRRORED_GAMMA;
+constexpr int32_t kLimitMirroredLognormal = SIMINPUT_LIMIT_MIRRORED_LOGNORMAL;
 constexpr int32_t kLimitMinimumSize = 5;
-// The family code of the smallest-extreme-value law.
-constexpr int32_t kFamilySmallestExtremeValue = 15;
+constexpr int32_t kFamilySmallestExtremeValue = SIMINPUT_FAMILY_SEV;
 
 // The smallest-extreme-value law F(x) = 1 - exp(-exp((x - location)/scale))
 // by maximum likelihood: the scale solves

@@ -108,9 +108,16 @@ double quantile(const Family& family, double u, const double* p) { return Quanti
 
 std::string Limit::text() const {
     if (unbounded()) return upperEnd ? "unbounded: upper end at the maximum" : "unbounded: location at the minimum";
-    if (fit != nullptr) return "→ " + fit->family->name;
-    if (const Fit* m = mirroredFit()) return "→ mirrored " + m->family->name;
-    return std::string();
+    const std::string name = lawName();
+    return name.empty() ? name : "→ " + name;
+}
+
+const Fit* Limit::namedFit() const { return fit != nullptr ? fit : mirroredFit(); }
+
+std::string Limit::lawName() const {
+    const Fit* named = namedFit();
+    if (named == nullptr) return std::string();
+    return (fit != nullptr ? "" : "mirrored ") + named->family->name;
 }
 
 const Fit* Limit::mirroredFit() const {

@@ -72,6 +72,11 @@ struct Limit {
     }
     // The family mirrored (its fit to -x is in `parameters`); null if none.
     const Fit* mirroredFit() const;
+    // The fit whose family `parameters` belong to (the limiting law's or the
+    // mirrored family's), and that law's name ("gamma", "mirrored gamma");
+    // null and empty where there is none.
+    const Fit* namedFit() const;
+    std::string lawName() const;
     // "→ normal", "unbounded: location at the minimum" ("unbounded: upper
     // end at the maximum"), "→ mirrored gamma", or empty.
     std::string text() const;

@@ -407,9 +407,9 @@ void writeJson(std::ostream& out, const SampleSummary& sample, const Ranking& ra
         if (o.limit.judged) {
             nlohmann::json limitParameters = nlohmann::json::object();
             nlohmann::json family = nullptr;
-            const Fit* named = o.limit.fit != nullptr ? o.limit.fit : o.limit.mirroredFit();
+            const Fit* named = o.limit.namedFit();
             if (named != nullptr) {
-                family = (o.limit.fit != nullptr ? "" : "mirrored ") + named->family->name;
+                family = o.limit.lawName();
                 const std::vector<std::string>& limitNames = named->family->parameters;
                 for (std::size_t i = 0; i < limitNames.size(); ++i) {
                     limitParameters[limitNames[i]] = number(o.limit.parameters[i]);
@@ -508,9 +508,8 @@ void writeCsv(std::ostream& out, const Ranking& ranking) {
             }
         }
         const Limit& limit = o.limit;
-        const Fit* named = limit.fit != nullptr ? limit.fit : limit.mirroredFit();
-        out << "," << (limit.judged ? std::to_string(limit.code) : "") << ","
-            << (named == nullptr ? "" : (limit.fit != nullptr ? "" : "mirrored ") + named->family->name);
+        const Fit* named = limit.namedFit();
+        out << "," << (limit.judged ? std::to_string(limit.code) : "") << "," << limit.lawName();
         for (std::size_t i = 0; i < 3; ++i) {
             if (named != nullptr && i < limit.parameters.size()) {
                 out << "," << named->family->parameters[i] << "," << cell(limit.parameters[i]);
