@@ -141,87 +141,72 @@ int32_t sevML(const int32_t* n, const double* x, double* p) {
 
 }  // namespace
 
-const FitPair kFitPairs[kFitPairCount] = {
-    {SIMINPUT_FAMILY_EXPONENTIAL, SIMINPUT_METHOD_ML, "FitExpML", 2, exponentialML},
-    {SIMINPUT_FAMILY_EXPONENTIAL, SIMINPUT_METHOD_CVM, "FitExpCvM", 2, exponentialCvM},
-    {SIMINPUT_FAMILY_UNIFORM, SIMINPUT_METHOD_CVM, "FitUniCvM", 2, uniformCvM},
-    {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_ML, nullptr, 2, normalML},
-    {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_CVM, "FitNorCvM", 2, normalCvM},
-    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_ML, "FitGamML", 2, gammaML},
-    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CVM, "FitGamCvM", 2, gammaCvM},
-    {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_ML, "FitWeiML", 2, weibullML},
-    {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_CVM, "FitWeiCvM", 2, weibullCvM},
-    {SIMINPUT_FAMILY_TRIANGULAR, SIMINPUT_METHOD_ML, "FitTriML", 2, triangularML},
-    {SIMINPUT_FAMILY_TRIANGULAR, SIMINPUT_METHOD_CVM, "FitTriCvM", 2, triangularCvM},
-    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_ML, "FitBetML", 2, betaML},
-    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_CVM, "FitBetCvM", 2, betaCvM},
-    {SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_ML, "FitJBML", 4, johnsonSBML},
-    {SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_CVM, "FitJBCvM", 4, johnsonSBCvM},
-    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_ML, "FitLNML", 4, lognormalML},
-    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM, "FitLNCvM", 4, lognormalCvM},
-    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM_COOKE, "FitLNCvM1", 4, lognormalCvMCooke},
-    {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_ML, "FitJUML", 5, johnsonSUML},
-    {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_CVM, "FitJUCvM", 5, johnsonSUCvM},
-    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_SPACING, "FitGamMSP", 2, gammaSpacing},
-    {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_SPACING, "FitWeiMSP", 2, weibullSpacing},
-    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_SPACING, "FitLNMSP", 4, lognormalSpacing},
-    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, "FitBetMSP", 2, betaSpacing},
-    {SIMINPUT_FAMILY_POISSON, SIMINPUT_METHOD_ML, "FitPoisson", 1, poissonFit},
-    {SIMINPUT_FAMILY_GEOMETRIC, SIMINPUT_METHOD_ML, "FitGeometric", 1, geometricFit},
-    {SIMINPUT_FAMILY_NEG_BINOMIAL, SIMINPUT_METHOD_ML, "FitNegBinomial", 1, negBinomialFit},
-    {SIMINPUT_FAMILY_BINOMIAL, SIMINPUT_METHOD_ML, "FitBinomial", 1, binomialFit},
-    {SIMINPUT_FAMILY_SEV, SIMINPUT_METHOD_ML, "FitSevML", 2, sevML},
-};
-
 namespace {
 
-// The most replicates of the pairs whose refits cost many times a likelihood
-// fit, at up to 500 values, up to 2000 and beyond: the beta and gamma CvM
-// fits, the Johnson SU fits (their start search is quadratic in n), at large
-// n the other CvM fits and the beta ML fit, and the maximum-spacing fits,
-// whose spacing objective is refitted from a likelihood or CvM start.
-struct ReplicateCap {
-    int32_t family;
-    int32_t method;
-    int32_t upTo500;
-    int32_t upTo2000;
-    int32_t beyond;
-};
-
-constexpr ReplicateCap kReplicateCaps[] = {
-    // A gamma CvM refit heading to the normal (shape in the thousands) takes
-    // 2 to 3 s at 5000 values, a beta CvM one about 0.5 s.
-    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_CVM, 199, 99, 19},
-    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CVM, 199, 99, 19},
-    {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_ML, 499, 99, 19},
-    {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_CVM, 49, 19, 19},
-    {SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_CVM, 999, 499, 99},
-    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM, 999, 499, 99},
-    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM_COOKE, 999, 499, 199},
-    // A beta ML refit takes about 15 ms at 5000 values, a gamma one 14 to
-    // 23 ms (more where the shape is in the thousands).
-    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_ML, 999, 999, 499},
-    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_ML, 999, 999, 499},
-    {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_CVM, 999, 999, 499},
-    // A beta spacing refit takes 10 to 70 ms at 50 to 1000 values (some
-    // samples of 50 far more), 130 to 270 ms at 4000 to 5000; a gamma one 2
-    // to 4 ms at 200, 6 to 20 ms at 1000, 25 ms at 4000 and up to 130 ms at
-    // 5000 where the gamma heads to the normal; a Weibull one 6 ms at 4000.
-    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, 199, 99, 49},
-    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_SPACING, 999, 499, 99},
-    {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_SPACING, 999, 999, 499},
-};
+constexpr int32_t kDefault = SIMINPUT_FIT_DEFAULT;
+constexpr int32_t kJudged = SIMINPUT_FIT_JUDGED_BY_LIMIT;
+constexpr ReplicateCaps kNoCap{0, 0, 0};
 
 }  // namespace
 
+// The caps bound the replicates of the pairs whose refits cost many times a
+// likelihood fit: the beta and gamma CvM fits (a gamma CvM refit heading to
+// the normal, shape in the thousands, takes 2 to 3 s at 5000 values, a beta
+// CvM one about 0.5 s), the Johnson SU fits (their start search is quadratic
+// in n), at large n the other CvM fits and the beta and gamma ML fits (a beta
+// ML refit takes about 15 ms at 5000 values, a gamma one 14 to 23 ms, more
+// where the shape is in the thousands), and the maximum-spacing fits, whose
+// spacing objective is refitted from a likelihood or CvM start (a beta
+// spacing refit takes 10 to 70 ms at 50 to 1000 values, some samples of 50 far
+// more, 130 to 270 ms at 4000 to 5000; a gamma one 2 to 4 ms at 200, 6 to 20
+// ms at 1000, 25 ms at 4000 and up to 130 ms at 5000 where the gamma heads to
+// the normal; a Weibull one 6 ms at 4000).
+const FitPair kFitPairs[kFitPairCount] = {
+    {SIMINPUT_FAMILY_EXPONENTIAL, SIMINPUT_METHOD_ML, "FitExpML", 2, exponentialML, 2, kDefault, kNoCap},
+    {SIMINPUT_FAMILY_EXPONENTIAL, SIMINPUT_METHOD_CVM, "FitExpCvM", 2, exponentialCvM, 2, kDefault, kNoCap},
+    {SIMINPUT_FAMILY_UNIFORM, SIMINPUT_METHOD_CVM, "FitUniCvM", 2, uniformCvM, 2, kDefault, kNoCap},
+    {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_ML, nullptr, 2, normalML, 2, kDefault, kNoCap},
+    {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_CVM, "FitNorCvM", 2, normalCvM, 2, kDefault, kNoCap},
+    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_ML, "FitGamML", 2, gammaML, 3, kDefault | kJudged, {999, 999, 499}},
+    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CVM, "FitGamCvM", 2, gammaCvM, 3, kDefault, {199, 99, 19}},
+    {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_ML, "FitWeiML", 2, weibullML, 3, kDefault | kJudged, kNoCap},
+    {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_CVM, "FitWeiCvM", 2, weibullCvM, 3, kDefault, {999, 999, 499}},
+    {SIMINPUT_FAMILY_TRIANGULAR, SIMINPUT_METHOD_ML, "FitTriML", 2, triangularML, 3, kDefault, kNoCap},
+    {SIMINPUT_FAMILY_TRIANGULAR, SIMINPUT_METHOD_CVM, "FitTriCvM", 2, triangularCvM, 3, kDefault, kNoCap},
+    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_ML, "FitBetML", 2, betaML, 4, kDefault | kJudged, {999, 999, 499}},
+    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_CVM, "FitBetCvM", 2, betaCvM, 4, kDefault, {199, 99, 19}},
+    {SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_ML, "FitJBML", 4, johnsonSBML, 4, kDefault | kJudged, kNoCap},
+    {SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_CVM, "FitJBCvM", 4, johnsonSBCvM, 4, kDefault, {999, 499, 99}},
+    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_ML, "FitLNML", 4, lognormalML, 3, kDefault | kJudged, kNoCap},
+    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM, "FitLNCvM", 4, lognormalCvM, 3, kDefault, {999, 499, 99}},
+    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM_COOKE, "FitLNCvM1", 4, lognormalCvMCooke, 3, kDefault,
+     {999, 499, 199}},
+    {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_ML, "FitJUML", 5, johnsonSUML, 4, kDefault | kJudged, {499, 99, 19}},
+    {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_CVM, "FitJUCvM", 5, johnsonSUCvM, 4, kDefault, {49, 19, 19}},
+    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_SPACING, "FitGamMSP", 2, gammaSpacing, 3, kDefault | kJudged,
+     {999, 499, 99}},
+    {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_SPACING, "FitWeiMSP", 2, weibullSpacing, 3, kDefault | kJudged,
+     {999, 999, 499}},
+    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_SPACING, "FitLNMSP", 4, lognormalSpacing, 3, kDefault | kJudged,
+     kNoCap},
+    {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, "FitBetMSP", 2, betaSpacing, 4, kDefault | kJudged,
+     {199, 99, 49}},
+    {SIMINPUT_FAMILY_POISSON, SIMINPUT_METHOD_ML, "FitPoisson", 1, poissonFit, 1, kDefault, kNoCap},
+    {SIMINPUT_FAMILY_GEOMETRIC, SIMINPUT_METHOD_ML, "FitGeometric", 1, geometricFit, 1, kDefault, kNoCap},
+    {SIMINPUT_FAMILY_NEG_BINOMIAL, SIMINPUT_METHOD_ML, "FitNegBinomial", 1, negBinomialFit, 2, kDefault, kNoCap},
+    // The binomial's number of trials is the caller's (or the largest count).
+    {SIMINPUT_FAMILY_BINOMIAL, SIMINPUT_METHOD_ML, "FitBinomial", 1, binomialFit, 1, kDefault, kNoCap},
+    // A limit law only (FitLimit), not in the default set.
+    {SIMINPUT_FAMILY_SEV, SIMINPUT_METHOD_ML, "FitSevML", 2, sevML, 2, 0, kNoCap},
+};
+
 int32_t gofReplicates(int32_t family, int32_t method, int32_t n, int32_t requested) {
-    if (fitPair(family, method) == nullptr || n < 1 || requested < 0) return -1;
-    for (const ReplicateCap& cap : kReplicateCaps) {
-        if (cap.family != family || cap.method != method) continue;
-        const int32_t most = n <= 500 ? cap.upTo500 : n <= 2000 ? cap.upTo2000 : cap.beyond;
-        return std::min(requested, most);
-    }
-    return requested;
+    const FitPair* pair = fitPair(family, method);
+    if (pair == nullptr || n < 1 || requested < 0) return -1;
+    int32_t most = pair->caps.beyond;
+    if (n <= 2000) most = pair->caps.upTo2000;
+    if (n <= 500) most = pair->caps.upTo500;
+    return most == 0 ? requested : std::min(requested, most);
 }
 
 const FitPair* fitPair(int32_t family, int32_t method) {

@@ -2,7 +2,9 @@
 // twenty fits that a tool ranks, the four maximum-spacing fits, the four
 // count fits and the smallest-extreme-value likelihood fit, each the named
 // fit export's own procedure (its sample-size limit, sample copy, code and
-// outputs, to the bit), with its parameter count and smallest sample.
+// outputs, to the bit), with its smallest sample, the parameters it
+// estimates, its SIMINPUT_FIT_* flags and the caps on its bootstrap's
+// replicates.
 #ifndef SIMINPUT_FAMILIES_FAMILY_TABLE_H
 #define SIMINPUT_FAMILIES_FAMILY_TABLE_H
 
@@ -13,6 +15,14 @@
 
 namespace siminput {
 
+// The most replicates a bootstrap of a pair takes at up to 500 values, up to
+// 2000 and beyond; 0 is no cap.
+struct ReplicateCaps {
+    int32_t upTo500;
+    int32_t upTo2000;
+    int32_t beyond;
+};
+
 struct FitPair {
     int32_t family;       // SIMINPUT_FAMILY_*
     int32_t method;       // SIMINPUT_METHOD_*
@@ -22,6 +32,9 @@ struct FitPair {
     // refused, the sample copied, the outputs written to params[0 ...] in the
     // export's order.
     int32_t (*fit)(const int32_t* n, const double* sample, double* params);
+    int32_t estimated;   // the parameters the fit estimates (AIC/BIC count): the family's cells less a given location or number of trials
+    int32_t flags;       // SIMINPUT_FIT_* of siminput.h (JUDGED_BY_LIMIT, LOCATION_GIVEN, DEFAULT)
+    ReplicateCaps caps;  // {upTo500, upTo2000, beyond}, 0 = no cap
 };
 
 constexpr int32_t kFitPairCount = 29;
