@@ -471,8 +471,8 @@ SIMINPUT_API double ShiftCooke(const int32_t* n, const double* x);
  * method codes after this section, does that for a host).
  *
  * The L-BFGS-B fits (every Fit* export below except the closed forms
- * FitExpML, FitExpCML, FitBetCML, the shape iteration FitWeiCML, and the
- * conjugate-gradient fits FitLNCvM1, FitJUCvM, FitJUML):
+ * FitExpML, FitExpCML, FitLNCML, FitBetCML, the shape iteration FitWeiCML,
+ * and the conjugate-gradient fits FitLNCvM1, FitJUCvM, FitJUML):
  *     1 ... 1999   success: the number of iterations
  *     -1           refused: the sample size, or a location or end points
  *                  that contradict the sample
@@ -503,8 +503,9 @@ SIMINPUT_API double ShiftCooke(const int32_t* n, const double* x);
  *     -5 - k       a NaN among the outputs after k = 1 ... 999 iterations
  *                  (-6 ... -1004)
  * Every fit: -10000 an error was raised.  The closed forms return 1 on
- * success (FitExpCML -2 for a refused location; FitExpML and FitExpCML -5
- * for a NaN estimate; FitBetCML -4 when its shape search runs out of tries);
+ * success (FitExpCML and FitLNCML -2 for a refused location; FitExpML,
+ * FitExpCML and FitLNCML -5 for a NaN estimate; FitBetCML -4 when its shape
+ * search runs out of tries);
  * FitWeiCML returns the 0-based index of its converging pass, or -4.  The
  * fits that start from another fit (FitGamML and FitGamCvM from FitGamCML,
  * FitWeiML and FitWeiCvM from FitWeiCML, FitBetML and FitBetCvM from
@@ -672,6 +673,15 @@ SIMINPUT_API int32_t FitLNCvM1(const int32_t* n, const double* sample, double* m
  * the starting values of all three outputs. */
 SIMINPUT_API int32_t FitLNCvM(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift);
 SIMINPUT_API int32_t FitLNML(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift);
+/* FitLNCML: the maximum-likelihood mu and sigma for the caller's shift, in
+ * closed form: mu the mean of ln(x - shift), sigma the root of the mean
+ * squared deviation about it (divisor n; 0 when every value is equal).
+ * Arguments: n, sample, shift (in), mu (out), sigma (out).  1 on success; -1
+ * for n < 2 or n > 5000 and -2 for a shift that is not finite or not below
+ * the first element, nothing written; -5 when an estimate comes out NaN (a
+ * NaN in the sample), the estimates left written. */
+SIMINPUT_API int32_t FitLNCML(const int32_t* n, const double* sample, const double* shift, double* mu,
+                              double* sigma);
 
 /* Johnson SU fits: asinh((x - shift)/scale) is normal with mean mu and
  * standard deviation sigma, scale > 0.  Arguments: n, sample (cells
@@ -774,7 +784,7 @@ SIMINPUT_API int32_t FitBetMSP(const int32_t* n, const double* sample, double* m
 #define SIMINPUT_CODE_NO_FIT (-1)
 #define SIMINPUT_CODE_SUCCESS 0
 /* -1: the sample size, or a location or end points that contradict the
- * sample; -2 where the caller's location (FitExpCML) or end points
+ * sample; -2 where the caller's location (FitExpCML, FitLNCML) or end points
  * (FitTriCML) are refused. */
 #define SIMINPUT_CODE_REFUSED 1
 /* -2 where the fit's own starting values are unusable. */
@@ -970,7 +980,10 @@ SIMINPUT_API int32_t FitSevML(const int32_t* n, const double* sample, double* lo
  *      value and shape < 1, beta with alpha < 1 at its lower end or beta < 1
  *      at its upper end;
  *  -1  refused: n < 5 or n > 5000, an unknown family or method, parameters
- *      outside the family or not enclosing the sample.
+ *      outside the family or not enclosing the sample.  The location-given
+ *      fits (SIMINPUT_METHOD_CML) are not judged: their location is the
+ *      caller's, so they are refused too (FitInfo flags the judged fits
+ *      SIMINPUT_FIT_JUDGED_BY_LIMIT).
  * limitParams is written only with a positive or mirrored result.  Criteria: a ridge is
  * the path from the fit toward the edge with the end point's distance (or
  * the scale) multiplied by 4 at each of three steps and the other parameters
@@ -988,26 +1001,30 @@ SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, cons
 /* One interface over the eleven continuous families and the four count families.
  * A parameter vector is the pair's fit outputs in their order, the same for
  * every method of a family:
- *   1 exponential  (location, rate)               FitExpML, FitExpCvM
+ *   1 exponential  (location, rate)               FitExpML, FitExpCvM, FitExpCML
  *   2 uniform      (lower, upper)                 FitUniCvM
  *   3 normal       (mean, VARIANCE)               ML: the mean and the variance
  *                                                 with divisor n; FitNorCvM
- *   4 gamma        (location, shape, scale)       FitGamML, FitGamCvM, FitGamMSP
- *   5 Weibull      (location, shape, RATE)        FitWeiML, FitWeiCvM, FitWeiMSP
+ *   4 gamma        (location, shape, scale)       FitGamML, FitGamCvM, FitGamMSP,
+ *                                                 FitGamCML
+ *   5 Weibull      (location, shape, RATE)        FitWeiML, FitWeiCvM, FitWeiMSP,
+ *                                                 FitWeiCML
  *   6 triangular   (minimum, maximum, mode)       FitTriML, FitTriCvM
  *   7 beta         (minimum, range, alpha, beta)  FitBetML, FitBetCvM, FitBetMSP
  *   8 Johnson SB   (mu, sigma, shift, range)      FitJBML, FitJBCvM
  *   9 lognormal    (mu, sigma, shift)             FitLNML, FitLNCvM, FitLNMSP,
- *                                                 and FitLNCvM1 as SIMINPUT_METHOD_CVM_COOKE
+ *                                                 FitLNCML, and FitLNCvM1 as
+ *                                                 SIMINPUT_METHOD_CVM_COOKE
  *  10 Johnson SU   (mu, sigma, shift, scale)      FitJUML, FitJUCvM
  *  11 Poisson      (lambda)                       FitPoisson
  *  12 geometric    (p)                            FitGeometric
  *  13 negative binomial (r, p)                    FitNegBinomial
  *  14 binomial     (N, p)                         FitBinomial
  *  15 smallest extreme value (location, scale)    FitSevML
- * (the *MSP fits as SIMINPUT_METHOD_SPACING, the count fits and FitSevML as
- * SIMINPUT_METHOD_ML).  These twenty-nine (family, method) pairs are the ones
- * FitDist and GofBootstrap accept.  The smallest extreme value, z =
+ * (the *MSP fits as SIMINPUT_METHOD_SPACING, the *CML fits as
+ * SIMINPUT_METHOD_CML, the count fits and FitSevML as SIMINPUT_METHOD_ML).
+ * These thirty-three (family, method) pairs, the registry's fits (FitInfo),
+ * are the ones FitDist and GofBootstrap accept.  The smallest extreme value, z =
  * (x - location)/scale: F = 1 - exp(-e^z) (through expm1), S = exp(-e^z)
  * from the upper tail, density exp(z - e^z)/scale, quantile location +
  * scale ln(-ln(1 - u)) (ln(1 - u) from log1p up to u = 1/2).  A sample of a
@@ -1022,12 +1039,21 @@ SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, cons
 
 /* FitDist(family, method, n, sample, params): the pair's fit exactly as its
  * named export runs it (same code and bits, same size checks: -1 for n > 5000
- * or below the fit's smallest sample, 2, or 4 for Johnson SB and lognormal, 5
- * for Johnson SU; FitSevML's own -1 and -2 for the smallest extreme value),
+ * or below the fit's smallest sample (FitInfo), 2, or 4 for Johnson SB and
+ * the lognormal fits other than FitLNCML, 5 for Johnson SU; FitSevML's own
+ * -1 and -2 for the smallest extreme value),
  * its outputs written to params[0 ...] in the order above (at most
  * SIMINPUT_MAX_PARAMS cells); the sample ascending, as the fits take
  * it.  The normal ML fit returns 1, or -5 with the values written when one
  * is NaN.  -1, nothing written, for any other (family, method).
+ * The location-given fits (SIMINPUT_METHOD_CML, SIMINPUT_FIT_LOCATION_GIVEN):
+ * the location is read from the family's location cell of params (params[0]
+ * for the exponential, gamma and Weibull, params[2], the shift, for the
+ * lognormal), left there unchanged, and the other cells written as the
+ * named export writes them, with its codes: FitExpCML and FitLNCML -2 for a
+ * location they refuse, FitGamCML -1 for a location at or above the first
+ * value (it also reads the shape cell, params[1], for its fallback scale),
+ * FitWeiCML -4 there and -1 only for n < 1 (its smallest sample is 1).
  * A count family: the named count fit over the values as counts (any order,
  * smallest sample 1), its codes and outputs to the bit; -1, nothing read or
  * written, for n < 1 or n > 5000, and -1, nothing written, for a value that is not a whole
@@ -1154,24 +1180,323 @@ SIMINPUT_API int32_t GofBootstrap(const int32_t* family, const int32_t* method, 
  * the pair should take at n values when `requested` are asked for: requested
  * itself, except for the pairs whose refits are slow, which take at most
  *                       n <= 500   n <= 2000   n > 2000
- *   gamma CvM              199         99          49
- *   beta CvM               199         99          49
- *   Johnson SU ML          499         99          19
- *   Johnson SU CvM          49         19          19
+ *   gamma ML               999        999         499
+ *   gamma CvM              199         99          19
+ *   gamma MSP              999        499          99
+ *   Weibull CvM            999        999         499
+ *   Weibull MSP            999        999         499
+ *   beta ML                999        999         499
+ *   beta CvM               199         99          19
+ *   beta MSP               199         99          49
  *   Johnson SB CvM         999        499          99
  *   lognormal CvM          999        499          99
  *   lognormal CvM1         999        499         199
- *   beta ML                999        999         499
- *   Weibull CvM            999        999         499
- *   gamma MSP              999        499         199
- *   Weibull MSP            999        999         499
- *   beta MSP               199         99          49
+ *   Johnson SU ML          499         99          19
+ *   Johnson SU CvM          49         19          19
  * (the smaller of requested and the cap).  The caps are fixed numbers, never
  * taken from a timing, so that a bootstrap run with them gives the same
  * results on every machine.  -1 for a pair FitDist refuses, n < 1 or
  * requested < 0.  Pure: it may run from several threads at once. */
 SIMINPUT_API int32_t GofReplicates(const int32_t* family, const int32_t* method, const int32_t* n,
                                    const int32_t* requested);
+
+/* ==== The registry: families and their fits =============================== */
+/* The families and fits the library knows, for hosts that build their menus
+ * (a spreadsheet macro, R's .C, a simulation language) without a table of
+ * their own.  Families are listed by index 0 ... FamilyCount() - 1 and fits
+ * by index 0 ... FitCount() - 1, in a fixed order.  Names are written
+ * NUL-terminated into name[0 ... capacity - 1] and their length (without the
+ * NUL) returned; -1, nothing written, when the name does not fit.  Every
+ * export here is pure: it may run from several threads at once. */
+#define SIMINPUT_KIND_CONTINUOUS 0
+#define SIMINPUT_KIND_COUNTS 1
+
+/* Fit flags (FitInfo). */
+/* FitLimit judges the fit: where it stops may be the way to an edge. */
+#define SIMINPUT_FIT_JUDGED_BY_LIMIT 1
+/* The location is the caller's (SIMINPUT_METHOD_CML): FitDist reads it from
+ * the family's location cell of params (FamilyInfo), keeps it there and
+ * writes the other parameters. */
+#define SIMINPUT_FIT_LOCATION_GIVEN 2
+/* In the default set of a report (ReportNew with no list of fits). */
+#define SIMINPUT_FIT_DEFAULT 4
+
+/* The number of families. */
+SIMINPUT_API int32_t FamilyCount(void);
+
+/* FamilyInfo(index, family, parameters, kind, location): the family at index:
+ * its code (SIMINPUT_FAMILY_*), the cells of its parameter vector, its kind
+ * (SIMINPUT_KIND_*) and the cell of its location (the exponential, gamma
+ * and Weibull location, the lognormal shift), -1 for a family without one.
+ * Returns the code; -1, nothing written, for an index outside
+ * 0 ... FamilyCount() - 1. */
+SIMINPUT_API int32_t FamilyInfo(const int32_t* index, int32_t* family, int32_t* parameters, int32_t* kind,
+                                int32_t* location);
+
+/* FamilyName(family, name, capacity): "exponential", "uniform", "normal",
+ * "gamma", "Weibull", "triangular", "beta", "Johnson SB", "lognormal",
+ * "Johnson SU", "Poisson", "geometric", "negative binomial", "binomial",
+ * "smallest extreme value".  FamilyParameterName(family, j, name, capacity):
+ * the name of cell j of its parameter vector, as the fits print it
+ * ("location", "shape", "scale", "rate", "variance", ...).  -1 also for an
+ * unknown family or j outside the vector. */
+SIMINPUT_API int32_t FamilyName(const int32_t* family, char* name, const int32_t* capacity);
+SIMINPUT_API int32_t FamilyParameterName(const int32_t* family, const int32_t* j, char* name,
+                                         const int32_t* capacity);
+
+/* The number of (family, method) fits: every pair FitDist accepts. */
+SIMINPUT_API int32_t FitCount(void);
+
+/* FitInfo(index, family, method, minimum, estimated, flags): the fit at
+ * index: its family and method codes, its smallest sample, the parameters it
+ * estimates (what AIC and BIC count: the family's cells less a given location
+ * or number of trials) and its SIMINPUT_FIT_* flags.  Returns the family
+ * code; -1, nothing written, for an index outside 0 ... FitCount() - 1. */
+SIMINPUT_API int32_t FitInfo(const int32_t* index, int32_t* family, int32_t* method, int32_t* minimum,
+                             int32_t* estimated, int32_t* flags);
+
+/* FitName(family, method, name, capacity): the fit export the pair runs
+ * ("FitGamML"; "MeanStDevMM" for the normal's closed form).  MethodName(method,
+ * name, capacity): "ML", "CvM", "CvM1", "MSP", "CML".  -1 also for a pair or
+ * method the registry does not hold. */
+SIMINPUT_API int32_t FitName(const int32_t* family, const int32_t* method, char* name, const int32_t* capacity);
+SIMINPUT_API int32_t MethodName(const int32_t* method, char* name, const int32_t* capacity);
+
+/* ==== The fit report ====================================================== */
+/* One answer to "which law fits this sample, and how do I draw it?": every
+ * chosen fit run, the fits that end at the same law merged into one row, the
+ * rows measured, bootstrapped, ranked, and one recommended.  A report is
+ * named by a handle: ReportNew gives out 1, 2, ... in turn, never the same
+ * handle twice in a process, so a freed handle stays invalid; a report is
+ * read from any number of threads at once, and freed by one of them once
+ * none reads it.
+ *
+ * ReportNew(n, sample, options, location, fits, list): the report of the n
+ * values of sample (any order).  options[0 ... SIMINPUT_REPORT_OPTIONS - 1]:
+ *   SIMINPUT_OPTION_RANK        the key rows are ranked by (SIMINPUT_RANK_*)
+ *   SIMINPUT_OPTION_REPLICATES  bootstrap replicates asked for per row (0:
+ *                               none; each row takes GofReplicates of its
+ *                               law's fit)
+ *   SIMINPUT_OPTION_SEED        the bootstrap's seed: replicate r of every
+ *                               row on substream r, as GofBootstrap
+ *   SIMINPUT_OPTION_THREADS     threads for the fits and bootstraps, 0 one per
+ *                               core; the report is the same bit for bit
+ *                               whatever their number
+ *   SIMINPUT_OPTION_LOCATION    SIMINPUT_LOCATION_AUTO: the free-location
+ *                               fits and, when every value is positive, the
+ *                               location-given fits at 0; _FREE: the
+ *                               free-location fits only; _GIVEN: the
+ *                               location-given fits at *location and the
+ *                               fits of the families without a location
+ *   SIMINPUT_OPTION_KIND        SIMINPUT_KIND_CONTINUOUS, or _COUNTS: the
+ *                               count fits over whole numbers 0 ... 2^31 - 1
+ *   SIMINPUT_OPTION_ROUNDING    SIMINPUT_ROUNDING_FIND: find the resolution
+ *                               of the data (below) and bootstrap the law as
+ *                               recorded; _IGNORE: take the values as exact
+ *   SIMINPUT_OPTION_TRIALS      the binomial's number of trials (0: the
+ *                               largest count), counts only
+ * location: read only with SIMINPUT_LOCATION_GIVEN (finite, below every
+ * value).  fits, list: with fits > 0 the (family, method) pairs list[0, 1],
+ * list[2, 3], ... are run instead of the default set (each a pair of
+ * FitInfo; location-given pairs take the location the location mode gives,
+ * and are refused with SIMINPUT_LOCATION_FREE or, in AUTO, with a value not
+ * above 0); fits = 0: the pairs flagged SIMINPUT_FIT_DEFAULT of the kind, as
+ * the location mode says.  Returns the handle (>= 1); -1, nothing made, for
+ * n < 2 or n > 5000, a value not finite (for counts, not a whole number
+ * 0 ... 2^31 - 1), every value equal (continuous), an option out of range, a
+ * location that is not finite or not below every value, fits < 0 or above
+ * 64, a pair the registry does not hold or that is not of the kind, or a
+ * pair repeated.
+ *
+ * Rows.  A fit that ends with a usable point is measured as the law it stands
+ * for: its own (family, point), or where FitLimit finds it heading to a
+ * limiting law, that law with FitLimit's maximum-likelihood parameters (a
+ * negative binomial fit of counts whose variance does not exceed their mean
+ * heads to the Poisson law).  Fits that stand for the same law (the same
+ * family and parameter bits) form one row, which lists them in the order of
+ * the registry; its bootstrap refits by the first of them whose own family
+ * is the row's (by the law's maximum-likelihood fit when every one heads
+ * there from another family).  Ranked rows come first, by the rank key
+ * ascending (NaN last, ties in registry order), then the fits that stand for
+ * no law: a failed fit, an unbounded likelihood, a fit heading to a mirrored
+ * law (one row each, in registry order, not ranked).
+ *
+ * The recommendation: the best-ranked law that no bootstrap test rejects at
+ * 5 % (every p-value of its row at least 0.05); a fit whose code is not a
+ * finished maximum is never recommended, nor a row whose bootstrap had no
+ * successful replicate.  Without a bootstrap the best-ranked law, untested.
+ *
+ * Rounded data.  With SIMINPUT_ROUNDING_FIND and fewer than half as many
+ * distinct values as values, the resolution h is the largest of 10^k,
+ * 2 10^k, 2.5 10^k and 5 10^k (k = -9 ... 9) of which every value is a whole
+ * multiple to within 1e-9 of a step; the bootstrap then rounds every drawn
+ * value to the nearest multiple of h before refitting and recomputing the
+ * statistics, so that the p-values test the law as recorded.  h = 0: none
+ * found.  Counts are never rounded. */
+#define SIMINPUT_REPORT_OPTIONS 8
+#define SIMINPUT_OPTION_RANK 0
+#define SIMINPUT_OPTION_REPLICATES 1
+#define SIMINPUT_OPTION_SEED 2
+#define SIMINPUT_OPTION_THREADS 3
+#define SIMINPUT_OPTION_LOCATION 4
+#define SIMINPUT_OPTION_KIND 5
+#define SIMINPUT_OPTION_ROUNDING 6
+#define SIMINPUT_OPTION_TRIALS 7
+
+#define SIMINPUT_RANK_AIC 0
+#define SIMINPUT_RANK_KS 1
+#define SIMINPUT_RANK_AD 2
+#define SIMINPUT_RANK_CVM 3
+#define SIMINPUT_RANK_BIC 4
+
+#define SIMINPUT_LOCATION_AUTO 0
+#define SIMINPUT_LOCATION_FREE 1
+#define SIMINPUT_LOCATION_GIVEN 2
+
+#define SIMINPUT_ROUNDING_FIND 0
+#define SIMINPUT_ROUNDING_IGNORE 1
+
+SIMINPUT_API int32_t ReportNew(const int32_t* n, const double* sample, const int32_t* options,
+                               const double* location, const int32_t* fits, const int32_t* list);
+
+/* Frees a report.  False for a handle that is not live (never made, already
+ * freed, 0 or negative), so freeing twice is harmless. */
+SIMINPUT_API bool ReportFree(const int32_t* report);
+
+/* ReportSample(report, counts, values): what the report made of its sample.
+ *   counts[SIMINPUT_SAMPLE_N]           the number of values
+ *   counts[SIMINPUT_SAMPLE_DISTINCT]    distinct values
+ *   counts[SIMINPUT_SAMPLE_KIND]        SIMINPUT_KIND_*
+ *   counts[SIMINPUT_SAMPLE_REPLICATES]  replicates asked for
+ *   counts[SIMINPUT_SAMPLE_SEED]        the bootstrap's seed
+ *   counts[SIMINPUT_SAMPLE_RANK]        the rank key
+ *   values[SIMINPUT_SAMPLE_MEAN], _SD (divisor n - 1), _MINIMUM, _MAXIMUM,
+ *   values[SIMINPUT_SAMPLE_RESOLUTION]  h of the rounded data, 0 if none
+ *   values[SIMINPUT_SAMPLE_LOCATION]    the location the location-given fits
+ *                                       took, NaN when none ran
+ * Returns the number of rows; -1, nothing written, for a handle not live. */
+#define SIMINPUT_SAMPLE_COUNTS 6
+#define SIMINPUT_SAMPLE_N 0
+#define SIMINPUT_SAMPLE_DISTINCT 1
+#define SIMINPUT_SAMPLE_KIND 2
+#define SIMINPUT_SAMPLE_REPLICATES 3
+#define SIMINPUT_SAMPLE_SEED 4
+#define SIMINPUT_SAMPLE_RANK 5
+#define SIMINPUT_SAMPLE_VALUES 6
+#define SIMINPUT_SAMPLE_MEAN 0
+#define SIMINPUT_SAMPLE_SD 1
+#define SIMINPUT_SAMPLE_MINIMUM 2
+#define SIMINPUT_SAMPLE_MAXIMUM 3
+#define SIMINPUT_SAMPLE_RESOLUTION 4
+#define SIMINPUT_SAMPLE_LOCATION 5
+SIMINPUT_API int32_t ReportSample(const int32_t* report, int32_t* counts, double* values);
+
+/* ReportRow(report, row, counts, values): row 0 ... rows - 1.
+ *   counts[SIMINPUT_ROW_FAMILY], _METHOD  the law's family and the method of
+ *                     the fit its bootstrap refits by
+ *   counts[SIMINPUT_ROW_CODE], _KIND      that fit's result code and its
+ *                     FitCodeKind (a limiting law: its own fit's)
+ *   counts[SIMINPUT_ROW_ESTIMATED]        parameters AIC and BIC count
+ *   counts[SIMINPUT_ROW_FITS]             the fits the row lists
+ *   counts[SIMINPUT_ROW_RANK]             1, 2, ... for a ranked row, 0 not
+ *   counts[SIMINPUT_ROW_REQUESTED]        replicates its bootstrap took
+ *                     (GofReplicates), 0 without one
+ *   counts[SIMINPUT_ROW_REPLICATES]       successful replicates S
+ *   values[SIMINPUT_ROW_PARAMETERS + j]   the law's parameters (NaN past its
+ *                     family's cells and where a failed fit wrote nothing)
+ *   values[SIMINPUT_ROW_LOGLIK], _AIC, _BIC   from LogPdfDist summed
+ *                     (-inf where a value lies outside the support)
+ *   values[SIMINPUT_ROW_STATISTICS + k]   GofStats: D, A^2, W^2 (counts: the
+ *                     chi-square statistic, its degrees, NaN)
+ *   values[SIMINPUT_ROW_PVALUES + k]      the bootstrap p-values; without a
+ *                     bootstrap those of a fully specified law (KS and A^2;
+ *                     counts the chi-square's), NaN where there is none
+ *   values[SIMINPUT_ROW_SE + j], _LOWER + j, _UPPER + j  the bootstrap's
+ *                     standard errors and 95 % percentile intervals
+ * Returns the row's family; -1, nothing written, for a handle not live or a
+ * row out of range. */
+#define SIMINPUT_ROW_COUNTS 9
+#define SIMINPUT_ROW_FAMILY 0
+#define SIMINPUT_ROW_METHOD 1
+#define SIMINPUT_ROW_CODE 2
+#define SIMINPUT_ROW_KIND 3
+#define SIMINPUT_ROW_ESTIMATED 4
+#define SIMINPUT_ROW_FITS 5
+#define SIMINPUT_ROW_RANK 6
+#define SIMINPUT_ROW_REQUESTED 7
+#define SIMINPUT_ROW_REPLICATES 8
+#define SIMINPUT_ROW_VALUES 25
+#define SIMINPUT_ROW_PARAMETERS 0
+#define SIMINPUT_ROW_LOGLIK 4
+#define SIMINPUT_ROW_AIC 5
+#define SIMINPUT_ROW_BIC 6
+#define SIMINPUT_ROW_STATISTICS 7
+#define SIMINPUT_ROW_PVALUES 10
+#define SIMINPUT_ROW_SE 13
+#define SIMINPUT_ROW_LOWER 17
+#define SIMINPUT_ROW_UPPER 21
+SIMINPUT_API int32_t ReportRow(const int32_t* report, const int32_t* row, int32_t* counts, double* values);
+
+/* ReportRowFit(report, row, k, counts, values): fit k of the row's fits.
+ *   counts[SIMINPUT_ROWFIT_FAMILY], _METHOD  the fit's own pair
+ *   counts[SIMINPUT_ROWFIT_CODE], _KIND, _DETAIL  its result code and
+ *                     FitCodeKind
+ *   counts[SIMINPUT_ROWFIT_LIMIT]     FitLimit's judgement of its point (0
+ *                     interior, the family it heads to, SIMINPUT_LIMIT_*), or
+ *                     SIMINPUT_LIMIT_REFUSED where it is not judged
+ *   counts[SIMINPUT_ROWFIT_UPPER_END] 1 when an unbounded likelihood is at the
+ *                     upper end (a beta's beta below 1 there), else 0
+ *   values[SIMINPUT_ROWFIT_PARAMETERS + j]  where the fit stopped (NaN where
+ *                     it wrote nothing)
+ *   values[SIMINPUT_ROWFIT_LOGLIK]  its log-likelihood there
+ *   values[SIMINPUT_ROWFIT_MIRRORED + j]  for a mirrored law, the gamma's or
+ *                     lognormal's fit to the negated values; NaN otherwise
+ * Returns the fit's family; -1, nothing written, for a handle not live, a
+ * row out of range or k outside 0 ... fits - 1. */
+#define SIMINPUT_ROWFIT_COUNTS 7
+#define SIMINPUT_ROWFIT_FAMILY 0
+#define SIMINPUT_ROWFIT_METHOD 1
+#define SIMINPUT_ROWFIT_CODE 2
+#define SIMINPUT_ROWFIT_KIND 3
+#define SIMINPUT_ROWFIT_DETAIL 4
+#define SIMINPUT_ROWFIT_LIMIT 5
+#define SIMINPUT_ROWFIT_UPPER_END 6
+#define SIMINPUT_ROWFIT_VALUES 9
+#define SIMINPUT_ROWFIT_PARAMETERS 0
+#define SIMINPUT_ROWFIT_LOGLIK 4
+#define SIMINPUT_ROWFIT_MIRRORED 5
+SIMINPUT_API int32_t ReportRowFit(const int32_t* report, const int32_t* row, const int32_t* k, int32_t* counts,
+                                  double* values);
+
+/* ReportRecommendation(report, row, rejected, distance): the recommended row
+ * and why, one of
+ *   SIMINPUT_RECOMMEND_NONE      no row is ranked with a finite key: row -1
+ *   SIMINPUT_RECOMMEND_BEST      the best-ranked law; no test rejects it
+ *   SIMINPUT_RECOMMEND_NEXT      the best-ranked law is rejected (its row in
+ *                                rejected) and row is the best-ranked one no
+ *                                test rejects, distance its key less the
+ *                                rejected row's (in AIC units by default)
+ *   SIMINPUT_RECOMMEND_ALL_REJECTED  every law is rejected: row (and
+ *                                rejected) the best-ranked law; the empirical
+ *                                law of the sample (EmpiricalMTFill) is
+ *                                offered instead
+ *   SIMINPUT_RECOMMEND_UNTESTED  no bootstrap ran: the best-ranked law
+ * rejected is -1 and distance NaN where they do not apply.  Returns the
+ * reason; -1, nothing written, for a handle not live. */
+#define SIMINPUT_RECOMMEND_NONE 0
+#define SIMINPUT_RECOMMEND_BEST 1
+#define SIMINPUT_RECOMMEND_NEXT 2
+#define SIMINPUT_RECOMMEND_ALL_REJECTED 3
+#define SIMINPUT_RECOMMEND_UNTESTED 4
+SIMINPUT_API int32_t ReportRecommendation(const int32_t* report, int32_t* row, int32_t* rejected, double* distance);
+
+/* ReportParameterSets(report, row, capacity, sets): the parameter vectors of
+ * the row's successful bootstrap refits, in substream order, each in
+ * SIMINPUT_MAX_PARAMS cells (NaN past the family's): sets[4 r + j].  Returns
+ * S, the count (0 without a bootstrap); -1, nothing written, for a handle
+ * not live, a row out of range or capacity (in vectors) below S. */
+SIMINPUT_API int32_t ReportParameterSets(const int32_t* report, const int32_t* row, const int32_t* capacity,
+                                         double* sets);
 
 /* ==== Sequencing and facility location ==================================== */
 

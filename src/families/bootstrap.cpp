@@ -27,6 +27,7 @@
 #include "families/families.h"
 #include "families/family_draws.h"
 #include "families/family_table.h"
+#include "siminput.h"
 
 namespace siminput {
 
@@ -83,8 +84,13 @@ struct Job {
     const double* params;
     int32_t replicates;
     uint32_t seed;
+    double resolution;  // > 0: drawn values rounded to its multiples
     std::vector<Replicate>& results;
 };
+
+// The nearest multiple of h (> 0): the value as a sample recorded to that
+// resolution holds it.
+double recorded(double x, double h) { return std::round(x / h) * h; }
 
 // One replicate on its own engine: draw, sort, refit, and the statistics of
 // the refit; any error leaves it failed.
@@ -92,11 +98,16 @@ void runReplicate(const Job& job, MersenneTwister engine, std::vector<double>& x
     try {
         drawLaw(engine, job.law.code, job.params, job.n, x.data());
         if (std::any_of(x.begin(), x.end(), [](double v) { return std::isnan(v); })) return;
+        if (job.resolution > 0.0) {
+            for (double& v : x) v = recorded(v, job.resolution);
+        }
         std::sort(x.begin(), x.end());
         double refit[kMaxFamilyParameters] = {0.0, 0.0, 0.0, 0.0};
-        // A count fit reads the binomial's number of trials from its cells:
-        // the refit keeps the law's.
-        if (isCountFamily(job.law.code)) std::copy(job.params, job.params + job.law.parameterCount, refit);
+        // A count fit reads the binomial's number of trials from its cells,
+        // a location-given fit its location: the refit keeps the law's.
+        if (isCountFamily(job.law.code) || (job.pair.flags & SIMINPUT_FIT_LOCATION_GIVEN) != 0) {
+            std::copy(job.params, job.params + job.law.parameterCount, refit);
+        }
         const int32_t code = job.pair.fit(&job.n, x.data(), refit);
         if (code < 0 || !usableParameters(&job.law, refit)) return;
         if (!gofStatsSorted(job.law, refit, job.n, x.data(), result.stats)) return;
@@ -229,6 +240,12 @@ void forgetSubstreams() {
 
 bool gofBootstrap(int32_t family, int32_t method, int32_t n, const double* sample, const double* params,
                   int32_t replicates, int32_t seed, int32_t threads, BootstrapSummary& summary) {
+    return gofBootstrap(family, method, n, sample, params, replicates, seed, threads, summary, BootstrapRequest());
+}
+
+bool gofBootstrap(int32_t family, int32_t method, int32_t n, const double* sample, const double* params,
+                  int32_t replicates, int32_t seed, int32_t threads, BootstrapSummary& summary,
+                  const BootstrapRequest& request) {
     const FitPair* pair = fitPair(family, method);
     if (pair == nullptr || n > kMaxSampleSize || n < pair->minimumSize || replicates < 1 || threads < 0) return false;
     const FamilyLaw& law = *familyLaw(family);
@@ -240,7 +257,8 @@ bool gofBootstrap(int32_t family, int32_t method, int32_t n, const double* sampl
     if (!gofStatsSorted(law, params, n, sorted.data(), observed)) return false;
 
     std::vector<Replicate> results(replicates);
-    const Job job{*pair, law, n, params, replicates, static_cast<uint32_t>(seed), results};
+    if (!(request.resolution >= 0.0) || std::isinf(request.resolution)) return false;
+    const Job job{*pair, law, n, params, replicates, static_cast<uint32_t>(seed), request.resolution, results};
     int32_t workers = threads > 0 ? threads : static_cast<int32_t>(std::thread::hardware_concurrency());
     workers = std::max(1, std::min(workers, replicates));
 
@@ -254,6 +272,15 @@ bool gofBootstrap(int32_t family, int32_t method, int32_t n, const double* sampl
     if (failed) throw std::bad_alloc();
 
     summarise(job, observed, summary);
+    if (request.sets != nullptr) {
+        request.sets->clear();
+        for (const Replicate& r : results) {
+            if (!r.ok) continue;
+            for (int32_t j = 0; j < kMaxFamilyParameters; ++j) {
+                request.sets->push_back(j < law.parameterCount ? r.params[j] : kNaN);
+            }
+        }
+    }
     // A count family has one statistic, the chi-square.
     if (isCountFamily(family)) summary.pvalues[1] = summary.pvalues[2] = kNaN;
     return true;

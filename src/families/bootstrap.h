@@ -7,6 +7,7 @@
 #define SIMINPUT_FAMILIES_BOOTSTRAP_H
 
 #include <cstdint>
+#include <vector>
 
 namespace siminput {
 
@@ -28,7 +29,8 @@ struct BootstrapSummary {
 // percentiles (linear between order statistics) of every parameter over the
 // same replicates.  A count family has the one statistic, the chi-square of
 // gofStatsSorted, whose p-value is pvalues[0] (the others NaN); its refits
-// start from `params` (the binomial keeps its number of trials).  The
+// start from `params` (the binomial keeps its number of trials), as do the
+// refits of a location-given pair (they keep the location).  The
 // replicates are spread over `threads` threads (0: every core); the summary
 // is the same bit for bit whatever their number.
 // An error inside a replicate makes it a failed one; a thread that cannot
@@ -39,6 +41,20 @@ struct BootstrapSummary {
 // sample gofStatsSorted refuses.
 bool gofBootstrap(int32_t family, int32_t method, int32_t n, const double* sample, const double* params,
                   int32_t replicates, int32_t seed, int32_t threads, BootstrapSummary& summary);
+
+// What a report asks of a bootstrap beyond the summary.  resolution > 0:
+// every drawn value is rounded to the nearest multiple of it before the
+// refit, so that a sample recorded to that resolution is tested as recorded.
+// sets: when given, receives the parameter vectors (kMaxFamilyParameters
+// cells each) of the successful refits in substream order.
+struct BootstrapRequest {
+    double resolution = 0.0;
+    std::vector<double>* sets = nullptr;
+};
+
+bool gofBootstrap(int32_t family, int32_t method, int32_t n, const double* sample, const double* params,
+                  int32_t replicates, int32_t seed, int32_t threads, BootstrapSummary& summary,
+                  const BootstrapRequest& request);
 
 // The engines that start the first substreams (up to 2048) of the last seed
 // a bootstrap used are kept for the next one; this drops them, so that the
