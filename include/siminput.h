@@ -1490,6 +1490,19 @@ SIMINPUT_API int32_t ReportRowFit(const int32_t* report, const int32_t* row, con
 #define SIMINPUT_RECOMMEND_UNTESTED 4
 SIMINPUT_API int32_t ReportRecommendation(const int32_t* report, int32_t* row, int32_t* rejected, double* distance);
 
+/* The report's words, the same for every front end, written NUL-terminated
+ * into text[0 ... capacity - 1] with their length (without the NUL)
+ * returned.  ReportFitVerdict(report, row, k, text, capacity): what fit k of
+ * the row says: where it heads ("→ normal", "→ mirrored gamma", "unbounded:
+ * location at the minimum", "unbounded: upper end at the maximum") or what
+ * its result code means ("ok", "iteration limit reached", ...).
+ * ReportRecommendationText(report, text, capacity): the recommendation and
+ * its reason in one or two sentences.  -1, nothing written, for a handle not
+ * live, a row or k out of range, or a text longer than capacity - 1. */
+SIMINPUT_API int32_t ReportFitVerdict(const int32_t* report, const int32_t* row, const int32_t* k, char* text,
+                                      const int32_t* capacity);
+SIMINPUT_API int32_t ReportRecommendationText(const int32_t* report, char* text, const int32_t* capacity);
+
 /* ReportParameterSets(report, row, capacity, sets): the parameter vectors of
  * the row's successful bootstrap refits, in substream order, each in
  * SIMINPUT_MAX_PARAMS cells (NaN past the family's): sets[4 r + j].  Returns

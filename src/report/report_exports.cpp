@@ -3,6 +3,8 @@
 // A report is held by shared ownership, so that one thread may free it while
 // another still reads it.
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -10,6 +12,7 @@
 #include "core/boundary.h"
 #include "families/family_laws.h"
 #include "report/report.h"
+#include "report/verdicts.h"
 #include "siminput.h"
 
 namespace siminput {
@@ -166,6 +169,29 @@ int32_t readParameterSets(int32_t handle, int32_t index, int32_t capacity, doubl
     return count;
 }
 
+// The text with its NUL into text[0 ... capacity - 1]: its length, or -1
+// with nothing written where it does not fit.
+int32_t writeText(const std::string& words, char* text, int32_t capacity) {
+    const int32_t length = static_cast<int32_t>(words.size());
+    if (capacity < 1 || length > capacity - 1) return -1;
+    std::memcpy(text, words.c_str(), words.size() + 1);
+    return length;
+}
+
+int32_t fitVerdictText(int32_t handle, int32_t index, int32_t k, char* text, int32_t capacity) {
+    const std::shared_ptr<const Report> report = find(handle);
+    const ReportRow* row = report ? rowOf(*report, index) : nullptr;
+    if (row == nullptr || k < 0 || k >= static_cast<int32_t>(row->fits.size())) return -1;
+    return writeText(fitVerdict(report->records[static_cast<std::size_t>(row->fits[static_cast<std::size_t>(k)])]),
+                     text, capacity);
+}
+
+int32_t recommendationWords(int32_t handle, char* text, int32_t capacity) {
+    const std::shared_ptr<const Report> report = find(handle);
+    if (!report) return -1;
+    return writeText(recommendationText(*report), text, capacity);
+}
+
 }  // namespace
 
 }  // namespace siminput
@@ -200,4 +226,13 @@ SIMINPUT_EXPORT int32_t ReportRecommendation(const int32_t* report, int32_t* row
 SIMINPUT_EXPORT int32_t ReportParameterSets(const int32_t* report, const int32_t* row, const int32_t* capacity,
                                             double* sets) {
     return siminput::guarded([&] { return siminput::readParameterSets(*report, *row, *capacity, sets); });
+}
+
+SIMINPUT_EXPORT int32_t ReportFitVerdict(const int32_t* report, const int32_t* row, const int32_t* k, char* text,
+                                         const int32_t* capacity) {
+    return siminput::guarded([&] { return siminput::fitVerdictText(*report, *row, *k, text, *capacity); });
+}
+
+SIMINPUT_EXPORT int32_t ReportRecommendationText(const int32_t* report, char* text, const int32_t* capacity) {
+    return siminput::guarded([&] { return siminput::recommendationWords(*report, text, *capacity); });
 }
