@@ -1,8 +1,9 @@
-// The (family, method) pairs and their fits, and the family codes'
-// laws.
+// The (family, method) pairs and their fits, the family codes' laws, and the
+// registry's look-ups over both (names, kinds, location cells).
 #include "families/family_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "families/discrete_families.h"
 
@@ -134,6 +135,29 @@ int32_t betaSpacing(const int32_t* n, const double* x, double* p) {
         n, x, [&](int32_t N, const OwnedArray<double>& Val) { return FitBetMSP(N, Val, p[0], p[1], p[2], p[3]); });
 }
 
+// The fits for the caller's location, read from the family's location cell
+// (the lognormal's shift in its third), which they leave as it is.
+int32_t exponentialCML(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x, [&](int32_t N, const OwnedArray<double>& Val) {
+        const int32_t result = FitExpCML(N, Val, p[0], p[1]);
+        return closedFormResult(result, p[0], p[1]);
+    });
+}
+int32_t gammaCML(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x,
+                     [&](int32_t N, const OwnedArray<double>& Val) { return FitGamCML(N, Val, p[0], p[1], p[2]); });
+}
+int32_t weibullCML(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x,
+                     [&](int32_t N, const OwnedArray<double>& Val) { return FitWeiCML(N, Val, p[0], p[1], p[2]); });
+}
+int32_t lognormalCML(const int32_t* n, const double* x, double* p) {
+    return fitExport(n, x, [&](int32_t N, const OwnedArray<double>& Val) {
+        const int32_t result = FitLNCML(N, Val, p[2], p[0], p[1]);
+        return closedFormResult(result, p[0], p[1]);
+    });
+}
+
 int32_t sevML(const int32_t* n, const double* x, double* p) {
     return fitExport(n, x,
                      [&](int32_t N, const OwnedArray<double>& Val) { return FitSevML(N, Val.data(), p[0], p[1]); });
@@ -145,6 +169,7 @@ namespace {
 
 constexpr int32_t kDefault = SIMINPUT_FIT_DEFAULT;
 constexpr int32_t kJudged = SIMINPUT_FIT_JUDGED_BY_LIMIT;
+constexpr int32_t kGiven = SIMINPUT_FIT_LOCATION_GIVEN;
 constexpr ReplicateCaps kNoCap{0, 0, 0};
 
 }  // namespace
@@ -191,6 +216,10 @@ const FitPair kFitPairs[kFitPairCount] = {
      kNoCap},
     {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING, "FitBetMSP", 2, betaSpacing, 4, kDefault | kJudged,
      {199, 99, 49}},
+    {SIMINPUT_FAMILY_EXPONENTIAL, SIMINPUT_METHOD_CML, "FitExpCML", 2, exponentialCML, 1, kDefault | kGiven, kNoCap},
+    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CML, "FitGamCML", 2, gammaCML, 2, kDefault | kGiven, kNoCap},
+    {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_CML, "FitWeiCML", 1, weibullCML, 2, kDefault | kGiven, kNoCap},
+    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CML, "FitLNCML", 2, lognormalCML, 2, kDefault | kGiven, kNoCap},
     {SIMINPUT_FAMILY_POISSON, SIMINPUT_METHOD_ML, "FitPoisson", 1, poissonFit, 1, kDefault, kNoCap},
     {SIMINPUT_FAMILY_GEOMETRIC, SIMINPUT_METHOD_ML, "FitGeometric", 1, geometricFit, 1, kDefault, kNoCap},
     {SIMINPUT_FAMILY_NEG_BINOMIAL, SIMINPUT_METHOD_ML, "FitNegBinomial", 1, negBinomialFit, 2, kDefault, kNoCap},
@@ -216,15 +245,76 @@ const FitPair* fitPair(int32_t family, int32_t method) {
     return nullptr;
 }
 
+namespace {
+
+// The fifteen families in code order.
+const FamilyLaw* const kFamilies[kFamilyCount] = {
+    &kExponentialLaw, &kUniformLaw, &kNormalLaw, &kGammaLaw, &kWeibullLaw,
+    &kTriangularLaw, &kBetaLaw, &kJohnsonSBLaw, &kLognormalLaw, &kJohnsonSULaw,
+    &kPoissonLaw, &kGeometricLaw, &kNegBinomialLaw, &kBinomialLaw, &kSevLaw};
+
+}  // namespace
+
 const FamilyLaw* familyLaw(int32_t family) {
-    static const FamilyLaw* const kLaws[] = {&kExponentialLaw, &kUniformLaw, &kNormalLaw,    &kGammaLaw,
-                                             &kWeibullLaw,     &kTriangularLaw, &kBetaLaw, &kJohnsonSBLaw,
-                                             &kLognormalLaw,   &kJohnsonSULaw, &kPoissonLaw, &kGeometricLaw,
-                                             &kNegBinomialLaw, &kBinomialLaw, &kSevLaw};
-    for (const FamilyLaw* law : kLaws) {
+    for (const FamilyLaw* law : kFamilies) {
         if (law->code == family) return law;
     }
     return nullptr;
+}
+
+const FamilyLaw* familyAt(int32_t index) {
+    if (index < 0 || index >= kFamilyCount) return nullptr;
+    return kFamilies[index];
+}
+
+const char* familyParameterName(int32_t family, int32_t j) {
+    const FamilyLaw* law = familyLaw(family);
+    if (law == nullptr || j < 0 || j >= law->parameterCount) return nullptr;
+    return law->parameterNames[j];
+}
+
+int32_t familyKind(int32_t family) {
+    return isCountFamily(family) ? SIMINPUT_KIND_COUNTS : SIMINPUT_KIND_CONTINUOUS;
+}
+
+int32_t familyLocationCell(int32_t family) {
+    switch (family) {
+        case SIMINPUT_FAMILY_EXPONENTIAL:
+        case SIMINPUT_FAMILY_GAMMA:
+        case SIMINPUT_FAMILY_WEIBULL:
+            return 0;
+        case SIMINPUT_FAMILY_LOGNORMAL:
+            return 2;
+        default:
+            return -1;
+    }
+}
+
+const char* registryMethodName(int32_t method) {
+    switch (method) {
+        case SIMINPUT_METHOD_ML:
+            return "ML";
+        case SIMINPUT_METHOD_CVM:
+            return "CvM";
+        case SIMINPUT_METHOD_CVM_COOKE:
+            return "CvM1";
+        case SIMINPUT_METHOD_SPACING:
+            return "MSP";
+        case SIMINPUT_METHOD_CML:
+            return "CML";
+        default:
+            return nullptr;
+    }
+}
+
+const char* fitExportName(const FitPair& pair) { return pair.fitName != nullptr ? pair.fitName : "MeanStDevMM"; }
+
+int32_t writeName(const char* name, char* out, int32_t capacity) {
+    if (name == nullptr) return -1;
+    const std::size_t length = std::strlen(name);
+    if (capacity < 1 || length >= static_cast<std::size_t>(capacity)) return -1;
+    std::memcpy(out, name, length + 1);
+    return static_cast<int32_t>(length);
 }
 
 bool usableParameters(const FamilyLaw* law, const double* p) {

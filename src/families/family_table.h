@@ -1,8 +1,9 @@
-// The (family, method) pairs that the exports over every family accept: the
-// twenty fits that a tool ranks, the four maximum-spacing fits, the four
-// count fits and the smallest-extreme-value likelihood fit, each the named
-// fit export's own procedure (its sample-size limit, sample copy, code and
-// outputs, to the bit), with its smallest sample, the parameters it
+// The (family, method) pairs that the exports over every family accept, in
+// the registry's order: the twenty fits of ten continuous families, the
+// four maximum-spacing fits, the four fits for a given location, the four
+// count fits and the smallest-extreme-value likelihood fit.  Each runs the
+// named fit export's own procedure (its sample-size limit, sample copy, code
+// and outputs, to the bit) and carries its smallest sample, the parameters it
 // estimates, its SIMINPUT_FIT_* flags and the caps on its bootstrap's
 // replicates.
 #ifndef SIMINPUT_FAMILIES_FAMILY_TABLE_H
@@ -37,11 +38,42 @@ struct FitPair {
     ReplicateCaps caps;  // {upTo500, upTo2000, beyond}, 0 = no cap
 };
 
-constexpr int32_t kFitPairCount = 29;
+constexpr int32_t kFitPairCount = 33;
 extern const FitPair kFitPairs[kFitPairCount];
 
 // The pair of a family and method code; nullptr for any other combination.
 const FitPair* fitPair(int32_t family, int32_t method);
+
+// The export the pair runs: its fitName, "MeanStDevMM" for the normal ML
+// closed form.
+const char* fitExportName(const FitPair& pair);
+
+// The registry's families: the fifteen family codes in code order.
+constexpr int32_t kFamilyCount = 15;
+
+// The law of the family at index 0 ... kFamilyCount - 1; nullptr outside.
+const FamilyLaw* familyAt(int32_t index);
+
+// The name of cell j of the family's parameter vector; nullptr for an
+// unknown family or j outside the vector.
+const char* familyParameterName(int32_t family, int32_t j);
+
+// SIMINPUT_KIND_COUNTS for a count family, SIMINPUT_KIND_CONTINUOUS for any
+// other code.
+int32_t familyKind(int32_t family);
+
+// The cell of the family's location in its parameter vector (the
+// exponential, gamma and Weibull location, the lognormal shift); -1 for a
+// family without one or an unknown code.
+int32_t familyLocationCell(int32_t family);
+
+// "ML", "CvM", "CvM1", "MSP", "CML"; nullptr for an unknown method code.
+const char* registryMethodName(int32_t method);
+
+// Copies `name` with its NUL into out[0 ... capacity - 1] and returns its
+// length without the NUL; -1, nothing written, when it does not fit or there
+// is no name.
+int32_t writeName(const char* name, char* out, int32_t capacity);
 
 // The replicates a bootstrap of the pair takes at n values when `requested`
 // are asked for: requested, or for the pairs whose refits are slow at most a

@@ -2,7 +2,8 @@
 // minimises over (mu, sigma) by Polak-Ribiere conjugate gradients from the
 // moments of ln(x - shift) at Cooke's (1979) lower end-point estimate; the
 // full Cramer-von Mises fit starts from it and moves the shift too; the
-// maximum-likelihood fit searches the shift alone, mu and sigma profiled out.
+// maximum-likelihood fit searches the shift alone, mu and sigma profiled out;
+// for a given shift those mu and sigma are the closed form.
 #include "fitting/lognormal_fits.h"
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "estimation/cooke.h"
 #include "estimation/moment_estimators.h"
 #include "fitting/conjugate_gradient_fit.h"
+#include "fitting/exp_uni_nor_fits.h"
 #include "normal.h"
 #include "siminput.h"
 
@@ -254,6 +256,22 @@ int32_t FitLNML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma,
     return runFit(fit, n, sample, stats);
 }
 
+int32_t FitLNCML(int32_t n, const OwnedArray<double>& sample, double shift, double& mu, double& sigma) {
+    if (n < 2) return -1;
+    if (!std::isfinite(shift) || shift >= sample[0]) return -2;
+    double sum = 0.0;
+    for (int32_t i = 0; i < n; ++i) sum += std::log(sample[i] - shift);
+    const double m = sum / n;
+    double squares = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        const double d = std::log(sample[i] - shift) - m;
+        squares += d * d;
+    }
+    mu = m;
+    sigma = std::sqrt(squares / n);
+    return 1;
+}
+
 // The export wrapper shared by the three fits: the procedure runs with the
 // locals Mu and StDev for outputs 3 and 4 and the caller's cell for output 5.
 // Mu and StDev are copied out only when the procedure got past its size
@@ -285,4 +303,12 @@ SIMINPUT_EXPORT int32_t FitLNCvM(const int32_t* n, const double* sample, double*
 
 SIMINPUT_EXPORT int32_t FitLNML(const int32_t* n, const double* sample, double* mu, double* sigma, double* shift) {
     return siminput::runLogNormalFit(n, sample, mu, sigma, shift, siminput::FitLNML);
+}
+
+SIMINPUT_EXPORT int32_t FitLNCML(const int32_t* n, const double* sample, const double* shift, double* mu,
+                                 double* sigma) {
+    return siminput::fitExport(n, sample, [&](int32_t N2, const siminput::OwnedArray<double>& Val) {
+        const int32_t result = siminput::FitLNCML(N2, Val, *shift, *mu, *sigma);
+        return siminput::closedFormResult(result, *mu, *sigma);
+    });
 }

@@ -1,7 +1,8 @@
 // Three-parameter lognormal fits: ln(x - shift) is normal(mu, sigma).  The
 // minimum Cramer-von Mises fit with the shift held at Cooke's estimate runs on
 // conjugate gradients; the full Cramer-von Mises fit and the profiled
-// maximum-likelihood fit run on L-BFGS-B.
+// maximum-likelihood fit run on L-BFGS-B; the maximum-likelihood fit for a
+// given shift is a closed form.
 #ifndef SIMINPUT_FITTING_LOGNORMAL_FITS_H
 #define SIMINPUT_FITTING_LOGNORMAL_FITS_H
 
@@ -70,6 +71,12 @@ int32_t FitLNCvM(int32_t n, OwnedArray<double> sample, double& mu, double& sigma
                  FitStats* stats = nullptr);
 int32_t FitLNML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma, double& shift,
                 FitStats* stats = nullptr);
+
+// The maximum-likelihood mu and sigma for the caller's shift: the mean of
+// ln(x - shift) and the root of the mean squared deviation about it (divisor
+// n), each in its own pass.  1; -1 for n < 2 and -2 for a shift that is not
+// finite or not below the first value, nothing written.
+int32_t FitLNCML(int32_t n, const OwnedArray<double>& sample, double shift, double& mu, double& sigma);
 
 // An export of the three: the sample-size limit and copy, then `procedure`
 // with locals for mu and sigma, copied to the caller's cells once the

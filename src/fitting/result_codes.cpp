@@ -48,8 +48,8 @@ constexpr CodeRow kConjugateGradientRows[] = {
     {SIMINPUT_RAISED_ERROR, SIMINPUT_RAISED_ERROR, SIMINPUT_CODE_RAISED_ERROR, Detail::kNone},
 };
 
-// FitExpML, FitExpCML and the normal ML closed form: 1, or an estimate that
-// came out NaN.
+// FitExpML, FitExpCML, FitLNCML and the normal ML closed form: 1, or an
+// estimate that came out NaN.
 constexpr CodeRow kClosedFormRows[] = {
     {1, 1, SIMINPUT_CODE_SUCCESS, Detail::kCount},
     {-1, -1, SIMINPUT_CODE_REFUSED, Detail::kNone},
@@ -145,6 +145,7 @@ constexpr FitRoutine kFits[] = {
     {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_ML, table(kLbfgsbRows), kNoMinusTwo},
     {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM, table(kLbfgsbRows), kNoMinusTwo},
     {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM_COOKE, table(kConjugateGradientRows), kNoMinusTwo},
+    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CML, table(kClosedFormRows), SIMINPUT_CODE_REFUSED},
     {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_ML, table(kConjugateGradientRows), kNoMinusTwo},
     {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_CVM, table(kConjugateGradientRows), kNoMinusTwo},
     // The maximum-spacing fits run L-BFGS-B from a likelihood or Cramer-von

@@ -1,6 +1,7 @@
 // FitDist is the named fit of every (family, method) pair, to the bit: its
 // code and every output cell, on samples that succeed and on samples each
-// fit refuses or fails on, as a host calls both exports.  Any other pair is
+// fit refuses or fails on (for a location-given fit, at locations it takes
+// and locations it refuses), as a host calls both exports.  Any other pair is
 // refused with nothing written; the normal ML closed form is checked
 // against its formula.
 #include <gtest/gtest.h>
@@ -31,8 +32,12 @@ using Fit2 = int32_t(const int32_t*, const double*, double*, double*);
 using Fit3 = int32_t(const int32_t*, const double*, double*, double*, double*);
 using Fit4 = int32_t(const int32_t*, const double*, double*, double*, double*, double*);
 
-// The named export of a pair, called with the cells p[0 ...].
+// The named export of a pair, called with the cells p[0 ...] (FitLNCML takes
+// the shift, the third cell, first).
 int32_t callNamedFit(const FitPair& pair, int32_t n, const double* x, double* p) {
+    if (pair.family == SIMINPUT_FAMILY_LOGNORMAL && pair.method == SIMINPUT_METHOD_CML) {
+        return testlib::exported<Fit3>(pair.fitName)(&n, x, &p[2], &p[0], &p[1]);
+    }
     switch (familyLaw(pair.family)->parameterCount) {
         case 2:
             return testlib::exported<Fit2>(pair.fitName)(&n, x, &p[0], &p[1]);
@@ -88,20 +93,38 @@ protected:
     FitDistFunction* fitDistExport = testlib::exported<FitDistFunction>("FitDist");
 };
 
+// A location-given pair reads its location from the family's location cell
+// (the lognormal's shift from the third) and keeps it there: it is tried
+// below, at and just above the first value, and not finite.
 TEST_F(FitDistExport, IsTheNamedFitOfEveryPairToTheBit) {
     for (const FitPair& pair : kFitPairs) {
         if (pair.fitName == nullptr) continue;  // the closed-form normal ML fit has no export
         if (discreteParameterCount(pair.family) > 0) continue;  // counts: below
         ASSERT_NE(testlib::exported<Fit2>(pair.fitName), nullptr) << pair.fitName;
+        const bool locationGiven = (pair.flags & SIMINPUT_FIT_LOCATION_GIVEN) != 0;
+        const int32_t cell = pair.family == SIMINPUT_FAMILY_LOGNORMAL ? 2 : 0;
         for (const Sample& s : samples()) {
-            double named[4] = {kUntouched, kUntouched, kUntouched, kUntouched};
-            double viaTable[4] = {kUntouched, kUntouched, kUntouched, kUntouched};
-            const int32_t expected = callNamedFit(pair, s.n, s.values.data(), named);
-            const int32_t got = fitDistExport(&pair.family, &pair.method, &s.n, s.values.data(), viaTable);
-            EXPECT_EQ(got, expected) << pair.fitName << " on " << s.label;
-            for (int j = 0; j < 4; ++j) {
-                EXPECT_TRUE(sameBits(viaTable[j], named[j]))
-                    << pair.fitName << " on " << s.label << " cell " << j << ": " << viaTable[j] << " vs " << named[j];
+            const double first = s.values[0];
+            std::vector<double> locations = {kUntouched};
+            if (locationGiven) {
+                const double inf = std::numeric_limits<double>::infinity();
+                locations = {0.0, first - 1.5, std::nextafter(first, -inf), first, first + 0.25, kNaN, -inf, inf};
+            }
+            for (double location : locations) {
+                double named[4] = {kUntouched, kUntouched, kUntouched, kUntouched};
+                double viaTable[4] = {kUntouched, kUntouched, kUntouched, kUntouched};
+                named[cell] = viaTable[cell] = location;
+                const int32_t expected = callNamedFit(pair, s.n, s.values.data(), named);
+                const int32_t got = fitDistExport(&pair.family, &pair.method, &s.n, s.values.data(), viaTable);
+                EXPECT_EQ(got, expected) << pair.fitName << " on " << s.label << " at " << location;
+                for (int j = 0; j < 4; ++j) {
+                    EXPECT_TRUE(sameBits(viaTable[j], named[j]))
+                        << pair.fitName << " on " << s.label << " at " << location << " cell " << j << ": "
+                        << viaTable[j] << " vs " << named[j];
+                }
+                if (locationGiven) {
+                    EXPECT_TRUE(sameBits(viaTable[cell], location)) << pair.fitName;
+                }
             }
         }
     }
@@ -142,7 +165,10 @@ TEST_F(FitDistExport, RefusesEveryOtherPairWritingNothing) {
                                 {SIMINPUT_FAMILY_BINOMIAL, SIMINPUT_METHOD_SPACING},
                                 {-1, SIMINPUT_METHOD_CVM},
                                 {SIMINPUT_FAMILY_UNIFORM, SIMINPUT_METHOD_ML},
-                                {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CML},
+                                {SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_CML},
+                                {SIMINPUT_FAMILY_TRIANGULAR, SIMINPUT_METHOD_CML},
+                                {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_CML},
+                                {SIMINPUT_FAMILY_POISSON, SIMINPUT_METHOD_CML},
                                 {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_CVM_COOKE},
                                 {SIMINPUT_FAMILY_LOGNORMAL, 0},
                                 {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_SPACING},
