@@ -16,6 +16,10 @@ struct FitOptions {
     int boot = 999;    // bootstrap replicates; 0: the approximate p-values
     int seed = 1;
     bool wide = false;
+    std::string column;             // the column of a table to fit: a header name or a number from 1
+    std::string location = "auto";  // "auto", "free" or a number: the location of the location-given fits
+    std::string save;               // the law file to write, empty for none
+    int saveRow = 0;                // the row of the report to save, as printed (1, 2, ...); 0: the recommended law
 };
 
 // Returns the exit status: kExitFailure when the plot cannot be written.

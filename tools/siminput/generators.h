@@ -1,50 +1,49 @@
-// `siminput sample`: the library's generators by family name, with their
-// parameters named as the generators take them.
+// `siminput sample`: variates of every family of the library's registry,
+// named and parametrised as `siminput fit` prints them and drawn by the
+// family interface (DrawDist), of the families that keep a generator of their
+// own (Erlang, log-logistic, Pareto, ...), of the empirical law of a file,
+// of arrivals with a periodic rate, and of a law saved by `fit --save`.
+// Every draw runs on a stream of its own, StreamNew(seed, substream).
 #ifndef SIMINPUT_TOOL_GENERATORS_H
 #define SIMINPUT_TOOL_GENERATORS_H
 
 #include <cstdint>
-#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace siminput::tool {
 
-enum class ParameterKind { Real, Positive, Probability, Count, PositiveCount };
-
-struct GeneratorParameter {
-    std::string name;
-    std::string meaning;
-    ParameterKind kind;
+// The options of `sample` that the command line gives before a FAMILY (after
+// it they come among the family's arguments); empty where not given.
+struct SampleOptions {
+    bool list = false;
+    std::string count;      // -n: the number of variates, 10 when empty
+    std::string law;        // --law FILE: draw the saved law
+    std::string seed;       // --seed: 123 when empty, the shared engine's seed at load
+    std::string substream;  // --substream: 0 when empty
 };
 
-struct Generator {
-    std::string family;
-    std::string routine;
-    std::vector<GeneratorParameter> parameters;
-    // Returns the drawing function for the checked parameter values; each
-    // call of it draws one variate and returns it as text.
-    std::function<std::string()> (*prepare)(const std::vector<double>& values);
-};
-
-// Writes the families with their parameters, one family a line.
+// Writes the families with their parameters, one family a line (and a line
+// for each older spelling of its parameters).
 void listGenerators(std::ostream& out);
-
-// Parses "--NAME VALUE" pairs (and "-n N") for the family, re-seeds the
-// library's engine and writes `count` variates, one a line.  Throws
-// InputError for an unknown family or parameter, a missing or repeated one,
-// or a value outside the parameter's range.
-void drawSample(const std::string& family, const std::vector<std::string>& arguments, int64_t count,
-                std::ostream& out);
 
 // Reads a count argument (-n): a whole number in [0, 10^8].
 int64_t parseCount(const std::string& text);
 
-// The sample command: the list of families with `list`, else arguments[0]
-// is the family and the rest its "--NAME VALUE" pairs, countText the value
-// of -n.  Returns the exit status; throws InputError for a refused request.
-int runSampleCommand(bool list, const std::vector<std::string>& arguments, const std::string& countText);
+// The sample: arguments[0] is the FAMILY and the rest its "--NAME VALUE"
+// pairs (and -n, --seed, --substream, --help), or with options.law no
+// FAMILY.  Writes the variates to out, one a line (counts as whole numbers),
+// or the family's help for --help.  Throws InputError for a refused request:
+// an unknown family or parameter, a parameter missing or given twice, values
+// the family's generator cannot take, a bad seed, substream or count, a bad
+// law file.
+void drawSample(const SampleOptions& options, const std::vector<std::string>& arguments, std::ostream& out);
+
+// The sample command: the list of families with options.list, else
+// drawSample on standard output.  Returns the exit status; throws InputError
+// for a refused request.
+int runSampleCommand(const SampleOptions& options, const std::vector<std::string>& arguments);
 
 }  // namespace siminput::tool
 

@@ -2,6 +2,7 @@
 // refusals with their line numbers.
 #include "input.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -46,9 +47,11 @@ bool looksNumeric(std::string_view token) {
 }
 
 // Calls visit(lineNumber, fields) for every content line: comments, blank
-// lines and a first line without any number are left out.
+// lines and a first line without any number are left out, the fields of
+// that line (a header) going to *header when it is given.
 void forEachContentLine(std::istream& in,
-                        const std::function<void(std::size_t, const std::vector<std::string_view>&)>& visit) {
+                        const std::function<void(std::size_t, const std::vector<std::string_view>&)>& visit,
+                        std::vector<std::string>* header = nullptr) {
     std::string line;
     std::size_t lineNumber = 0;
     bool seenContent = false;
@@ -60,11 +63,14 @@ void forEachContentLine(std::istream& in,
         if (fields.empty() || fields.front().front() == '#') continue;
         if (!seenContent) {
             seenContent = true;
-            bool header = true;
+            bool isHeader = true;
             for (std::string_view field : fields) {
-                if (looksNumeric(field)) header = false;
+                if (looksNumeric(field)) isHeader = false;
             }
-            if (header) continue;
+            if (isHeader) {
+                if (header != nullptr) header->assign(fields.begin(), fields.end());
+                continue;
+            }
         }
         visit(lineNumber, fields);
     }
@@ -85,6 +91,70 @@ double fieldValue(std::size_t lineNumber, std::string_view field) {
         throw InputError("line " + std::to_string(lineNumber) + ": " + quoted(field) + " is not a finite number");
     }
     return value;
+}
+
+// A header name without the quotes a spreadsheet may put around it.
+std::string unquoted(std::string_view name) {
+    if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front()) {
+        name = name.substr(1, name.size() - 2);
+    }
+    return std::string(name);
+}
+
+// The names of the columns for a message: "time, size", cut short after a dozen.
+std::string columnNames(const std::vector<std::string>& names) {
+    constexpr std::size_t kShown = 12;
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < kShown; ++i) text += (i ? ", " : "") + names[i];
+    if (names.size() > kShown) text += ", ...";
+    return text;
+}
+
+std::string columnsText(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " column" : " columns");
+}
+
+bool isLowerCaseEqual(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The 0-based index of `column` (a name of the header, or a number from 1)
+// among `count` columns.
+std::size_t columnIndex(const std::string& column, const std::vector<std::string>& header, std::size_t count) {
+    const bool number = column.find_first_not_of("0123456789") == std::string::npos;
+    if (number) {
+        const std::size_t k = column.size() > 9 ? 0 : std::size_t(std::stoul(column));
+        if (k < 1 || k > count) {
+            throw InputError("--column " + column + ": the file has " + columnsText(count) +
+                             (count > 0 ? ", numbered from 1" : ""));
+        }
+        return k - 1;
+    }
+    if (header.empty()) {
+        throw InputError("--column " + column + ": the file has no header line naming its columns; pick one by " +
+                         "its number, 1 to " + std::to_string(count));
+    }
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        if (header[i] == column) return i;
+    }
+    std::size_t found = header.size(), matches = 0;
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        if (isLowerCaseEqual(header[i], column)) {
+            found = i;
+            ++matches;
+        }
+    }
+    if (matches != 1) {
+        throw InputError("--column " + column + ": no column of that name (the file has " + columnNames(header) +
+                         ")");
+    }
+    return found;
 }
 
 }  // namespace
@@ -149,6 +219,80 @@ std::vector<double> readValuesFrom(const std::string& file) {
 std::vector<std::vector<double>> readRecordsFrom(const std::string& file, std::size_t fields,
                                                  const std::string& names) {
     return readFrom(file, [&](std::istream& in) { return readRecords(in, fields, names); });
+}
+
+
+std::vector<double> readColumn(std::istream& in, const std::string& column) {
+    struct Line {
+        std::size_t number;
+        std::vector<std::string> fields;
+    };
+    std::vector<std::string> header;
+    std::vector<Line> lines;
+    forEachContentLine(
+        in,
+        [&](std::size_t lineNumber, const std::vector<std::string_view>& fields) {
+            lines.push_back({lineNumber, std::vector<std::string>(fields.begin(), fields.end())});
+        },
+        &header);
+    for (std::string& name : header) name = unquoted(name);
+
+    // The columns: those the header names, else as many as every line holds
+    // (0 when the lines differ).
+    std::size_t count = header.size();
+    if (header.empty() && !lines.empty()) {
+        count = lines.front().fields.size();
+        for (const Line& line : lines) {
+            if (line.fields.size() != count) count = 0;
+        }
+    }
+
+    std::vector<double> values;
+    if (column.empty()) {
+        // Without a header of several names, a few lines of several values
+        // are one sample written across: a table needs at least as many
+        // rows as a column would need values to be fitted.
+        const bool table = header.size() >= 2 || (header.empty() && count >= 2 && lines.size() >= kMinFitSize);
+        if (table && header.empty()) {
+            throw InputError("the file has " + columnsText(count) + " and no header line naming them: pick one " +
+                             "with --column K (1 to " + std::to_string(count) + ")");
+        }
+        if (table) {
+            throw InputError("the file has " + columnsText(count) + " (" + columnNames(header) +
+                             "): pick one with --column NAME or --column K");
+        }
+        for (const Line& line : lines) {
+            for (const std::string& field : line.fields) values.push_back(fieldValue(line.number, field));
+        }
+        return values;
+    }
+
+    if (lines.empty() && header.empty()) return values;
+    if (count == 0) {
+        // Lines of different lengths: the first that differs from line one.
+        for (const Line& line : lines) {
+            if (line.fields.size() != lines.front().fields.size()) {
+                throw InputError("line " + std::to_string(line.number) + ": " + std::to_string(line.fields.size()) +
+                                 " fields where line " + std::to_string(lines.front().number) + " has " +
+                                 std::to_string(lines.front().fields.size()) +
+                                 ": --column needs the same columns on every line");
+            }
+        }
+    }
+    const std::size_t index = columnIndex(column, header, count);
+    for (const Line& line : lines) {
+        if (line.fields.size() != count) {
+            throw InputError("line " + std::to_string(line.number) + ": " + std::to_string(line.fields.size()) +
+                             (line.fields.size() == 1 ? " field" : " fields") + ", but the header names " +
+                             columnsText(count) + " (" + columnNames(header) + ")");
+        }
+        values.push_back(fieldValue(line.number, line.fields[index]));
+    }
+    return values;
+}
+
+std::vector<double> readColumnFrom(const std::string& file, const std::string& column) {
+    return readFrom(file, [&](std::istream& in) { return readColumn(in, column); });
 }
 
 }  // namespace siminput::tool
