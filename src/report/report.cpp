@@ -349,6 +349,11 @@ void bootstrapRow(ReportRow& row, const Report& report, const double* sorted) {
     std::copy(summary.se, summary.se + kMaxFamilyParameters, row.se);
     std::copy(summary.lower, summary.lower + kMaxFamilyParameters, row.lower);
     std::copy(summary.upper, summary.upper + kMaxFamilyParameters, row.upper);
+    // A given location is not estimated: it has no spread to report.
+    if (locationGiven(*row.lawFit)) {
+        const int32_t cell = locationCell(row.family);
+        row.se[cell] = row.lower[cell] = row.upper[cell] = kNaN;
+    }
 }
 
 bool rejected(const ReportRow& row) {

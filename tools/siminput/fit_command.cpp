@@ -1,105 +1,160 @@
-// The fit command; see fit_command.h.  Progress goes to standard error when
+// The fit command; see fit_command.h.  The library's report does the work:
+// this reads the sample, asks for the report, renders it and, on request,
+// saves a law and draws the picture.  Progress goes to standard error when
 // it is a terminal.
 #include "fit_command.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <vector>
 
+#include "arrivals_command.h"
 #include "command.h"
 #include "edge_checks.h"
 #include "fits.h"
 #include "input.h"
+#include "law_file.h"
 #include "plot.h"
 #include "report.h"
 #include "shipped_sample.h"
+#include "stats.h"
 
 namespace siminput::tool {
 
-int runFitCommand(const FitOptions& options) {
-    RankKey key;
-    if (!parseRankKey(options.rank, key)) throw InputError("--rank takes aic, ks, ad or cvm");
+namespace {
+
+// The location mode of --location: "auto", "free" or a number.
+void parseLocation(const std::string& text, ReportRequest& request) {
+    if (text == "auto") {
+        request.location = SIMINPUT_LOCATION_AUTO;
+    } else if (text == "free") {
+        request.location = SIMINPUT_LOCATION_FREE;
+    } else {
+        request.location = SIMINPUT_LOCATION_GIVEN;
+        request.givenLocation = parseOption(text, "--location");
+    }
+}
+
+// The law of a row as the law file holds it.
+LawRecord lawOf(const RowView& row, const ReportView& report) {
+    LawRecord law;
+    law.family = row.family;
+    law.parameters = row.parameters;
+    law.method = row.method;
+    law.code = row.code;
+    for (const FitView& fit : row.fits) law.fits.push_back(fit.label());
+    law.locationGiven = row.method == SIMINPUT_METHOD_CML;
+    law.sampleSize = report.sample.n;
+    if (row.replicates > 0) {
+        law.replicates = row.replicates;
+        law.seed = report.seed;
+        const std::size_t count = row.parameters.size();
+        for (int32_t r = 0; r < row.replicates; ++r) {
+            const double* set = row.parameterSets.data() + std::size_t(r) * SIMINPUT_MAX_PARAMS;
+            law.parameterSets.emplace_back(set, set + count);
+        }
+    }
+    return law;
+}
+
+// The row --save writes: the ranked row of that number, or the
+// recommended one.
+const RowView& rowToSave(const ReportView& report, int saveRow) {
+    if (saveRow > 0) {
+        for (const RowView& row : report.rows) {
+            if (row.rank == saveRow) return row;
+        }
+        throw InputError("--save-row " + std::to_string(saveRow) + ": the report ranks only " +
+                         std::to_string(std::count_if(report.rows.begin(), report.rows.end(),
+                                                      [](const RowView& row) { return row.ranked(); })) +
+                         " laws");
+    }
+    const RowView* chosen = report.recommendedRow();
+    if (chosen == nullptr) throw InputError("--save: the report recommends no law (no fit ended at a maximum)");
+    if (report.reason == SIMINPUT_RECOMMEND_ALL_REJECTED) {
+        std::cerr << "siminput: every law is rejected; saving the best-ranked one, " << chosen->label() << "\n";
+    }
+    return *chosen;
+}
+
+int runReportCommand(const FitOptions& options, int32_t kind, int32_t trials) {
+    ReportRequest request;
+    if (!parseRankKey(options.rank, request.rankKey)) throw InputError("--rank takes aic, bic, ks, ad or cvm");
+    parseLocation(options.location, request);
+    request.replicates = options.boot;
+    request.seed = options.seed;
+    request.kind = kind;
+    request.trials = trials;
+
     std::string source;
     std::vector<double> values;
-    if (options.file.empty()) {
+    if (kind == SIMINPUT_KIND_COUNTS) {
+        if (options.file.empty()) throw InputError("fit --discrete needs a FILE of counts");
+        source = options.file == "-" ? "standard input" : options.file;
+        const std::vector<int32_t> counts = readCounts(options.file);
+        values.assign(counts.begin(), counts.end());
+        const int32_t largest = *std::max_element(counts.begin(), counts.end());
+        if (trials > 0 && trials < largest) {
+            throw InputError("--trials is below the largest count " + std::to_string(largest));
+        }
+    } else if (options.file.empty()) {
         std::string path = findShippedSample();
         std::cerr << "No FILE given: fitting the shipped sample " << path << "\n";
         source = path + ", the shipped sample: " + describeShippedSample(path);
-        values = readValuesFrom(path);
+        values = readColumnFrom(path, options.column);
     } else {
         source = options.file == "-" ? "standard input" : options.file;
-        values = readValuesFrom(options.file);
+        values = readColumnFrom(options.file, options.column);
     }
     checkFitSize(values.size());
     sortSample(values);
-    checkSampleEdges(values, std::cerr);
+    if (kind == SIMINPUT_KIND_CONTINUOUS) checkSampleEdges(values, std::cerr);
+    if (request.location == SIMINPUT_LOCATION_GIVEN && !(request.givenLocation < values.front())) {
+        throw InputError("--location " + options.location + " is not below the smallest value " +
+                         formatNumber(values.front(), 17));
+    }
 
     const bool progress = isatty(STDERR_FILENO) != 0;
-    std::vector<FitOutcome> outcomes;
+    ReportView report;
     {
         LibraryOutputToStderr redirect;
-        sortSample(values);
-        outcomes = runAllFits(values, [&](std::size_t i, std::size_t count, const Fit& fit) {
-            if (!progress) return;
-            std::fprintf(stderr, "\r\033[Kfitting %zu/%zu: %s %s (%s)...", i + 1, count, fit.family->name.c_str(),
-                         fit.method.c_str(), fit.routine.c_str());
-            std::fflush(stderr);
-        });
+        if (progress) std::fprintf(stderr, "fitting and bootstrapping %zu values...", values.size());
+        report = makeReport(values, request);
         if (progress) std::fprintf(stderr, "\r\033[K");
     }
-
-    Ranking ranking = rankFits(outcomes, key);
-    if (options.boot > 0) {
-        LibraryOutputToStderr redirect;
-        for (std::size_t r = 0; r < ranking.ranked; ++r) {
-            FitOutcome& outcome = outcomes[std::size_t(ranking.order[r] - outcomes.data())];
-            if (progress) {
-                const int width = 30;
-                const int filled = int(double(width) * double(r) / double(ranking.ranked));
-                std::fprintf(stderr, "\r\033[Kbootstrap [%s%s] %zu/%zu: %s %s", std::string(std::size_t(filled), '#').c_str(),
-                             std::string(std::size_t(width - filled), '.').c_str(), r + 1, ranking.ranked,
-                             outcome.fit->family->name.c_str(), outcome.fit->method.c_str());
-                std::fflush(stderr);
-            }
-            // Rows that stand for the same law with the same parameters (a
-            // fit and the fits heading to it) share one bootstrap: it would
-            // draw and refit the same replicates.
-            const FitOutcome* same = nullptr;
-            for (std::size_t q = 0; q < r && same == nullptr; ++q) {
-                if (sameLaw(*ranking.order[q], outcome)) same = ranking.order[q];
-            }
-            if (same != nullptr) {
-                outcome.bootstrap = same->bootstrap;
-            } else {
-                runBootstrap(outcome, values, options.boot, options.seed);
-            }
-        }
-        if (progress) std::fprintf(stderr, "\r\033[K");
-    }
-
-    SampleSummary summary = summarise(source, values);
-    summary.bootstrap = options.boot;
-    summary.seed = options.seed;
+    report.sample.source = source;
     if (options.json) {
-        writeJson(std::cout, summary, ranking, key);
+        writeJson(std::cout, report);
     } else if (options.csv) {
-        writeCsv(std::cout, ranking);
+        writeCsv(std::cout, report);
     } else {
-        writeTable(std::cout, summary, ranking, key, options.wide);
+        writeTable(std::cout, report, options.wide);
     }
 
+    if (!options.save.empty()) {
+        writeLawFile(options.save, lawOf(rowToSave(report, options.saveRow), report));
+        std::cerr << "Law written to " << options.save << "\n";
+    }
     if (!options.plot.empty()) {
-        const std::size_t shown = std::min<std::size_t>(3, ranking.ranked);
-        std::vector<const FitOutcome*> best(ranking.order.begin(), ranking.order.begin() + std::ptrdiff_t(shown));
+        std::vector<const RowView*> best;
+        for (const RowView& row : report.rows) {
+            if (row.ranked() && best.size() < 3) best.push_back(&row);
+        }
         std::string svg;
         {
             LibraryOutputToStderr redirect;
-            svg = renderPlot(values, best, "siminput fit: " + std::to_string(values.size()) +
-                                               " values, best fits by " + rankKeyTitle(key));
+            if (kind == SIMINPUT_KIND_COUNTS) {
+                svg = renderCountPlot(values, best);
+            } else {
+                svg = renderPlot(values, best,
+                                 "siminput fit: " + std::to_string(values.size()) + " values, best laws by " +
+                                     rankKeyTitle(request.rankKey));
+            }
         }
         std::ofstream out(options.plot);
         out << svg;
@@ -111,6 +166,21 @@ int runFitCommand(const FitOptions& options) {
         std::cerr << "Plot written to " << options.plot << "\n";
     }
     return kExitDone;
+}
+
+}  // namespace
+
+int runFitCommand(const FitOptions& options) { return runReportCommand(options, SIMINPUT_KIND_CONTINUOUS, 0); }
+
+int runDiscreteFitCommand(const std::string& file, const DiscreteFitOptions& discrete, bool json,
+                          const std::string& plot) {
+    FitOptions options;
+    options.file = file;
+    options.json = json;
+    options.plot = plot;
+    options.boot = discrete.boot;
+    options.seed = discrete.seed;
+    return runReportCommand(options, SIMINPUT_KIND_COUNTS, discrete.trials);
 }
 
 }  // namespace siminput::tool

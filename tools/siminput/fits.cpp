@@ -1,21 +1,10 @@
-// The table of fits behind `siminput fit`, and the measures of each fit:
-// log-likelihood and AIC, the Kolmogorov-Smirnov, Anderson-Darling and
-// Cramer-von Mises statistics, all through the library's family interface,
-// with the approximate p-values of the library's null distributions for a
-// fully specified law.
+// Reading the library's fit report into the tool's view of it.
 #include "fits.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cmath>
-#include <cstring>
-#include <exception>
 #include <limits>
-#include <mutex>
-#include <thread>
+#include <stdexcept>
 
 #include "siminput.h"
-#include "stats.h"
 
 namespace siminput::tool {
 
@@ -23,277 +12,144 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-const Family kExponential{"exponential", SIMINPUT_FAMILY_EXPONENTIAL, {"location", "rate"}};
-const Family kUniform{"uniform", SIMINPUT_FAMILY_UNIFORM, {"lower", "upper"}};
-const Family kNormal{"normal", SIMINPUT_FAMILY_NORMAL, {"mean", "variance"}};
-const Family kGamma{"gamma", SIMINPUT_FAMILY_GAMMA, {"location", "shape", "scale"}};
-const Family kWeibull{"Weibull", SIMINPUT_FAMILY_WEIBULL, {"location", "shape", "rate"}};
-const Family kTriangular{"triangular", SIMINPUT_FAMILY_TRIANGULAR, {"minimum", "maximum", "mode"}};
-const Family kBeta{"beta", SIMINPUT_FAMILY_BETA, {"minimum", "range", "alpha", "beta"}};
-const Family kJohnsonSB{"Johnson SB", SIMINPUT_FAMILY_JOHNSON_SB, {"mu", "sigma", "shift", "range"}};
-const Family kLognormal{"lognormal", SIMINPUT_FAMILY_LOGNORMAL, {"mu", "sigma", "shift"}};
-const Family kJohnsonSU{"Johnson SU", SIMINPUT_FAMILY_JOHNSON_SU, {"mu", "sigma", "shift", "scale"}};
-const Family kSev{"smallest extreme value", SIMINPUT_FAMILY_SEV, {"location", "scale"}};
-
-// The limiting laws a fit may head to, each by its own likelihood fit.
-const Fit kNormalLimit{&kNormal, "ML", SIMINPUT_METHOD_ML, "MeanStDevMM"};
-const Fit kGammaLimit{&kGamma, "ML", SIMINPUT_METHOD_ML, "FitGamML"};
-const Fit kLognormalLimit{&kLognormal, "ML", SIMINPUT_METHOD_ML, "FitLNML"};
-const Fit kSevLimit{&kSev, "ML", SIMINPUT_METHOD_ML, "FitSevML"};
-
-const Fit* limitFit(int32_t familyCode) {
-    switch (familyCode) {
-        case SIMINPUT_FAMILY_NORMAL: return &kNormalLimit;
-        case SIMINPUT_FAMILY_GAMMA: return &kGammaLimit;
-        case SIMINPUT_FAMILY_LOGNORMAL: return &kLognormalLimit;
-        case SIMINPUT_FAMILY_SEV: return &kSevLimit;
-        default: return nullptr;
-    }
+// A registry name through an export that writes it NUL-terminated.
+template <class Writer>
+std::string registryText(Writer&& write) {
+    char buffer[4096];
+    const int32_t capacity = sizeof buffer;
+    const int32_t length = write(buffer, &capacity);
+    return length < 0 ? std::string() : std::string(buffer, std::size_t(length));
 }
 
-// The likelihood and spacing fits of the families with a location or end
-// points: the fits FitLimit judges.
-bool judgedByLimit(const Fit& fit) {
-    if (fit.methodCode != SIMINPUT_METHOD_ML && fit.methodCode != SIMINPUT_METHOD_SPACING) return false;
-    switch (fit.family->code) {
-        case SIMINPUT_FAMILY_GAMMA:
-        case SIMINPUT_FAMILY_WEIBULL:
-        case SIMINPUT_FAMILY_BETA:
-        case SIMINPUT_FAMILY_JOHNSON_SB:
-        case SIMINPUT_FAMILY_LOGNORMAL:
-        case SIMINPUT_FAMILY_JOHNSON_SU: return true;
-        default: return false;
-    }
+std::vector<double> cells(const double* values, std::size_t count) { return {values, values + count}; }
+
+std::string verdictOf(int32_t handle, int32_t row, int32_t k) {
+    return registryText([&](char* text, const int32_t* capacity) {
+        return ReportFitVerdict(&handle, &row, &k, text, capacity);
+    });
 }
 
 }  // namespace
 
-const std::vector<Fit>& allFits() {
-    static const std::vector<Fit> fits{
-        {&kExponential, "ML", SIMINPUT_METHOD_ML, "FitExpML"},
-        {&kExponential, "CvM", SIMINPUT_METHOD_CVM, "FitExpCvM"},
-        {&kUniform, "CvM", SIMINPUT_METHOD_CVM, "FitUniCvM"},
-        {&kNormal, "ML", SIMINPUT_METHOD_ML, "MeanStDevMM"},
-        {&kNormal, "CvM", SIMINPUT_METHOD_CVM, "FitNorCvM"},
-        {&kGamma, "ML", SIMINPUT_METHOD_ML, "FitGamML"},
-        {&kGamma, "CvM", SIMINPUT_METHOD_CVM, "FitGamCvM"},
-        {&kGamma, "MSP", SIMINPUT_METHOD_SPACING, "FitGamMSP"},
-        {&kWeibull, "ML", SIMINPUT_METHOD_ML, "FitWeiML"},
-        {&kWeibull, "CvM", SIMINPUT_METHOD_CVM, "FitWeiCvM"},
-        {&kWeibull, "MSP", SIMINPUT_METHOD_SPACING, "FitWeiMSP"},
-        {&kTriangular, "ML", SIMINPUT_METHOD_ML, "FitTriML"},
-        {&kTriangular, "CvM", SIMINPUT_METHOD_CVM, "FitTriCvM"},
-        {&kBeta, "ML", SIMINPUT_METHOD_ML, "FitBetML"},
-        {&kBeta, "CvM", SIMINPUT_METHOD_CVM, "FitBetCvM"},
-        {&kBeta, "MSP", SIMINPUT_METHOD_SPACING, "FitBetMSP"},
-        {&kJohnsonSB, "ML", SIMINPUT_METHOD_ML, "FitJBML"},
-        {&kJohnsonSB, "CvM", SIMINPUT_METHOD_CVM, "FitJBCvM"},
-        {&kLognormal, "ML", SIMINPUT_METHOD_ML, "FitLNML"},
-        {&kLognormal, "CvM", SIMINPUT_METHOD_CVM, "FitLNCvM"},
-        {&kLognormal, "CvM1", SIMINPUT_METHOD_CVM_COOKE, "FitLNCvM1"},
-        {&kLognormal, "MSP", SIMINPUT_METHOD_SPACING, "FitLNMSP"},
-        {&kJohnsonSU, "ML", SIMINPUT_METHOD_ML, "FitJUML"},
-        {&kJohnsonSU, "CvM", SIMINPUT_METHOD_CVM, "FitJUCvM"},
-    };
-    return fits;
+std::string familyName(int32_t family) {
+    const RegistryFamily* entry = findFamily(family);
+    return entry != nullptr ? entry->name : std::string();
 }
 
-double cdf(const Family& family, double x, const double* p) { return CdfDist(&family.code, p, &x); }
-
-double density(const Family& family, double x, const double* p) { return PdfDist(&family.code, p, &x); }
-
-double logDensity(const Family& family, double x, const double* p) { return LogPdfDist(&family.code, p, &x); }
-
-double quantile(const Family& family, double u, const double* p) { return QuantileDist(&family.code, p, &u); }
-
-std::string Limit::text() const {
-    if (unbounded()) return upperEnd ? "unbounded: upper end at the maximum" : "unbounded: location at the minimum";
-    const std::string name = lawName();
-    return name.empty() ? name : "→ " + name;
+std::vector<std::string> parameterNames(int32_t family) {
+    const RegistryFamily* entry = findFamily(family);
+    return entry != nullptr ? entry->parameters : std::vector<std::string>();
 }
 
-const Fit* Limit::namedFit() const { return fit != nullptr ? fit : mirroredFit(); }
+double cdf(int32_t family, double x, const double* p) { return CdfDist(&family, p, &x); }
 
-std::string Limit::lawName() const {
-    const Fit* named = namedFit();
-    if (named == nullptr) return std::string();
-    return (fit != nullptr ? "" : "mirrored ") + named->family->name;
-}
+double density(int32_t family, double x, const double* p) { return PdfDist(&family, p, &x); }
 
-const Fit* Limit::mirroredFit() const {
-    if (!judged) return nullptr;
-    if (code == SIMINPUT_LIMIT_MIRRORED_GAMMA) return limitFit(SIMINPUT_FAMILY_GAMMA);
-    if (code == SIMINPUT_LIMIT_MIRRORED_LOGNORMAL) return limitFit(SIMINPUT_FAMILY_LOGNORMAL);
-    return nullptr;
-}
+double quantile(int32_t family, double u, const double* p) { return QuantileDist(&family, p, &u); }
 
-std::string FitOutcome::label() const {
-    std::string text = fit->family->name + " " + fit->method;
-    if (limit.fit != nullptr) text += " " + limit.text();
+std::string FitView::label() const {
+    std::string text = familyName(family) + " " + methodName(method);
+    if (headsElsewhere() || mirroredLaw()) text += " " + verdict;
     return text;
 }
 
-std::string FitOutcome::reason() const {
-    int32_t detail = 0;
-    const int32_t kind = FitCodeKind(&fit->family->code, &fit->methodCode, &code, &detail);
-    return codeReason(kind, detail, code);
+bool RowView::counts() const {
+    return family == SIMINPUT_FAMILY_POISSON || family == SIMINPUT_FAMILY_GEOMETRIC ||
+           family == SIMINPUT_FAMILY_NEG_BINOMIAL || family == SIMINPUT_FAMILY_BINOMIAL;
 }
 
-namespace {
+std::string RowView::label() const { return fits.empty() ? familyName(family) : fits.front().label(); }
 
-double logLikelihoodOf(const Family& family, const double* p, const std::vector<double>& sorted) {
-    double logLikelihood = 0.0;
-    for (double x : sorted) logLikelihood += logDensity(family, x, p);
-    return std::isnan(logLikelihood) ? -std::numeric_limits<double>::infinity() : logLikelihood;
-}
+ReportView makeReport(const std::vector<double>& values, const ReportRequest& request) {
+    int32_t options[SIMINPUT_REPORT_OPTIONS] = {};
+    options[SIMINPUT_OPTION_RANK] = request.rankKey;
+    options[SIMINPUT_OPTION_REPLICATES] = request.replicates;
+    options[SIMINPUT_OPTION_SEED] = request.seed;
+    options[SIMINPUT_OPTION_THREADS] = 0;
+    options[SIMINPUT_OPTION_LOCATION] = request.location;
+    options[SIMINPUT_OPTION_KIND] = request.kind;
+    options[SIMINPUT_OPTION_ROUNDING] = SIMINPUT_ROUNDING_FIND;
+    options[SIMINPUT_OPTION_TRIALS] = request.trials;
+    const int32_t n = int32_t(values.size());
+    const int32_t none = 0;
+    int32_t handle = ReportNew(&n, values.data(), options, &request.givenLocation, &none, nullptr);
+    if (handle < 1) throw std::runtime_error("the library refused to fit the sample");
 
-// The measures of the law a fit stands for, whose parameters are all
-// numbers.
-void measure(FitOutcome& outcome, const std::vector<double>& sorted) {
-    const Family& family = *outcome.law().family;
-    const double* p = outcome.lawParameters().data();
-    int32_t n = int32_t(sorted.size());
-    outcome.logLikelihood = logLikelihoodOf(family, p, sorted);
-    outcome.aic = 2.0 * double(outcome.lawParameters().size()) - 2.0 * outcome.logLikelihood;
+    ReportView view;
+    view.rankKey = request.rankKey;
+    int32_t facts[SIMINPUT_SAMPLE_COUNTS];
+    double summary[SIMINPUT_SAMPLE_VALUES];
+    const int32_t rows = ReportSample(&handle, facts, summary);
+    view.replicates = facts[SIMINPUT_SAMPLE_REPLICATES];
+    view.seed = facts[SIMINPUT_SAMPLE_SEED];
+    SampleView& s = view.sample;
+    s.n = facts[SIMINPUT_SAMPLE_N];
+    s.distinct = facts[SIMINPUT_SAMPLE_DISTINCT];
+    s.kind = facts[SIMINPUT_SAMPLE_KIND];
+    s.mean = summary[SIMINPUT_SAMPLE_MEAN];
+    s.sd = summary[SIMINPUT_SAMPLE_SD];
+    s.minimum = summary[SIMINPUT_SAMPLE_MINIMUM];
+    s.maximum = summary[SIMINPUT_SAMPLE_MAXIMUM];
+    s.resolution = summary[SIMINPUT_SAMPLE_RESOLUTION];
+    s.location = summary[SIMINPUT_SAMPLE_LOCATION];
 
-    double stats[3];
-    if (!GofStats(&family.code, p, &n, sorted.data(), stats)) return;
-    outcome.ks = stats[0];
-    outcome.ad = stats[1];
-    outcome.cvm = stats[2];
-    if (outcome.ks >= 0.0 && outcome.ks <= 1.0) outcome.ksPValue = upperTail(Kolm(&outcome.ks, &n));
-    if (std::isinf(outcome.ad)) {
-        outcome.adPValue = 0.0;
-    } else if (outcome.ad > 0.0) {
-        outcome.adPValue = upperTail(AndDarAc(&n, &outcome.ad));
-    }
-}
-
-// FitLimit's judgement of a fit's point; a limiting law takes its
-// parameters (as many as its family has).
-void judgeLimit(FitOutcome& outcome, const std::vector<double>& sorted) {
-    const int32_t n = int32_t(sorted.size());
-    double limitParameters[SIMINPUT_MAX_PARAMS] = {kNaN, kNaN, kNaN, kNaN};
-    const int32_t code = FitLimit(&outcome.fit->family->code, &outcome.fit->methodCode, &n, sorted.data(),
-                                  outcome.parameters.data(), limitParameters);
-    if (code == SIMINPUT_LIMIT_REFUSED) return;
-    Limit& limit = outcome.limit;
-    limit.judged = true;
-    limit.code = code;
-    // A beta fit is unbounded at its lower end with alpha below 1, else at
-    // its upper end.
-    limit.upperEnd = limit.unbounded() && outcome.fit->family->code == SIMINPUT_FAMILY_BETA &&
-                     !(outcome.parameters[2] < 1.0);
-    if (limit.mirrored()) {  // the gamma's or lognormal's fit to -x
-        limit.parameters.assign(limitParameters, limitParameters + 3);
-        return;
-    }
-    if (code <= 0) return;
-    limit.fit = limitFit(code);
-    if (limit.fit == nullptr) return;
-    const std::size_t count = limit.fit->family->parameters.size();
-    limit.parameters.assign(limitParameters, limitParameters + count);
-}
-
-}  // namespace
-
-FitOutcome runFit(const Fit& fit, const std::vector<double>& sorted) {
-    FitOutcome outcome;
-    outcome.fit = &fit;
-    outcome.parameters.assign(fit.family->parameters.size(), kNaN);
-    outcome.logLikelihood = outcome.aic = kNaN;
-    outcome.ks = outcome.ksPValue = outcome.ad = outcome.adPValue = outcome.cvm = kNaN;
-    double p[SIMINPUT_MAX_PARAMS] = {kNaN, kNaN, kNaN, kNaN};
-    const int32_t n = int32_t(sorted.size());
-    outcome.code = FitDist(&fit.family->code, &fit.methodCode, &n, sorted.data(), p);
-    std::copy(p, p + outcome.parameters.size(), outcome.parameters.begin());
-    for (double value : outcome.parameters) {
-        if (!std::isfinite(value)) return outcome;
-    }
-    outcome.ownLogLikelihood = logLikelihoodOf(*fit.family, outcome.parameters.data(), sorted);
-    // A fit that ran off toward an edge may end on a failure code with its
-    // last point written: judged too.
-    if (judgedByLimit(fit)) judgeLimit(outcome, sorted);
-    measure(outcome, sorted);
-    return outcome;
-}
-
-int32_t bootstrapReplicates(const Fit& fit, std::size_t n, int32_t requested) {
-    const int32_t size = int32_t(n);
-    return GofReplicates(&fit.family->code, &fit.methodCode, &size, &requested);
-}
-
-void runBootstrap(FitOutcome& outcome, const std::vector<double>& sorted, int32_t requested, int32_t seed) {
-    Bootstrap& b = outcome.bootstrap;
-    const Fit& law = outcome.law();
-    const std::size_t count = outcome.lawParameters().size();
-    b.pValues.fill(kNaN);
-    b.se.assign(count, kNaN);
-    b.lower.assign(count, kNaN);
-    b.upper.assign(count, kNaN);
-    b.requested = bootstrapReplicates(law, sorted.size(), requested);
-    if (b.requested < 1) return;
-    double pValues[3], se[SIMINPUT_MAX_PARAMS], lower[SIMINPUT_MAX_PARAMS], upper[SIMINPUT_MAX_PARAMS];
-    const int32_t n = int32_t(sorted.size());
-    const int32_t threads = 0;
-    const int32_t done = GofBootstrap(&law.family->code, &law.methodCode, &n, sorted.data(),
-                                      outcome.lawParameters().data(), &b.requested, &seed, &threads, pValues, se,
-                                      lower, upper);
-    b.replicates = std::max(done, 0);
-    if (done <= 0) return;
-    std::copy(pValues, pValues + 3, b.pValues.begin());
-    // A statistic that is infinite on the data (a fitted end point on a data
-    // value) is infinite on every replicate too: its p-value says nothing.
-    const double statistics[3] = {outcome.ks, outcome.ad, outcome.cvm};
-    for (int k = 0; k < 3; ++k) {
-        if (!std::isfinite(statistics[k])) b.pValues[std::size_t(k)] = kNaN;
-    }
-    std::copy(se, se + count, b.se.begin());
-    std::copy(lower, lower + count, b.lower.begin());
-    std::copy(upper, upper + count, b.upper.begin());
-}
-
-bool sameLaw(const FitOutcome& a, const FitOutcome& b) {
-    const Fit& x = a.law();
-    const Fit& y = b.law();
-    if (x.family->code != y.family->code || x.methodCode != y.methodCode) return false;
-    const std::vector<double>& p = a.lawParameters();
-    const std::vector<double>& q = b.lawParameters();
-    return p.size() == q.size() && std::memcmp(p.data(), q.data(), p.size() * sizeof(double)) == 0;
-}
-
-std::vector<FitOutcome> runAllFits(const std::vector<double>& sorted,
-                                   const std::function<void(std::size_t, std::size_t, const Fit&)>& progress) {
-    const std::vector<Fit>& fits = allFits();
-    std::vector<FitOutcome> outcomes(fits.size());
-    // The fits are independent: every core takes the next fit not yet
-    // started, and each outcome lands in its own place, so that the result
-    // is the same whatever the number of cores.
-    std::atomic<std::size_t> next{0};
-    std::mutex reporting;
-    std::exception_ptr failure;
-    auto work = [&] {
-        try {
-            for (std::size_t i = next++; i < fits.size(); i = next++) {
-                {
-                    std::lock_guard<std::mutex> hold(reporting);
-                    progress(i, fits.size(), fits[i]);
-                }
-                outcomes[i] = runFit(fits[i], sorted);
-            }
-        } catch (...) {
-            std::lock_guard<std::mutex> hold(reporting);
-            if (!failure) failure = std::current_exception();
-            next = fits.size();
+    for (int32_t r = 0; r < rows; ++r) {
+        int32_t c[SIMINPUT_ROW_COUNTS];
+        double v[SIMINPUT_ROW_VALUES];
+        ReportRow(&handle, &r, c, v);
+        RowView row;
+        row.family = c[SIMINPUT_ROW_FAMILY];
+        row.method = c[SIMINPUT_ROW_METHOD];
+        row.code = c[SIMINPUT_ROW_CODE];
+        row.estimated = c[SIMINPUT_ROW_ESTIMATED];
+        row.rank = c[SIMINPUT_ROW_RANK];
+        row.requested = c[SIMINPUT_ROW_REQUESTED];
+        row.replicates = c[SIMINPUT_ROW_REPLICATES];
+        const std::size_t count = parameterNames(row.family).size();
+        row.parameters = cells(v + SIMINPUT_ROW_PARAMETERS, count);
+        row.se = cells(v + SIMINPUT_ROW_SE, count);
+        row.lower = cells(v + SIMINPUT_ROW_LOWER, count);
+        row.upper = cells(v + SIMINPUT_ROW_UPPER, count);
+        row.logLikelihood = v[SIMINPUT_ROW_LOGLIK];
+        row.aic = v[SIMINPUT_ROW_AIC];
+        row.bic = v[SIMINPUT_ROW_BIC];
+        for (int k = 0; k < 3; ++k) {
+            row.statistics[std::size_t(k)] = v[SIMINPUT_ROW_STATISTICS + k];
+            row.pValues[std::size_t(k)] = v[SIMINPUT_ROW_PVALUES + k];
         }
-    };
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::thread> others;
-    for (std::size_t t = 1; t < std::min(cores, fits.size()); ++t) others.emplace_back(work);
-    work();
-    for (std::thread& other : others) other.join();
-    if (failure) std::rethrow_exception(failure);
-    return outcomes;
+        for (int32_t k = 0; k < c[SIMINPUT_ROW_FITS]; ++k) {
+            int32_t fc[SIMINPUT_ROWFIT_COUNTS];
+            double fv[SIMINPUT_ROWFIT_VALUES];
+            ReportRowFit(&handle, &r, &k, fc, fv);
+            FitView fit;
+            fit.family = fc[SIMINPUT_ROWFIT_FAMILY];
+            fit.method = fc[SIMINPUT_ROWFIT_METHOD];
+            fit.code = fc[SIMINPUT_ROWFIT_CODE];
+            fit.limit = fc[SIMINPUT_ROWFIT_LIMIT];
+            fit.stoppedAt = cells(fv + SIMINPUT_ROWFIT_PARAMETERS, parameterNames(fit.family).size());
+            fit.logLikelihood = fv[SIMINPUT_ROWFIT_LOGLIK];
+            if (fit.mirroredLaw()) fit.mirrored = cells(fv + SIMINPUT_ROWFIT_MIRRORED, 3);
+            fit.verdict = verdictOf(handle, r, k);
+            row.fits.push_back(fit);
+        }
+        // The meaning of the row's code: the verdict of its own family's fit.
+        row.meaning = row.fits.front().verdict;
+        for (const FitView& fit : row.fits) {
+            if (fit.family == row.family && !fit.headsElsewhere()) {
+                row.meaning = fit.verdict;
+                break;
+            }
+        }
+        const int32_t capacity = row.replicates;
+        row.parameterSets.assign(std::size_t(capacity) * SIMINPUT_MAX_PARAMS, kNaN);
+        if (capacity > 0) ReportParameterSets(&handle, &r, &capacity, row.parameterSets.data());
+        view.rows.push_back(std::move(row));
+    }
+    view.reason = ReportRecommendation(&handle, &view.recommended, &view.rejected, &view.distance);
+    view.recommendation = registryText(
+        [&](char* text, const int32_t* capacity) { return ReportRecommendationText(&handle, text, capacity); });
+    ReportFree(&handle);
+    return view;
 }
 
 void sortSample(std::vector<double>& values) {

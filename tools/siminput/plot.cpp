@@ -114,7 +114,7 @@ std::string escapeXml(const std::string& text) {
     return escaped;
 }
 
-std::string renderPlot(const std::vector<double>& sorted, const std::vector<const FitOutcome*>& fits,
+std::string renderPlot(const std::vector<double>& sorted, const std::vector<const RowView*>& fits,
                        const std::string& title) {
     std::ostringstream svg;
     const std::size_t shown = std::min<std::size_t>(fits.size(), 3);
@@ -148,7 +148,7 @@ std::string renderPlot(const std::vector<double>& sorted, const std::vector<cons
     for (int i = 0; i < kCurvePoints; ++i) {
         xs[i] = h.xLo + (h.xHi - h.xLo) * double(i) / double(kCurvePoints - 1);
         for (std::size_t f = 0; f < shown; ++f) {
-            densities[f][i] = density(*fits[f]->law().family, xs[i], fits[f]->lawParameters().data());
+            densities[f][i] = density(fits[f]->family, xs[i], fits[f]->parameters.data());
             if (std::isfinite(densities[f][i])) curveMax = std::max(curveMax, densities[f][i]);
         }
     }
@@ -181,7 +181,7 @@ std::string renderPlot(const std::vector<double>& sorted, const std::vector<cons
     for (std::size_t f = 0; f < shown; ++f) {
         std::vector<double> fitted(sorted.size());
         for (std::size_t i = 0; i < sorted.size(); ++i) {
-            fitted[i] = cdf(*fits[f]->law().family, sorted[i], fits[f]->lawParameters().data());
+            fitted[i] = cdf(fits[f]->family, sorted[i], fits[f]->parameters.data());
         }
         curve(svg, pp, empirical, fitted, int(f), "pp-clip", "pp");
     }
@@ -198,7 +198,7 @@ std::string renderPlot(const std::vector<double>& sorted, const std::vector<cons
     for (std::size_t f = 0; f < shown; ++f) {
         std::vector<double> fitted(sorted.size());
         for (std::size_t i = 0; i < sorted.size(); ++i) {
-            fitted[i] = quantile(*fits[f]->law().family, empirical[i], fits[f]->lawParameters().data());
+            fitted[i] = quantile(fits[f]->family, empirical[i], fits[f]->parameters.data());
         }
         curve(svg, qq, fitted, sorted, int(f), "qq-clip", "qq");
     }
@@ -222,6 +222,49 @@ std::string renderPlot(const std::vector<double>& sorted, const std::vector<cons
         x += 215;
     }
     svg << "</g>\n</svg>\n";
+    return svg.str();
+}
+
+std::string renderCountPlot(const std::vector<double>& x, const std::vector<const RowView*>& fits) {
+    const int32_t top = int32_t(*std::max_element(x.begin(), x.end()));
+    const int32_t shown = std::min(top, 60);
+    std::vector<double> observed(shown + 1, 0.0);
+    for (double v : x) {
+        if (v <= shown) observed[std::size_t(v)] += 1.0 / double(x.size());
+    }
+    double highest = *std::max_element(observed.begin(), observed.end());
+    std::vector<std::vector<double>> fitted;
+    for (const RowView* f : fits) {
+        std::vector<double> p(shown + 1);
+        for (int32_t k = 0; k <= shown; ++k) p[k] = PmfDiscrete(&f->family, f->parameters.data(), &k);
+        highest = std::max(highest, *std::max_element(p.begin(), p.end()));
+        fitted.push_back(p);
+    }
+    const double left = 60, right = 640, topY = 40, bottom = 360;
+    const double step = (right - left) / (shown + 1);
+    auto y = [&](double p) { return bottom - (bottom - topY) * p / (highest * 1.05); };
+    std::ostringstream svg;
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"680\" height=\"420\" font-family=\"sans-serif\" "
+           "font-size=\"12\">\n<rect width=\"680\" height=\"420\" fill=\"white\"/>\n"
+        << "<text x=\"340\" y=\"22\" text-anchor=\"middle\" font-size=\"15\">Observed and fitted probabilities"
+        << "</text>\n<line x1=\"" << left << "\" y1=\"" << bottom << "\" x2=\"" << right << "\" y2=\"" << bottom
+        << "\" stroke=\"black\"/>\n";
+    for (int32_t k = 0; k <= shown; ++k) {
+        svg << "<rect x=\"" << left + k * step + step * 0.1 << "\" y=\"" << y(observed[k]) << "\" width=\""
+            << step * 0.8 << "\" height=\"" << bottom - y(observed[k]) << "\" fill=\"#c8d8ea\"/>\n";
+        if (shown <= 30 || k % 5 == 0)
+            svg << "<text x=\"" << left + (k + 0.5) * step << "\" y=\"" << bottom + 15
+                << "\" text-anchor=\"middle\">" << k << "</text>\n";
+    }
+    const char* colours[3] = {"#c0392b", "#27ae60", "#8e44ad"};
+    for (std::size_t f = 0; f < fits.size(); ++f) {
+        svg << "<polyline fill=\"none\" stroke=\"" << colours[f] << "\" stroke-width=\"1.5\" points=\"";
+        for (int32_t k = 0; k <= shown; ++k) svg << left + (k + 0.5) * step << "," << y(fitted[f][k]) << " ";
+        svg << "\"/>\n<text x=\"" << right - 150 << "\" y=\"" << topY + 15 * f << "\" fill=\"" << colours[f] << "\">"
+            << escapeXml(fits[f]->label()) << "</text>\n";
+    }
+    svg << "<text x=\"" << (left + right) / 2 << "\" y=\"" << bottom + 35
+        << "\" text-anchor=\"middle\">count (bars: observed share)</text>\n</svg>\n";
     return svg.str();
 }
 

@@ -29,24 +29,6 @@ std::vector<std::size_t> ascendingOrder(const std::vector<double>& keys) {
     return order;
 }
 
-std::string codeReason(int32_t kind, int32_t detail, int32_t code) {
-    switch (kind) {
-        case SIMINPUT_CODE_SUCCESS: return "ok";
-        case SIMINPUT_CODE_REFUSED: return "refused: sample size or location";
-        case SIMINPUT_CODE_UNUSABLE_START: return "unusable starting values";
-        case SIMINPUT_CODE_WORSE_THAN_START: return "ended worse than its start";
-        case SIMINPUT_CODE_ITERATION_LIMIT: return "iteration limit reached";
-        case SIMINPUT_CODE_OUTSIDE_DOMAIN_OR_NAN:
-            return detail == 2 ? "NaN result at the iteration limit" : "ended outside the domain or NaN";
-        case SIMINPUT_CODE_LINE_SEARCH_NAN: return "NaN result after a line-search failure";
-        case SIMINPUT_CODE_CONJUGATE_GRADIENT_NAN:
-            return "NaN result after " + std::to_string(detail) + " iterations";
-        case SIMINPUT_CODE_RAISED_ERROR: return "error raised in the library";
-        default: break;
-    }
-    return "failed (code " + std::to_string(code) + ")";
-}
-
 int histogramBins(const std::vector<double>& sorted) {
     const std::size_t n = sorted.size();
     if (n < 2) return 5;

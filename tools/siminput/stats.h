@@ -18,11 +18,6 @@ double upperTail(double probabilityBelow);
 // keep their index order.
 std::vector<std::size_t> ascendingOrder(const std::vector<double>& keys);
 
-// A short reason for a fit's result code given its kind and detail as the
-// library's FitCodeKind reads them for the routine that returned it ("ok"
-// for a success).
-std::string codeReason(int32_t kind, int32_t detail, int32_t code);
-
 // Number of histogram bins for a sample: the Freedman-Diaconis width, or
 // Sturges' rule when the quartiles coincide, kept within [5, 50].
 int histogramBins(const std::vector<double>& sorted);
