@@ -27,6 +27,7 @@ _ARGUMENT_TYPES = {
     "I": np.ctypeslib.ndpointer(np.int32, flags="C_CONTIGUOUS"),  # int32 array
     "D": np.ctypeslib.ndpointer(np.float64, flags="C_CONTIGUOUS"),  # double array
     "v": ctypes.c_void_p,  # an argument the export never reads
+    "s": ctypes.POINTER(ctypes.c_char),  # a text buffer the export writes
 }
 _RESULT_TYPES = {"d": ctypes.c_double, "i": ctypes.c_int32, "b": ctypes.c_bool, "-": None}
 
@@ -116,6 +117,25 @@ _EXPORTS = {
     "NhppRate": ("i", "iDdiDDD"),
     "NhppTest": ("i", "iDdiD"),
     "NhppMTFill": ("i", "iiDdddID"),
+    # The registry: the families and fits the library knows, with their names.
+    "FamilyCount": ("i", ""),
+    "FamilyInfo": ("i", "iiiii"),
+    "FamilyName": ("i", "isi"),
+    "FamilyParameterName": ("i", "iisi"),
+    "FitCount": ("i", ""),
+    "FitInfo": ("i", "iiiiii"),
+    "FitName": ("i", "iisi"),
+    "MethodName": ("i", "isi"),
+    # The fit report, named by a handle.
+    "ReportNew": ("i", "iDIdiI"),
+    "ReportFree": ("b", "i"),
+    "ReportSample": ("i", "iID"),
+    "ReportRow": ("i", "iiID"),
+    "ReportRowFit": ("i", "iiiID"),
+    "ReportRecommendation": ("i", "iiid"),
+    "ReportParameterSets": ("i", "iiiD"),
+    "ReportFitVerdict": ("i", "iiisi"),
+    "ReportRecommendationText": ("i", "isi"),
     # Fits at the edge of their family.
     "FitSevML": ("i", "iDDD"),
     "FitLimit": ("i", "iiiDDD"),
@@ -221,3 +241,15 @@ def int_cell(value):
 
 def real_cell(value):
     return ctypes.byref(ctypes.c_double(value))
+
+
+def text(export, *arguments):
+    """The text an export writes NUL-terminated into a buffer whose capacity
+    follows `arguments` (a registry name, a report's words); None where the
+    export writes none.  The buffer grows once for a long text."""
+    for capacity in (1024, 65536):
+        buffer = ctypes.create_string_buffer(capacity)
+        length = export(*arguments, buffer, int_cell(capacity))
+        if length >= 0:
+            return buffer.raw[:length].decode("utf-8")
+    return None

@@ -1,138 +1,216 @@
-"""The ten families the library fits, their parameters and methods.
+"""The families and fits the library knows, read from its registry
+(FamilyInfo, FamilyName, FamilyParameterName, FitInfo, FitName, MethodName),
+with what the package adds to each family: its scipy.stats equivalent and a
+note on its parametrisation.
 
 A parameter vector is in the library's own parametrisation, the order its
-fit writes them: the normal law takes the variance, the exponential and
+fits write them: the normal law takes the variance, the exponential and
 Weibull laws a rate (the reciprocal of the scale), the beta law its minimum
-and range, the triangular law its minimum, maximum and mode.
+and range, the triangular law its minimum, maximum and mode.  The tables
+are read from the library when first used, so that importing the package
+does not load it.
 """
 
+import ctypes
 import functools
 import math
 from dataclasses import dataclass
 
-import numpy as np
+from ._library import int_cell, lib, text
 
-# The library's method codes, by the names the tool prints.
-METHODS = {"ML": 1, "CvM": 2, "CvM1": 3, "MSP": 4}
-METHOD_TEXT = {
-    "ML": "maximum likelihood",
-    "CvM": "minimum Cramer-von Mises distance",
-    "CvM1": "minimum Cramer-von Mises distance, shift held at Cooke's estimate",
-    "MSP": "maximum spacing (mean log spacing)",
-}
+# SIMINPUT_KIND_* of siminput.h.
+KINDS = ("continuous", "counts")
+# SIMINPUT_FIT_* flags of siminput.h.
+_JUDGED_BY_LIMIT, _LOCATION_GIVEN, _DEFAULT = 1, 2, 4
 
 
 @dataclass(frozen=True)
 class Family:
+    """A family of the registry: its code (SIMINPUT_FAMILY_*), name, the
+    names of its parameter cells, its kind ("continuous" or "counts"), the
+    cell of its location (None for a family without one) and the methods of
+    its fits, in the registry's order."""
+
     code: int
     name: str
     parameters: tuple
+    kind: str
+    location: object
     methods: tuple
+
+    @property
+    def discrete(self):
+        return self.kind == "counts"
+
+    @property
+    def note(self):
+        """How the library's parameters read, where scipy's differ."""
+        return _NOTES.get(self.code, "")
 
     def to_scipy(self, params):
         """The frozen scipy.stats distribution with the same law."""
-        return _SCIPY[self.code](*params)
+        try:
+            return _SCIPY[self.code](*params)
+        except KeyError:
+            raise NotImplementedError(f"no scipy.stats equivalent of the {self.name} family") from None
+
+    def __repr__(self):
+        return f"<Family {self.code} {self.name} ({', '.join(self.parameters)})>"
 
 
-FAMILIES = (
-    Family(1, "exponential", ("location", "rate"), ("ML", "CvM")),
-    Family(2, "uniform", ("lower", "upper"), ("CvM",)),
-    Family(3, "normal", ("mean", "variance"), ("ML", "CvM")),
-    Family(4, "gamma", ("location", "shape", "scale"), ("ML", "CvM", "MSP")),
-    Family(5, "Weibull", ("location", "shape", "rate"), ("ML", "CvM", "MSP")),
-    Family(6, "triangular", ("minimum", "maximum", "mode"), ("ML", "CvM")),
-    Family(7, "beta", ("minimum", "range", "alpha", "beta"), ("ML", "CvM", "MSP")),
-    Family(8, "Johnson SB", ("mu", "sigma", "shift", "range"), ("ML", "CvM")),
-    Family(9, "lognormal", ("mu", "sigma", "shift"), ("ML", "CvM", "CvM1", "MSP")),
-    Family(10, "Johnson SU", ("mu", "sigma", "shift", "scale"), ("ML", "CvM")),
-)
+@dataclass(frozen=True)
+class FitPair:
+    """A (family, method) fit of the registry: the export it runs, its
+    smallest sample, the parameters it estimates (what AIC and BIC count)
+    and its flags."""
+
+    family: Family
+    method: str
+    method_code: int
+    export: str
+    minimum: int
+    estimated: int
+    flags: int
+
+    @property
+    def judged(self):
+        """Whether the library judges where the fit stops (FitLimit)."""
+        return bool(self.flags & _JUDGED_BY_LIMIT)
+
+    @property
+    def location_given(self):
+        """Whether the location is the caller's (the CML fits)."""
+        return bool(self.flags & _LOCATION_GIVEN)
+
+    @property
+    def default(self):
+        """Whether a report runs it when no list of fits is given."""
+        return bool(self.flags & _DEFAULT)
+
+    @property
+    def label(self):
+        return f"{self.family.name} {self.method}"
+
+    def __repr__(self):
+        return f"<FitPair {self.label} ({self.export})>"
 
 
-# The families whose fits can head to an edge of the family (a location or
-# end points going to infinity, or a location on the smallest value), and
-# the methods whose answers the library judges.
-LOCATION_FAMILIES = frozenset(("gamma", "Weibull", "beta", "Johnson SB", "lognormal", "Johnson SU"))
-JUDGED_METHODS = frozenset(("ML", "MSP"))
+@functools.lru_cache(maxsize=None)
+def _registry():
+    """(families, fits, methods) as the library lists them."""
+    library = lib()
+    raw = []
+    for index in range(library.FamilyCount()):
+        cells = [ctypes.c_int32() for _ in range(4)]
+        if library.FamilyInfo(int_cell(index), *map(ctypes.byref, cells)) < 0:
+            continue
+        code, count, kind, location = (cell.value for cell in cells)
+        name = text(library.FamilyName, int_cell(code))
+        names = tuple(text(library.FamilyParameterName, int_cell(code), int_cell(j)) for j in range(count))
+        raw.append((code, name, names, KINDS[kind], None if location < 0 else location))
+    pairs, methods = [], {}
+    for index in range(library.FitCount()):
+        cells = [ctypes.c_int32() for _ in range(5)]
+        if library.FitInfo(int_cell(index), *map(ctypes.byref, cells)) < 0:
+            continue
+        pairs.append(tuple(cell.value for cell in cells))
+    for _, method, _, _, _ in pairs:
+        methods.setdefault(method, text(library.MethodName, int_cell(method)))
+    families = tuple(
+        Family(code, name, names, kind, location, tuple(dict.fromkeys(methods[m] for f, m, *_ in pairs if f == code)))
+        for code, name, names, kind, location in raw
+    )
+    by_code = {entry.code: entry for entry in families}
+    fits = tuple(
+        FitPair(by_code[f], methods[m], m, text(library.FitName, int_cell(f), int_cell(m)), minimum, estimated, flags)
+        for f, m, minimum, estimated, flags in pairs
+    )
+    method_codes = {name: code for code, name in sorted(methods.items())}
+    return families, fits, method_codes
 
-# The smallest-extreme-value law, F(x) = 1 - exp(-exp((x - location)/scale)):
-# the Weibull law's limit as its location goes to minus infinity, fitted by
-# FitSevML, family 15 of the library's family interface.
-SEV = Family(15, "smallest extreme value", ("location", "scale"), ("ML",))
 
-# The laws a fit may head to, by the code the library's judgement returns.
-LIMIT_LAWS = {3: FAMILIES[2], 4: FAMILIES[3], 9: FAMILIES[8], 15: SEV}
-# The mirror images -X of a gamma or lognormal X (FitLimit -3, -4): no family
-# takes them; their parameters are those of the family's fit to -x.
-MIRRORED_LAWS = {-3: FAMILIES[3], -4: FAMILIES[8]}
+def families():
+    """Every family of the registry, in its order."""
+    return _registry()[0]
+
+
+def fits():
+    """Every (family, method) fit of the registry, in its order."""
+    return _registry()[1]
+
+
+def methods():
+    """The method codes by the names the registry gives them ("ML", "CvM", ...)."""
+    return dict(_registry()[2])
+
+
+# FAMILIES, COUNT_FAMILIES, FITS and METHODS are read from the library on
+# first use.
+def __getattr__(name):
+    if name == "FAMILIES":
+        return families()
+    if name == "COUNT_FAMILIES":
+        return tuple(entry for entry in families() if entry.discrete)
+    if name == "FITS":
+        return fits()
+    if name == "METHODS":
+        return methods()
+    raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
 
 
 def _key(name):
-    return " ".join(str(name).lower().replace("_", " ").replace("-", " ").split())
-
-
-_BY_KEY = {_key(family.name): family for family in FAMILIES}
-_METHOD_BY_KEY = {name.lower(): name for name in METHODS}
+    return "".join(str(name).lower().replace("_", " ").replace("-", " ").split())
 
 
 def family(name):
-    """The family called `name` ("gamma", "Weibull", "johnson_sb", ...)."""
+    """The family called `name` ("gamma", "Weibull", "johnson_sb",
+    "negative binomial", ...) or with that code."""
     if isinstance(name, Family):
         return name
-    found = _BY_KEY.get(_key(name))
-    if found is None:
-        known = ", ".join(f.name for f in FAMILIES)
-        raise ValueError(f"unknown family {name!r}; the families are {known}")
-    return found
+    for entry in families():
+        if (isinstance(name, int) and entry.code == name) or (isinstance(name, str) and _key(entry.name) == _key(name)):
+            return entry
+    known = ", ".join(entry.name for entry in families())
+    raise ValueError(f"unknown family {name!r}; the families are {known}")
 
 
 def method(name, of=None):
-    """The method's name as the library's tables spell it ("ML", "CvM", "CvM1")."""
-    found = _METHOD_BY_KEY.get(str(name).lower())
+    """The method's name as the registry spells it ("ML", "CvM", "CvM1",
+    "MSP", "CML"); with `of`, a method that family has a fit by."""
+    found = next((spelled for spelled in methods() if spelled.lower() == str(name).lower()), None)
     if found is None:
-        raise ValueError(f"unknown method {name!r}; the methods are {', '.join(METHODS)}")
+        raise ValueError(f"unknown method {name!r}; the methods are {', '.join(methods())}")
     if of is not None and found not in of.methods:
         raise ValueError(f"the {of.name} family has no {found} fit (it has {', '.join(of.methods)})")
     return found
 
 
-@functools.lru_cache(maxsize=None)
-def spacing_available():
-    """Whether the library's family interface has the maximum-spacing fits:
-    FitDist's gamma spacing fit of a plain sample is not refused."""
-    from ._library import int_cell, lib
-
-    sample = np.array([1.0, 1.5, 2.2, 2.9, 3.1, 4.0, 4.8, 6.5, 7.7, 11.0])
-    params = np.full(4, np.nan)
-    code = lib().FitDist(int_cell(4), int_cell(METHODS["MSP"]), int_cell(sample.size), sample, params)
-    return code != -1
+def fit_pair(family_code, method_code):
+    """The registry's fit of that family and method, or None."""
+    for pair in fits():
+        if pair.family.code == family_code and pair.method_code == method_code:
+            return pair
+    return None
 
 
-def pairs(families=None, methods=None):
-    """The (family, method) pairs to fit, in the tool's order.  The
-    maximum-spacing fits join when the library has them."""
-    chosen = FAMILIES if families is None else [family(name) for name in _as_list(families)]
-    wanted = None if methods is None else {method(name) for name in _as_list(methods)}
-    if (wanted is None or "MSP" in wanted) and not spacing_available():
-        if wanted == {"MSP"}:
-            raise ValueError("this library has no maximum-spacing fits in its family interface")
-        wanted = set(METHODS) - {"MSP"} if wanted is None else wanted - {"MSP"}
-    selected = [(f, m) for f in chosen for m in f.methods if wanted is None or m in wanted]
-    if not selected:
-        raise ValueError("no fit left: none of the families chosen has any of the methods chosen")
-    return selected
-
-
-def bootstrap_replicates(entry, method, n, requested):
-    """The bootstrap replicates a fit takes, as the tool takes them: the
-    library's GofReplicates, all that are asked for except for the fits whose
-    refits are slow, which take at most a number fixed by the fit and n."""
-    from ._library import int_cell, lib
-
-    return lib().GofReplicates(int_cell(entry.code), int_cell(METHODS[method]), int_cell(n), int_cell(requested))
-
-
-def _as_list(names):
-    return [names] if isinstance(names, str) else list(names)
+# How the library's parameters read, by family code.
+_NOTES = {
+    1: "rate is the reciprocal of scipy's scale; location is scipy's loc",
+    2: "lower and upper are the ends of the support",
+    3: "the second parameter is the variance, not the standard deviation",
+    4: "scipy's gamma(shape, loc=location, scale=scale)",
+    5: "rate is the reciprocal of scipy's scale (weibull_min)",
+    6: "minimum, maximum and the mode; scipy's triang takes c = (mode - minimum)/(maximum - minimum)",
+    7: "minimum and range are scipy's loc and scale; alpha and beta its shapes",
+    8: "(ln((x - shift)/(shift + range - x)) - mu)/sigma is standard normal",
+    9: "ln(x - shift) is normal with mean mu and standard deviation sigma",
+    10: "(asinh((x - shift)/scale) - mu)/sigma is standard normal",
+    11: "lambda is the mean",
+    12: "failures before the first success with probability p (scipy's geom counts trials)",
+    13: "failures before the r-th success with probability p; r need not be whole",
+    14: "N trials with probability p each",
+    15: "F = 1 - exp(-exp((x - location)/scale)), scipy's gumbel_l",
+}
 
 
 # scipy.stats equivalents.  Johnson SB and SU: scipy writes z = a + b g(y)
@@ -201,7 +279,31 @@ def _johnson_su(mu, sigma, shift, scale):
     return stats.johnsonsu(-mu / sigma, 1.0 / sigma, loc=shift, scale=scale)
 
 
-def _sev(location, scale):
+def _poisson(lam):
+    from scipy import stats
+
+    return stats.poisson(lam)
+
+
+def _geometric(p):
+    from scipy import stats
+
+    return stats.geom(p, loc=-1)
+
+
+def _negative_binomial(r, p):
+    from scipy import stats
+
+    return stats.nbinom(r, p)
+
+
+def _binomial(trials, p):
+    from scipy import stats
+
+    return stats.binom(int(trials), p)
+
+
+def _smallest_extreme_value(location, scale):
     from scipy import stats
 
     return stats.gumbel_l(loc=location, scale=scale)
@@ -218,5 +320,9 @@ _SCIPY = {
     8: _johnson_sb,
     9: _lognormal,
     10: _johnson_su,
-    15: _sev,
+    11: _poisson,
+    12: _geometric,
+    13: _negative_binomial,
+    14: _binomial,
+    15: _smallest_extreme_value,
 }

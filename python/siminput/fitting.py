@@ -1,35 +1,57 @@
-"""Fitting the library's families to a sample, and goodness of fit.
+"""Fitting the library's families to a sample: the library's fit report,
+read into Python, and goodness of fit of a given law.
 
-fit() runs every chosen (family, method) fit of the library on the sample,
-measures each one (log-likelihood, AIC, the Kolmogorov-Smirnov, Anderson-
-Darling and Cramer-von Mises statistics) and, with `boot` replicates, gives
-parametric-bootstrap p-values and parameter standard errors and intervals,
-which account for the parameters having been estimated from the same data.
+fit() asks the library for its report (ReportNew) and reads it back: the
+rows, each a distinct law with every fit that reached it, measured,
+bootstrapped and ranked; and the recommendation with its reason.  Which
+fits run, where a fit heads, how rows are merged, ranked, bootstrapped and
+recommended, and the words that say so are all the library's; this module
+only checks the Python input and carries the report over.
 """
 
 import ctypes
 import math
-import os
 import warnings
-from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass, field
 
 import numpy as np
 
 from . import families as _families
-from ._library import int_cell, lib, real_cell
-from .stream import Stream, _int32, _shape_of
+from ._library import int_cell, lib, real_cell, text
+from .laws import Law, LawFit
+from .stream import _int32
 
 MAX_SAMPLE = 5000
 MIN_SAMPLE = 5
-RANK_KEYS = {"aic": "AIC", "ks": "KS", "ad": "A²", "cvm": "W²"}
+# The rank keys by their SIMINPUT_RANK_* codes, and the recommendation's
+# reasons by their SIMINPUT_RECOMMEND_* codes.
+RANK_KEYS = ("aic", "ks", "ad", "cvm", "bic")
+REASONS = ("none", "best", "next", "all_rejected", "untested")
 STATISTICS = ("ks", "ad", "cvm")
-_PARAMS = 4  # cells of a parameter vector
-
-
-def sample(data):
-    """The data as a sorted float64 array, or ValueError naming the problem."""
-    return np.sort(checked(data))
+_CELLS = 4  # SIMINPUT_MAX_PARAMS
+# SIMINPUT_LOCATION_* and SIMINPUT_ROUNDING_*.
+_AUTO, _FREE, _GIVEN = 0, 1, 2
+_FIND, _IGNORE = 0, 1
+# The cells of ReportNew's options and of what ReportSample, ReportRow and
+# ReportRowFit write, named as siminput.h names them without "SIMINPUT".
+_REPORT_OPTIONS = 8
+_OPTION_RANK, _OPTION_REPLICATES, _OPTION_SEED, _OPTION_THREADS = 0, 1, 2, 3
+_OPTION_LOCATION, _OPTION_KIND, _OPTION_ROUNDING, _OPTION_TRIALS = 4, 5, 6, 7
+_SAMPLE_COUNTS, _SAMPLE_VALUES = 6, 6
+_SAMPLE_N, _SAMPLE_DISTINCT, _SAMPLE_KIND, _SAMPLE_REPLICATES, _SAMPLE_SEED, _SAMPLE_RANK = 0, 1, 2, 3, 4, 5
+_SAMPLE_MEAN, _SAMPLE_SD, _SAMPLE_MINIMUM, _SAMPLE_MAXIMUM, _SAMPLE_RESOLUTION, _SAMPLE_LOCATION = 0, 1, 2, 3, 4, 5
+_ROW_COUNTS, _ROW_VALUES = 9, 25
+_ROW_FAMILY, _ROW_METHOD, _ROW_CODE, _ROW_KIND, _ROW_ESTIMATED, _ROW_FITS = 0, 1, 2, 3, 4, 5
+_ROW_RANK, _ROW_REQUESTED, _ROW_REPLICATES = 6, 7, 8
+_ROW_PARAMETERS, _ROW_LOGLIK, _ROW_AIC, _ROW_BIC, _ROW_STATISTICS, _ROW_PVALUES = 0, 4, 5, 6, 7, 10
+_ROW_SE, _ROW_LOWER, _ROW_UPPER = 13, 17, 21
+_ROWFIT_COUNTS, _ROWFIT_VALUES = 7, 9
+_ROWFIT_FAMILY, _ROWFIT_METHOD, _ROWFIT_CODE, _ROWFIT_KIND, _ROWFIT_DETAIL = 0, 1, 2, 3, 4
+_ROWFIT_LIMIT, _ROWFIT_UPPER_END = 5, 6
+_ROWFIT_PARAMETERS, _ROWFIT_LOGLIK, _ROWFIT_MIRRORED = 0, 4, 5
+# SIMINPUT_LIMIT_MIRRORED_GAMMA and _LOGNORMAL, and the families mirrored.
+_MIRRORED = {-3: 4, -4: 9}
+_INT32_MAX = 2**31 - 1
 
 
 def checked(data):
@@ -71,316 +93,565 @@ def checked(data):
     return array
 
 
-def distinct_values(x):
-    """The number of distinct values of the sorted array x."""
-    return int(np.count_nonzero(np.diff(x))) + 1 if x.size else 0
+def sample(data):
+    """The data as a sorted float64 array, or ValueError naming the problem."""
+    return np.sort(checked(data))
 
 
-def looks_discrete(x):
-    """Whether the sorted sample has few distinct values for its size (fewer
-    than the square root of its size), as counts or rounded data do."""
-    return distinct_values(x) ** 2 < x.size
+class DataLooksDiscrete(UserWarning):
+    """The sample has few distinct values for its size: a continuous fit
+    places its mass between values that never occur."""
 
 
-def judge(x):
-    """Refuses a sorted sample no continuous law describes (every value the
-    same) with ValueError; returns the note for one that looks discrete, or
-    None."""
-    distinct = distinct_values(x)
-    if distinct == 1:
-        raise ValueError(
-            f"all {x.size} values equal {x[0]:g}: no continuous distribution describes a single value"
-        )
-    if distinct**2 < x.size:
-        return (
-            f"only {distinct} distinct values among {x.size}: the data look discrete, and a continuous fit"
-            " places its mass between values that never occur; fit them as counts with fit(data, discrete=True)"
-        )
-    return None
+def looks_discrete(n, distinct):
+    """Whether a sample of n values with `distinct` distinct ones looks
+    discrete, as the tool says it: fewer distinct values than the square
+    root of the size."""
+    return distinct * distinct < n
 
 
-# The kinds of result code (SIMINPUT_CODE_* of siminput.h): their names and
-# what they say, the detail FitCodeKind writes filled in.
-_KINDS = {
-    0: ("success", "ok"),
-    1: ("refused", "refused: sample size, location or end points"),
-    2: ("unusable_start", "unusable starting values"),
-    3: ("worse_than_start", "ended worse than its start"),
-    4: ("iteration_limit", "iteration limit reached"),
-    5: ("outside_domain_or_nan", "ended outside the domain or NaN"),
-    6: ("line_search_nan", "NaN after a line-search failure (status {detail})"),
-    7: ("conjugate_gradient_nan", "NaN after {detail} conjugate-gradient iterations"),
-    8: ("raised_error", "error raised in the library"),
-    9: ("unknown", "a code this fit never returns"),
-}
-_NO_TABLE = -1
+@dataclass(frozen=True)
+class SampleSummary:
+    """What the report made of the sample: its size, distinct values, mean,
+    standard deviation (divisor n - 1), extremes, the resolution of rounded
+    data (None when none was found or looked for), the location the
+    location-given fits took (None when none ran) and the kind."""
 
-
-def code_meaning(family, method, code):
-    """(kind, text): what the library says a fit's result code means.  A
-    pair without a code table (the closed-form normal ML fit), or a library
-    without the table, is read by the sign of the code alone."""
-    kind, detail = _NO_TABLE, ctypes.c_int32()
-    if lib().has("FitCodeKind"):
-        kind = lib().FitCodeKind(
-            int_cell(family.code), int_cell(_families.METHODS[method]), int_cell(code), ctypes.byref(detail)
-        )
-    if kind == _NO_TABLE:
-        return ("success", "ok") if code >= 0 else ("failed", "failed")
-    name, text = _KINDS.get(kind, _KINDS[9])
-    return name, text.format(detail=detail.value)
-
-
-class _Law:
-    """A family with its parameter vector: the library's functions of it."""
-
-    def _evaluate(self, export, x):
-        out = lib().pointwise(export, self.family_entry.code, self._vector(), x)
-        return out.item() if out.ndim == 0 else out
-
-    def _vector(self):
-        vector = np.full(_PARAMS, np.nan)
-        vector[: len(self.params)] = list(self.params.values())
-        return vector
-
-    def cdf(self, x):
-        """P(X <= x) from the library."""
-        return self._evaluate("CdfDist", x)
-
-    def sf(self, x):
-        """P(X > x) from the library, computed from the upper tail."""
-        return self._evaluate("SurvivalDist", x)
-
-    def pdf(self, x):
-        """The density from the library."""
-        return self._evaluate("PdfDist", x)
-
-    def logpdf(self, x):
-        """The log density from the library, computed in logs: finite where
-        the density underflows to 0 far in a tail, -inf outside the
-        support."""
-        return self._evaluate("LogPdfDist", x)
-
-    def ppf(self, q):
-        """The quantile function, the inverse of cdf."""
-        return self._evaluate("QuantileDist", q)
-
-    def rvs(self, size=None, stream=None):
-        """Variates of the law from the family's own generator.  stream: a
-        Stream, a seed for a new Stream, or None for the library's shared
-        engine."""
-        if stream is None:
-            return self._draw(size, Stream.shared())
-        if isinstance(stream, Stream):
-            return self._draw(size, stream)
-        with Stream(stream) as own:
-            return self._draw(size, own)
-
-    def _draw(self, size, stream):
-        shape, count = _shape_of(size)
-        out = np.empty(count)
-        drawn = lib().DrawDist(stream._live(), int_cell(self.family_entry.code), self._vector(), int_cell(count), out)
-        if drawn != count:
-            raise ValueError(f"the library drew no {self.family} variates for these parameters")
-        return out[0].item() if shape is None else out.reshape(shape)
-
-    def to_scipy(self):
-        """The frozen scipy.stats distribution of the same law."""
-        return self.family_entry.to_scipy(list(self.params.values()))
-
-
-@dataclass(repr=False)
-class Limit(_Law):
-    """The library's judgement of a successful maximum-likelihood or
-    maximum-spacing fit of a family with a location (or end points): whether
-    its answer is an interior maximum or the fit is heading to an edge of
-    the family.
-
-    code: FitLimit's result: 0 interior; a family code (3 normal, 4 gamma,
-    9 lognormal, 15 smallest extreme value) when the profile likelihood
-    rises toward that limiting law, which is at least as likely as the fit;
-    -2 when the likelihood is unbounded (the location on the smallest value,
-    or a beta's upper end on the largest, with a shape that makes the
-    density infinite there); -3 (-4) when the fit heads to the mirror image
-    of a gamma (lognormal), a left-skewed law with a fixed upper end that no
-    family takes.  kind: "interior", "limit", "unbounded" or "mirrored".
-    family and params: the limiting law and its maximum-likelihood
-    parameters by name (kind "limit"), or "mirrored gamma" and the gamma's
-    fit to -x (kind "mirrored"); cdf, pdf, ppf, sf, rvs and to_scipy are
-    the limiting law's.  text: "→ normal", "unbounded: location at the
-    minimum", "→ mirrored gamma", ... as the tool writes it (empty for an
-    interior maximum).
-    """
-
-    code: int
+    n: int
+    distinct: int
+    mean: float
+    sd: float
+    minimum: float
+    maximum: float
+    resolution: object
+    location: object
     kind: str
-    family: str = None
-    params: dict = field(default_factory=dict)
-    upper_end: bool = False
-
-    @property
-    def family_entry(self):
-        return _families.LIMIT_LAWS[self.code]
-
-    @property
-    def text(self):
-        if self.kind in ("limit", "mirrored"):
-            return f"→ {self.family}"
-        if self.kind == "unbounded":
-            return "unbounded: upper end at the maximum" if self.upper_end else "unbounded: location at the minimum"
-        return ""
-
-    def __repr__(self):
-        params = ", ".join(f"{name}={value:.6g}" for name, value in self.params.items())
-        return f"<Limit {self.code} {self.kind}{': ' + self.text if self.text else ''}{'; ' + params if params else ''}>"
 
 
-_LIMIT_UNBOUNDED = -2
-_LIMIT_REFUSED = -1
-
-
-@dataclass(repr=False)
-class Fit(_Law):
-    """One fit of one family by one method.
-
-    params, se, intervals: by parameter name, in the library's
-    parametrisation (see siminput.families).  statistics and pvalues: by
-    "ks", "ad", "cvm"; pvalues are the bootstrap's when it ran (`boot`
-    replicates asked for, `replicates` of them refitted), otherwise
-    approximate_pvalues, those of a fully specified law (too large when the
-    parameters were estimated; none for W²).  A statistic that is infinite
-    on the data (a fitted end point on a data value) gets no bootstrap
-    p-value: it is infinite on every replicate too.  kind names the sort of
-    result code ("success", "refused", "iteration_limit", ...) and meaning
-    says it in words.  A failed fit (code < 0) keeps its code, kind and
-    meaning; its parameters are NaN or the starting values the library left.
-    limit: the library's judgement of a successful ML or MSP fit of a
-    family with a location (a Limit), None for the fits it does not judge.
-    A fit heading to a limiting law stands for that law, as in the tool:
-    loglik, aic, the statistics, p-values (the bootstrap of the law's own ML
-    fit; the smallest extreme value's by FitSevML refits, as the tool runs
-    it), SEs and intervals are the law's, by its parameter names, and `law`
-    is fit.limit; params stay
-    where the fit stopped, with own_loglik there.  A fit whose likelihood is
-    unbounded is not ranked.
-    """
+@dataclass(frozen=True)
+class RowFit:
+    """One fit that reached a row's law: its family and method, its result
+    code (with FitCodeKind's kind and detail), the library's judgement of
+    where it stopped (`limit`: 0 interior, the family code it heads to,
+    -2 unbounded, -3 or -4 a mirrored gamma or lognormal, -1 not judged),
+    its verdict in words ("ok", "→ gamma", "unbounded: location at the
+    minimum", ...), where it stopped (`stopped_at`, by its family's
+    parameter names), its log-likelihood there, and for a mirrored law the
+    family's fit to the negated values (`mirrored_fit`, else None)."""
 
     family: str
+    family_code: int
     method: str
+    method_code: int
     code: int
-    kind: str
-    meaning: str
-    params: dict
-    loglik: float = math.nan
-    aic: float = math.nan
-    statistics: dict = field(default_factory=dict)
-    pvalues: dict = field(default_factory=dict)
-    pvalues_approximate: bool = True
-    approximate_pvalues: dict = field(default_factory=dict)
-    se: dict = field(default_factory=dict)
-    intervals: dict = field(default_factory=dict)
-    boot: int = 0
-    replicates: int = 0
-    rank: int = None
-    limit: Limit = None
-    own_loglik: float = math.nan
+    kind: int
+    detail: int
+    limit: int
+    upper_end: bool
+    verdict: str
+    stopped_at: dict
+    loglik: float
+    mirrored_fit: object = None
 
     @property
-    def family_entry(self):
-        return _families.family(self.family)
-
-    @property
-    def ok(self):
-        return self.code >= 0
-
-    @property
-    def ranked_as_limit(self):
-        """Whether the fit is heading to a limiting law, and ranked as it."""
-        return self.limit is not None and self.limit.kind == "limit"
-
-    @property
-    def law(self):
-        """The law the fit stands for: its limiting law when it is heading
-        to one, else itself."""
-        return self.limit if self.ranked_as_limit else self
-
-    @property
-    def rankable(self):
-        """Whether the fit takes a place in the ranking: a success whose
-        likelihood is not unbounded, or a fit (successful or not) heading to
-        a limiting law, ranked as that law."""
-        unranked = self.limit is not None and self.limit.kind in ("unbounded", "mirrored")
-        return (self.ok and not unranked) or self.ranked_as_limit
-
-    @property
-    def result_text(self):
-        """The result in words as the tool writes it: the limit's text in
-        place of "ok", or of the failure, where the library judged the fit
-        at an edge."""
-        if self.limit is not None and self.limit.text:
-            return self.limit.text
-        return self.meaning
+    def heads_elsewhere(self):
+        """Whether the fit heads to the law of another family."""
+        return self.limit > 0
 
     @property
     def label(self):
-        return f"{self.family} {self.method}"
+        """"gamma ML", "beta ML → gamma", "gamma ML → mirrored gamma"."""
+        own = f"{self.family} {self.method}"
+        return f"{own} {self.verdict}" if self.heads_elsewhere or self.mirrored_fit is not None else own
+
+
+@dataclass(repr=False)
+class Row:
+    """One row of the report: a distinct law with every fit that reached it
+    (a fit heading to a limiting law is listed under that law), or a fit
+    that stands for no law (failed, unbounded, heading to a mirrored law),
+    not ranked.
+
+    law: the Law (its parameters by name, functions and draws, and its
+    bootstrap's parameter_sets).  method, code: those of the fit its
+    bootstrap refits by; meaning: that code's verdict.  statistics and
+    pvalues by "ks", "ad", "cvm" (counts: "chi_square" and its "degrees",
+    one p-value); pvalue_kind: "bootstrap", "approximate" (a fully specified
+    law's, too large where the parameters were estimated) or None.  se and
+    intervals by parameter name (NaN without a bootstrap).  rank: 1, 2, ...
+    or None; index: the row's place in the report.
+    """
+
+    index: int
+    rank: object
+    law: Law
+    method: str
+    method_code: int
+    estimated: int
+    code: int
+    kind: int
+    meaning: str
+    loglik: float
+    aic: float
+    bic: float
+    statistics: dict
+    pvalues: dict
+    pvalue_kind: object
+    replicates_requested: int
+    replicates: int
+    se: dict
+    intervals: dict
+    fits: tuple = field(default_factory=tuple)
+
+    @property
+    def family(self):
+        return self.law.family
+
+    @property
+    def family_code(self):
+        return self.law.family_code
+
+    @property
+    def params(self):
+        return self.law.params
+
+    @property
+    def parameter_sets(self):
+        return self.law.parameter_sets
+
+    @property
+    def ranked(self):
+        return self.rank is not None
+
+    @property
+    def label(self):
+        """The label of its first fit, as the tool shows the row."""
+        return self.fits[0].label if self.fits else self.family
 
     def __repr__(self):
         params = ", ".join(f"{name}={value:.6g}" for name, value in self.params.items())
-        return f"<Fit {self.label}: {self.meaning} (code {self.code}); {params}; AIC {self.aic:.6g}>"
+        rank = f"#{self.rank}" if self.ranked else "not ranked"
+        return f"<Row {rank} {self.label}: {params}; {self.meaning} (code {self.code}); AIC {self.aic:.6g}>"
 
 
-def _vector_of(params):
-    vector = np.full(_PARAMS, np.nan)
-    vector[: len(params)] = params
-    return vector
+@dataclass(repr=False)
+class Recommendation:
+    """The library's recommendation: reason "best" (the best-ranked law, no
+    bootstrap test rejects it), "next" (the best-ranked is rejected,
+    `rejected_row`; `row` is the best-ranked one no test rejects, `distance`
+    its key less the rejected row's), "all_rejected" (every law rejected:
+    `row` the best-ranked; the empirical law is offered instead), "untested"
+    (no bootstrap ran) or "none" (no law ranked); `law` is the row's, `text`
+    the library's sentence."""
+
+    reason: str
+    row: object
+    rejected_row: object
+    distance: object
+    text: str
+
+    @property
+    def law(self):
+        return None if self.row is None else self.row.law
+
+    def __repr__(self):
+        return f"<Recommendation {self.reason}: {self.text}>"
 
 
-def _loglik(entry, x, vector):
-    """The sum of the library's log densities in sample order, as the tool
-    forms it (finite where a density underflows far in a tail); -inf for a
-    NaN."""
-    loglik = 0.0
-    for log_density in lib().pointwise("LogPdfDist", entry.code, vector, x).tolist():
-        loglik += log_density
-    return -math.inf if math.isnan(loglik) else loglik
+class FitResult:
+    """The library's report of one sample (see fit()): `rows` in rank
+    order, the ranked ones first; `recommendation`; `sample`, the report's
+    summary of the values; `data`, the values sorted."""
+
+    def __init__(self, rows, recommendation, sample, rank, replicates, seed, data, note=None):
+        self.rows = rows
+        self.recommendation = recommendation
+        self.sample = sample
+        self.rank = rank
+        self.replicates = replicates
+        self.seed = seed
+        self.data = data
+        self.note = note
+
+    @property
+    def kind(self):
+        return self.sample.kind
+
+    @property
+    def recommended(self):
+        """The recommended law, or None."""
+        return self.recommendation.law
+
+    @property
+    def best(self):
+        """The best-ranked row, or None when none is ranked (the
+        recommendation may be another: see `recommendation`)."""
+        return self.rows[0] if self.rows and self.rows[0].ranked else None
+
+    @property
+    def ranked(self):
+        return [row for row in self.rows if row.ranked]
+
+    @property
+    def looks_discrete(self):
+        """Whether continuous data have few distinct values for their size."""
+        return self.note is not None
+
+    def __iter__(self):
+        return iter(self.rows)
+
+    def __len__(self):
+        return len(self.rows)
+
+    def __getitem__(self, key):
+        """By position; by (family, method): the row that fit reached,
+        result["gamma", "ML"]; by family: the row its only fit run reached,
+        result["Poisson"]."""
+        if isinstance(key, (tuple, str)):
+            entry = _families.family(key[0] if isinstance(key, tuple) else key)
+            method = _families.method(key[1], entry) if isinstance(key, tuple) else None
+            found = [(row, fit) for row in self.rows for fit in row.fits
+                     if fit.family_code == entry.code and (method is None or fit.method == method)]
+            if len({(fit.family, fit.method) for _, fit in found}) > 1:
+                raise KeyError(f"{entry.name} was fitted by several methods: give one, result[{entry.name!r}, 'ML']")
+            if not found:
+                raise KeyError(key)
+            return found[0][0]
+        return self.rows[key]
+
+    def __repr__(self):
+        return self.table()
+
+    def table(self, digits=6):
+        """The report as a text table."""
+        from .report import table
+
+        return table(self, digits)
+
+    def to_pandas(self):
+        """One line per row, in rank order (needs pandas)."""
+        from .report import to_pandas
+
+        return to_pandas(self)
+
+    def plot(self, top=3, figure=None):
+        """Histogram with the densities of the best-ranked laws, P-P and Q-Q
+        plots (needs matplotlib); returns the figure."""
+        from .plot import plot
+
+        return plot(self, top, figure)
+
+    def save(self, path, row=None):
+        """Writes the law file of the recommended row, or of `row` (a Row or
+        its position in `rows`), for `siminput sample --law`."""
+        if row is None:
+            row = self.recommendation.row
+            if row is None:
+                raise ValueError("the report recommends no law (no fit ended at a maximum): name a row to save")
+        elif not isinstance(row, Row):
+            row = self.rows[row]
+        row.law.save(path)
+
+    def as_dict(self, source=None):
+        """The report as the tool's `siminput fit --json` document, key for
+        key and number for number (non-finite numbers as None); `source`
+        names the sample."""
+        counts = self.kind == "counts"
+
+        def number(value):
+            return value if value is not None and math.isfinite(value) else None
+
+        def named(values):
+            return {name: number(value) for name, value in values.items()}
+
+        rows = []
+        for row in self.rows:
+            if counts:
+                statistics = {"chi_square": number(row.statistics["chi_square"]),
+                              "degrees": number(row.statistics["degrees"])}
+                pvalues = {"chi_square": number(row.pvalues["chi_square"])}
+            else:
+                statistics = {key: number(row.statistics[key]) for key in STATISTICS}
+                pvalues = {key: number(row.pvalues[key]) for key in STATISTICS}
+            fits = []
+            for fit in row.fits:
+                entry = {"family": fit.family, "method": fit.method, "code": fit.code, "verdict": fit.verdict,
+                         "stopped_at": named(fit.stopped_at), "loglik": number(fit.loglik)}
+                if fit.mirrored_fit is not None:
+                    entry["mirrored_fit"] = named(fit.mirrored_fit)
+                fits.append(entry)
+            rows.append({
+                "rank": row.rank, "family": row.family, "family_code": row.family_code, "method": row.method,
+                "method_code": row.method_code, "parameters": named(row.params), "estimated": row.estimated,
+                "code": row.code, "meaning": row.meaning, "loglik": number(row.loglik), "aic": number(row.aic),
+                "bic": number(row.bic), "statistics": statistics, "p_values": pvalues,
+                "p_value_kind": row.pvalue_kind, "replicates_requested": row.replicates_requested,
+                "replicates": row.replicates, "standard_errors": named(row.se),
+                "intervals": {name: [number(lower), number(upper)] for name, (lower, upper) in row.intervals.items()},
+                "fits": fits,
+            })
+        choice = self.recommendation
+        chosen = choice.row
+        s = self.sample
+        return {
+            "sample": {"source": source, "n": s.n, "distinct": s.distinct, "kind": s.kind, "mean": number(s.mean),
+                       "sd": number(s.sd), "minimum": number(s.minimum), "maximum": number(s.maximum),
+                       "resolution": number(s.resolution), "location": number(s.location)},
+            "rank_key": self.rank,
+            "replicates": self.replicates,
+            "seed": self.seed,
+            "rows": rows,
+            "recommendation": {
+                "reason": choice.reason,
+                "row": None if chosen is None else chosen.index,
+                "rejected_row": None if choice.rejected_row is None else choice.rejected_row.index,
+                "distance": number(choice.distance),
+                "family": None if chosen is None else chosen.family,
+                "method": None if chosen is None else chosen.method,
+                "parameters": None if chosen is None else named(chosen.params),
+                "text": choice.text,
+            },
+        }
 
 
-def _measure(entry, x, params):
-    """Log-likelihood, AIC and the three statistics of a law at a sample."""
-    vector = _vector_of(params)
-    loglik = _loglik(entry, x, vector)
-    aic = 2.0 * len(params) - 2.0 * loglik
-    stats = np.full(3, np.nan)
-    if not lib().GofStats(int_cell(entry.code), vector, int_cell(x.size), x, stats):
-        stats[:] = np.nan
-    stats = stats.tolist()
-    return loglik, aic, dict(zip(STATISTICS, stats)), vector
+def fit(data, families=None, methods=None, rank="aic", boot=999, seed=1, threads=0, discrete=False, trials=None,
+        location="auto", rounding=True):
+    """The library's fit report of `data`: every chosen fit run, the fits
+    that end at the same law merged into one row, the rows measured
+    (log-likelihood, AIC, BIC, the Kolmogorov-Smirnov, Anderson-Darling and
+    Cramer-von Mises statistics, or for counts the chi-square test),
+    bootstrapped, ranked, and one recommended (see FitResult).
+
+    data: a one-dimensional sequence of 5 to 5000 finite numbers in any
+    order (ValueError otherwise, and for what the library refuses: values
+    all equal, counts that are not whole numbers).  families, methods: names
+    (a name or a list) that narrow the library's default set of fits; a fit
+    outside that set (the smallest extreme value's) runs when its family is
+    named; None: the default set.  rank: "aic", "bic", "ks", "ad" or "cvm",
+    smaller is better.  boot: bootstrap replicates asked for per law (0:
+    none, and the p-values are a fully specified law's; the fits whose
+    refits are slow take fewer, as the library decides); seed: the
+    bootstrap's streams.  threads: 0 for every core; the numbers do not
+    depend on it.  location: "auto" (the locations fitted, and also fixed
+    at 0 by the location-given (CML) fits when every value is positive),
+    "free" (only fitted) or a number (the CML fits at that location, which
+    must lie below every value, and the families without a location).
+    rounding: find the resolution of rounded data and bootstrap the laws as
+    recorded (False: take the values as exact).
+
+    discrete=True fits counts (whole numbers 0 ... 2^31 - 1) by the count
+    laws, with chi-square tests; trials is the binomial's number of trials
+    (None: the largest count).
+    """
+    x = checked(data)
+    if rank not in RANK_KEYS:
+        raise ValueError(f"unknown rank {rank!r}; rank by one of {', '.join(RANK_KEYS)}")
+    boot, seed, threads = _int32(boot, "boot"), _int32(seed, "seed"), _int32(threads, "threads")
+    for name, value in (("boot", boot), ("threads", threads)):
+        if value < 0:
+            raise ValueError(f"{name} must not be negative: {value}")
+    if trials is not None and not discrete:
+        raise ValueError("trials is the binomial's number of trials: it needs discrete=True")
+    trials = 0 if trials is None else _int32(trials, "trials")
+    if trials < 0:
+        raise ValueError(f"trials must not be negative: {trials}")
+    mode, given = _location(location)
+    kind = "counts" if discrete else "continuous"
+    listed = _listed_fits(kind, families, methods, mode, float(x.min()))
+
+    options = np.zeros(_REPORT_OPTIONS, np.int32)
+    options[_OPTION_RANK] = RANK_KEYS.index(rank)
+    options[_OPTION_REPLICATES] = boot
+    options[_OPTION_SEED] = seed
+    options[_OPTION_THREADS] = threads
+    options[_OPTION_LOCATION] = mode
+    options[_OPTION_KIND] = _families.KINDS.index(kind)
+    options[_OPTION_ROUNDING] = _FIND if rounding else _IGNORE
+    options[_OPTION_TRIALS] = trials
+    pairs = np.array([[pair.family.code, pair.method_code] for pair in listed], np.int32).reshape(-1)
+    handle = lib().ReportNew(int_cell(x.size), x, options, real_cell(given), int_cell(len(listed)),
+                             np.ascontiguousarray(pairs if pairs.size else np.zeros(2, np.int32)))
+    if handle < 1:
+        raise ValueError(_refusal(x, kind, mode, given))
+    try:
+        result = _read_report(handle, np.sort(x))
+    finally:
+        lib().ReportFree(int_cell(handle))
+    if not discrete and looks_discrete(result.sample.n, result.sample.distinct):
+        result.note = (
+            f"only {result.sample.distinct} distinct values among {result.sample.n}: the data look discrete, and a"
+            " continuous fit places its mass between values that never occur; fit them as counts with"
+            " fit(data, discrete=True)"
+        )
+        warnings.warn(result.note, DataLooksDiscrete, stacklevel=2)
+    return result
 
 
-def judge_limit(entry, method, x, vector):
-    """The library's judgement (a Limit) of an ML or MSP fit of a
-    family with a location; None for the fits it does not judge, when it
-    refuses, or for a library without the judgement."""
-    if entry.name not in _families.LOCATION_FAMILIES or method not in _families.JUDGED_METHODS:
-        return None
-    if not lib().has("FitLimit"):
-        return None
-    out = np.full(_PARAMS, np.nan)
-    code = lib().FitLimit(int_cell(entry.code), int_cell(_families.METHODS[method]), int_cell(x.size), x, vector, out)
-    if code == _LIMIT_REFUSED:
-        return None
-    if code == _LIMIT_UNBOUNDED:
-        # A beta fit is unbounded at its lower end with alpha below 1, else at its upper end.
-        return Limit(code, "unbounded", upper_end=entry.name == "beta" and not vector[2] < 1.0)
-    mirrored = _families.MIRRORED_LAWS.get(code)
-    if mirrored is not None:
-        named = dict(zip(mirrored.parameters, out[: len(mirrored.parameters)].tolist()))
-        return Limit(code, "mirrored", "mirrored " + mirrored.name, named)
-    law = _families.LIMIT_LAWS.get(code)
-    if code == 0 or law is None:
-        return Limit(code, "interior")
-    return Limit(code, "limit", law.name, dict(zip(law.parameters, out[: len(law.parameters)].tolist())))
+def _location(location):
+    """The location mode and the given location."""
+    if isinstance(location, str):
+        modes = {"auto": _AUTO, "free": _FREE}
+        if location not in modes:
+            raise ValueError(f"location must be 'auto', 'free' or a number, not {location!r}")
+        return modes[location], 0.0
+    try:
+        return _GIVEN, float(location)
+    except (TypeError, ValueError):
+        raise ValueError(f"location must be 'auto', 'free' or a number, not {location!r}") from None
+
+
+def _as_list(names):
+    return [names] if isinstance(names, (str, int)) else list(names)
+
+
+def _listed_fits(kind, families, methods, mode, minimum):
+    """The fits the report runs, narrowed by `families` and `methods`: []
+    for the library's default set.  The default set's fits of the kind that
+    pass the filters (a fit outside it when its family is named), where the
+    location mode lets them run: the location-given fits where the mode
+    gives a location (a number, or "auto" with every value positive), and
+    with a number only those and the fits of the families without a
+    location, as the library runs its default set (ReportNew)."""
+    if families is None and methods is None:
+        return []
+    named = None if families is None else {_families.family(name).code for name in _as_list(families)}
+    chosen = None if methods is None else {_families.method(name) for name in _as_list(methods)}
+    listed = []
+    for pair in _families.fits():
+        if pair.family.kind != kind:
+            continue
+        if named is not None and pair.family.code not in named:
+            continue
+        if chosen is not None and pair.method not in chosen:
+            continue
+        if not pair.default and named is None:
+            continue
+        if pair.location_given:
+            if mode == _FREE or (mode == _AUTO and not minimum > 0.0):
+                continue
+        elif mode == _GIVEN and pair.family.location is not None:
+            continue
+        listed.append(pair)
+    if not listed:
+        raise ValueError(f"no fit left: no {kind} fit of the families and methods chosen runs with this location")
+    return listed
+
+
+def _refusal(x, kind, mode, given):
+    """Why the library refused the sample, as far as the values tell."""
+    if kind == "counts":
+        bad = np.flatnonzero((x != np.floor(x)) | (x < 0) | (x > _INT32_MAX))
+        if bad.size:
+            return f"data[{bad[0]}] is {x[bad[0]]:.17g}: counts must be whole numbers from 0 to {_INT32_MAX}"
+    elif np.all(x == x[0]):
+        return f"all {x.size} values equal {x[0]:g}: no continuous distribution describes a single value"
+    if mode == _GIVEN and not (math.isfinite(given) and given < x.min()):
+        return f"the location {given:g} is not below the smallest value {x.min():.17g}"
+    return "the library refused the sample and options (see ReportNew in siminput.h)"
+
+
+def _read_report(handle, data):
+    """The FitResult of a live report."""
+    library = lib()
+    report = int_cell(handle)
+    facts, summary = np.zeros(_SAMPLE_COUNTS, np.int32), np.zeros(_SAMPLE_VALUES)
+    count = library.ReportSample(report, facts, summary)
+    resolution, location = summary[_SAMPLE_RESOLUTION].item(), summary[_SAMPLE_LOCATION].item()
+    sample = SampleSummary(
+        n=facts[_SAMPLE_N].item(), distinct=facts[_SAMPLE_DISTINCT].item(), mean=summary[_SAMPLE_MEAN].item(),
+        sd=summary[_SAMPLE_SD].item(), minimum=summary[_SAMPLE_MINIMUM].item(),
+        maximum=summary[_SAMPLE_MAXIMUM].item(), resolution=resolution if resolution > 0 else None,
+        location=None if math.isnan(location) else location, kind=_families.KINDS[facts[_SAMPLE_KIND]],
+    )
+    seed = facts[_SAMPLE_SEED].item()
+    rows = [_read_row(handle, r, sample, seed) for r in range(count)]
+    row, rejected, distance = ctypes.c_int32(), ctypes.c_int32(), ctypes.c_double()
+    reason = library.ReportRecommendation(report, ctypes.byref(row), ctypes.byref(rejected), ctypes.byref(distance))
+    recommendation = Recommendation(
+        REASONS[reason],
+        rows[row.value] if row.value >= 0 else None,
+        rows[rejected.value] if rejected.value >= 0 else None,
+        None if math.isnan(distance.value) else distance.value,
+        text(library.ReportRecommendationText, report),
+    )
+    return FitResult(rows, recommendation, sample, RANK_KEYS[facts[_SAMPLE_RANK]],
+                     facts[_SAMPLE_REPLICATES].item(), seed, data)
+
+
+def _read_row(handle, r, sample, seed):
+    """Row r of a live report, its fits and its bootstrap's parameter sets."""
+    library = lib()
+    c, values = np.zeros(_ROW_COUNTS, np.int32), np.zeros(_ROW_VALUES)
+    library.ReportRow(int_cell(handle), int_cell(r), c, values)
+    c, v = c.tolist(), values.tolist()
+    family_code, method_code, rank, replicates = c[_ROW_FAMILY], c[_ROW_METHOD], c[_ROW_RANK], c[_ROW_REPLICATES]
+    entry = _families.family(family_code)
+    names = entry.parameters
+    k = len(names)
+    fits = tuple(_read_fit(handle, r, j) for j in range(c[_ROW_FITS]))
+    # The meaning of the row's code: the verdict of its own family's fit.
+    meaning = next((f.verdict for f in fits if f.family_code == family_code and not f.heads_elsewhere), fits[0].verdict)
+    statistics, pvalues = v[_ROW_STATISTICS:_ROW_STATISTICS + 3], v[_ROW_PVALUES:_ROW_PVALUES + 3]
+    if sample.kind == "counts":
+        statistics = {"chi_square": statistics[0], "degrees": statistics[1]}
+        pvalues = {"chi_square": pvalues[0]}
+    else:
+        statistics, pvalues = dict(zip(STATISTICS, statistics)), dict(zip(STATISTICS, pvalues))
+    if replicates > 0:
+        pvalue_kind = "bootstrap"
+    elif rank > 0 and any(not math.isnan(p) for p in pvalues.values()):
+        pvalue_kind = "approximate"
+    else:
+        pvalue_kind = None
+    sets = np.full(max(replicates, 1) * _CELLS, np.nan)
+    found = library.ReportParameterSets(int_cell(handle), int_cell(r), int_cell(replicates), sets) if replicates else 0
+    pair = _families.fit_pair(family_code, method_code)
+    law = Law(
+        entry, v[_ROW_PARAMETERS:_ROW_PARAMETERS + k],
+        LawFit(pair.method, method_code, c[_ROW_CODE], tuple(f.label for f in fits), pair.location_given),
+        sample.n, replicates, seed if replicates > 0 else None, sets.reshape(-1, _CELLS)[: max(found, 0), :k],
+    )
+    return Row(
+        index=r, rank=rank if rank > 0 else None, law=law, method=pair.method, method_code=method_code,
+        estimated=c[_ROW_ESTIMATED], code=c[_ROW_CODE], kind=c[_ROW_KIND], meaning=meaning,
+        loglik=v[_ROW_LOGLIK], aic=v[_ROW_AIC], bic=v[_ROW_BIC], statistics=statistics, pvalues=pvalues,
+        pvalue_kind=pvalue_kind, replicates_requested=c[_ROW_REQUESTED], replicates=replicates,
+        se=dict(zip(names, v[_ROW_SE:_ROW_SE + k])),
+        intervals={name: (v[_ROW_LOWER + j], v[_ROW_UPPER + j]) for j, name in enumerate(names)}, fits=fits,
+    )
+
+
+def _read_fit(handle, r, j):
+    """Fit j of row r of a live report."""
+    c, values = np.zeros(_ROWFIT_COUNTS, np.int32), np.zeros(_ROWFIT_VALUES)
+    lib().ReportRowFit(int_cell(handle), int_cell(r), int_cell(j), c, values)
+    c, v = c.tolist(), values.tolist()
+    family_code, method_code, limit = c[_ROWFIT_FAMILY], c[_ROWFIT_METHOD], c[_ROWFIT_LIMIT]
+    names = _families.family(family_code).parameters
+    mirrored = None
+    if limit in _MIRRORED:
+        law_names = _families.family(_MIRRORED[limit]).parameters
+        mirrored = dict(zip(law_names, v[_ROWFIT_MIRRORED:_ROWFIT_MIRRORED + len(law_names)]))
+    return RowFit(
+        family=_families.family(family_code).name, family_code=family_code,
+        method=_families.fit_pair(family_code, method_code).method, method_code=method_code, code=c[_ROWFIT_CODE],
+        kind=c[_ROWFIT_KIND], detail=c[_ROWFIT_DETAIL], limit=limit, upper_end=bool(c[_ROWFIT_UPPER_END]),
+        verdict=text(lib().ReportFitVerdict, int_cell(handle), int_cell(r), int_cell(j)),
+        stopped_at=dict(zip(names, v[_ROWFIT_PARAMETERS:_ROWFIT_PARAMETERS + len(names)])),
+        loglik=v[_ROWFIT_LOGLIK], mirrored_fit=mirrored,
+    )
+
+
+@dataclass
+class GofResult:
+    """Goodness of fit of one law at a sample."""
+
+    family: str
+    params: dict
+    method: str
+    statistics: dict
+    pvalues: dict
+    replicates: int
 
 
 def _approximate_pvalues(n, statistics):
@@ -399,285 +670,38 @@ def _approximate_pvalues(n, statistics):
     return {"ks": clamp(ks), "ad": clamp(ad), "cvm": math.nan}
 
 
-def _bootstrap(entry, method, x, vector, boot, seed, threads, statistics):
-    """(replicates, p-values, SEs, intervals) of the parametric bootstrap.
-    A statistic infinite on the data gets no p-value."""
-    k = len(entry.parameters)
-    pvalues = np.full(3, np.nan)
-    se, lower, upper = (np.full(_PARAMS, np.nan) for _ in range(3))
-    replicates = lib().GofBootstrap(
-        int_cell(entry.code), int_cell(_families.METHODS[method]), int_cell(x.size), x, vector, int_cell(boot),
-        int_cell(seed), int_cell(threads), pvalues, se, lower, upper,
-    )
-    if replicates < 0:
-        return 0, dict.fromkeys(STATISTICS, math.nan), {}, {}
-    names = entry.parameters
-    return (
-        replicates,
-        {key: p if math.isfinite(statistics[key]) else math.nan for key, p in zip(STATISTICS, pvalues.tolist())},
-        {names[i]: float(se[i]) for i in range(k)},
-        {names[i]: (float(lower[i]), float(upper[i])) for i in range(k)},
-    )
-
-
-def fit_one(entry, method, x, boot=999, seed=1, threads=0):
-    """One fit of the sorted, checked sample x (see fit())."""
-    result, law, law_method, vector = _fit_and_measure(entry, method, x)
-    _bootstrap_into(result, law, law_method, x, vector, boot, seed, threads, {})
-    return result
-
-
-def _fit_and_measure(entry, method, x):
-    """The fit, its judgement and the measures of the law it stands for;
-    also that law, its method and its parameter vector (None for a fit that
-    wrote no point)."""
-    vector = np.full(_PARAMS, np.nan)
-    code = lib().FitDist(int_cell(entry.code), int_cell(_families.METHODS[method]), int_cell(x.size), x, vector)
-    k = len(entry.parameters)
-    params = dict(zip(entry.parameters, vector[:k].tolist()))
-    result = Fit(entry.name, method, code, *code_meaning(entry, method, code), params)
-    if not np.all(np.isfinite(vector[:k])):
-        return result, entry, method, None
-    result.own_loglik = _loglik(entry, x, vector)
-    # A fit that ran off toward an edge may end on a failure code with its
-    # last point written: judged too, as the tool judges it.
-    result.limit = judge_limit(entry, method, x, vector)
-    # A fit heading to a limiting law stands for it, measured and
-    # bootstrapped as that law's own ML fit.
-    law, law_method = entry, method
-    if result.ranked_as_limit:
-        law, law_method = result.limit.family_entry, "ML"
-    result.loglik, result.aic, result.statistics, vector = _measure(law, x, list(result.law.params.values()))
-    result.approximate_pvalues = _approximate_pvalues(x.size, result.statistics)
-    result.pvalues = result.approximate_pvalues
-    return result, law, law_method, vector
-
-
-def _bootstrap_into(result, law, law_method, x, vector, boot, seed, threads, done):
-    """The bootstrap of the law a fit stands for, into its result.  done:
-    the bootstraps already run, by law, method and parameter bits (rows that
-    stand for the same law share one, as in the tool)."""
-    if boot == 0 or vector is None or not result.rankable:  # no bootstrap of a failed fit or an unbounded likelihood
-        return
-    result.boot = _families.bootstrap_replicates(law, law_method, x.size, boot)
-    key = (law.code, law_method, vector[: len(law.parameters)].tobytes())
-    if key not in done:
-        done[key] = _bootstrap(law, law_method, x, vector, result.boot, seed, threads, result.statistics)
-    replicates, pvalues, se, intervals = done[key]
-    result.replicates, result.se, result.intervals = replicates, dict(se), dict(intervals)
-    if result.replicates > 0:
-        result.pvalues, result.pvalues_approximate = dict(pvalues), False
-
-
-def _checked_options(rank, boot, seed, threads):
-    if rank not in RANK_KEYS:
-        raise ValueError(f"unknown rank {rank!r}; rank by one of {', '.join(RANK_KEYS)}")
-    boot = _int32(boot, "boot")
-    if boot < 0:
-        raise ValueError(f"boot must not be negative: {boot}")
-    threads = _int32(threads, "threads")
-    if threads < 0:
-        raise ValueError(f"threads must not be negative: {threads}")
-    return boot, _int32(seed, "seed"), threads
-
-
-def _rank_key(fit, rank):
-    return fit.aic if rank == "aic" else fit.statistics.get(rank, math.nan)
-
-
-def rank_fits(fits, rank):
-    """The rankable fits by the key, smallest first (NaN last, ties in input
-    order), a fit heading to a limiting law by that law's figures; then the
-    others (failed, or with an unbounded likelihood) in input order; sets
-    each ranked fit's rank."""
-    ok = [f for f in fits if f.rankable]
-    order = sorted(range(len(ok)), key=lambda i: (math.isnan(_rank_key(ok[i], rank)), _nan_last(_rank_key(ok[i], rank)), i))
-    ranked = [ok[i] for i in order]
-    for position, fit in enumerate(ranked, start=1):
-        fit.rank = position
-    return ranked + [f for f in fits if not f.rankable]
-
-
-def _nan_last(value):
-    return math.inf if math.isnan(value) else value
-
-
-def fit(data, families=None, methods=None, rank="aic", boot=999, seed=1, threads=0, discrete=False, trials=None):
-    """Fits the library's families to `data` and ranks the fits.
-
-    data: a one-dimensional sequence of 5 to 5000 finite numbers (need not be
-    sorted), not all equal (ValueError).  Data with few distinct values for
-    their size (fewer than the square root of the size) are fitted, but the
-    result's `note` says they look discrete, and a warning points to
-    discrete=True.  families: names or None for all ten; methods: any of
-    "ML", "CvM", "CvM1", "MSP" (maximum spacing, when the library has it)
-    or None for all.  rank: "aic", "ks", "ad" or "cvm" (smaller is better);
-    an ML or MSP fit heading to a limiting law is ranked by that law's
-    figures, one at an unbounded likelihood not at all (see Fit.limit).  boot: bootstrap replicates per successful fit (0: approximate
-    p-values of a fully specified law, no SEs); as the tool does, the fits
-    whose refits are slow (Johnson SU, gamma CvM) take at most 49 (19 above
-    500 values).  seed: the bootstrap's streams (replicate r of a fit draws
-    from substream r of the seed).
-    threads: for the bootstrap, 0 = every core; the numbers do not depend
-    on it.  Bad data raise ValueError; a fit that fails is in the result
-    with its code.
-
-    discrete=True fits counts (whole numbers >= 0) instead: the Poisson,
-    geometric, negative binomial and binomial laws by maximum likelihood,
-    ranked by AIC, with chi-square tests (see siminput.counts.fit_counts;
-    trials is the binomial's number of trials, by default the largest
-    count; families, methods and rank do not apply).
-    """
-    if discrete:
-        if families is not None or methods is not None or rank != "aic":
-            raise ValueError("discrete=True fits the four count laws ranked by AIC: families, methods and rank do not apply")
-        from .counts import fit_counts
-
-        return fit_counts(data, trials=trials, boot=boot, seed=seed, threads=threads)
-    if trials is not None:
-        raise ValueError("trials is the binomial's number of trials: it needs discrete=True")
-    x = sample(data)
-    note = judge(x)
-    chosen = _families.pairs(families, methods)
-    boot, seed, threads = _checked_options(rank, boot, seed, threads)
-    if note:
-        warnings.warn(note, DataLooksDiscrete, stacklevel=2)
-    fits = _fit_all(chosen, x, boot, seed, threads)
-    return FitResult(x, rank_fits(fits, rank), rank, boot, seed, note)
-
-
-def _fit_all(chosen, x, boot, seed, threads):
-    """fit_one of every (entry, method), in that order.  The fits run on
-    every core (the library's calls release the interpreter, and each fit is
-    independent, so the results are the same); then the bootstraps, one
-    after another, each on the cores it is given."""
-    jobs = list(chosen)
-    workers = max(1, min(os.cpu_count() or 1, len(jobs)))
-    with ThreadPoolExecutor(max_workers=workers) as pool:
-        measured = list(pool.map(lambda job: _fit_and_measure(job[0], job[1], x), jobs))
-    done = {}
-    for result, law, law_method, vector in measured:
-        _bootstrap_into(result, law, law_method, x, vector, boot, seed, threads, done)
-    return [result for result, _, _, _ in measured]
-
-
-class DataLooksDiscrete(UserWarning):
-    """The sample has few distinct values for its size: a continuous fit
-    places its mass between values that never occur."""
-
-
-class RankedFits:
-    """Fits in rank order (self.fits), the ranked ones first."""
-
-    @property
-    def best(self):
-        """The best-ranked fit, or None when none is ranked.  When it is
-        heading to a limiting law, best.law is that law."""
-        return self.fits[0] if self.fits and self.fits[0].rank is not None else None
-
-    def __iter__(self):
-        return iter(self.fits)
-
-    def __len__(self):
-        return len(self.fits)
-
-
-@dataclass(repr=False)
-class FitResult(RankedFits):
-    """The fits of one sample, best first by `rank`, failed fits last."""
-
-    sample: np.ndarray
-    fits: list
-    rank: str
-    boot: int
-    seed: int
-    note: str = None  # set when the data look discrete
-
-    @property
-    def looks_discrete(self):
-        """Whether the data have few distinct values for their size."""
-        return self.note is not None
-
-    def __getitem__(self, key):
-        """By position, or by (family, method): result["gamma", "ML"]."""
-        if isinstance(key, tuple):
-            entry, method = _families.family(key[0]), _families.method(key[1])
-            for candidate in self.fits:
-                if candidate.family == entry.name and candidate.method == method:
-                    return candidate
-            raise KeyError(key)
-        return self.fits[key]
-
-    def __repr__(self):
-        return self.table()
-
-    def table(self, digits=6):
-        """The ranked fits as a text table."""
-        from .report import table
-
-        return table(self, digits)
-
-    def to_pandas(self):
-        """One row per fit, in rank order (needs pandas)."""
-        from .report import to_pandas
-
-        return to_pandas(self)
-
-    def plot(self, top=3, figure=None):
-        """Histogram with the best fits' densities, P-P and Q-Q plots
-        (needs matplotlib); returns the figure."""
-        from .plot import plot
-
-        return plot(self, top, figure)
-
-
-@dataclass
-class GofResult:
-    """Goodness of fit of one law at a sample."""
-
-    family: str
-    params: dict
-    method: str
-    statistics: dict
-    pvalues: dict
-    replicates: int
-
-
 def gof(data, family, params, method=None, boot=999, seed=1, threads=0):
-    """The KS, A² and W² statistics of the law `family` with `params` (a dict
-    by name or a sequence in the library's order) at `data`, with p-values.
+    """The KS, A² and W² statistics of the continuous law `family` with
+    `params` (a dict by name or a sequence in the library's order) at
+    `data`, with p-values.
 
     method None: the law is fully specified in advance; p-values from the
     exact Kolmogorov-Smirnov null distribution and the Anderson-Darling one
-    (none for W²).  method "ML", "CvM" or "CvM1": the parameters were
-    estimated from the data by that fit; p-values from `boot` parametric
-    bootstrap replicates that refit each sample.
+    (none for W²).  method "ML", "CvM", ...: the parameters were estimated
+    from the data by that fit; p-values from `boot` parametric bootstrap
+    replicates that refit each sample (GofBootstrap).
     """
     x = sample(data)
-    entry = _families.family(family)
-    if isinstance(params, dict):
-        missing = [name for name in entry.parameters if name not in params]
-        extra = [name for name in params if name not in entry.parameters]
-        if missing or extra:
-            raise ValueError(f"the {entry.name} law takes {', '.join(entry.parameters)}")
-        values = [float(params[name]) for name in entry.parameters]
-    else:
-        values = [float(value) for value in params]
-        if len(values) != len(entry.parameters):
-            raise ValueError(f"the {entry.name} law takes {len(entry.parameters)} parameters: {', '.join(entry.parameters)}")
-    boot, seed, threads = _checked_options("aic", boot, seed, threads)
-    vector = np.full(_PARAMS, np.nan)
-    vector[: len(values)] = values
+    law = Law(family, params)
+    entry = law.family_entry
+    boot, seed, threads = _int32(boot, "boot"), _int32(seed, "seed"), _int32(threads, "threads")
+    vector = law.vector()
     statistics = np.full(3, np.nan)
-    named = dict(zip(entry.parameters, values))
     if not lib().GofStats(int_cell(entry.code), vector, int_cell(x.size), x, statistics):
-        shown = ", ".join(f"{name} {value:g}" for name, value in named.items())
+        shown = ", ".join(f"{name} {value:g}" for name, value in law.params.items())
         raise ValueError(f"not a usable {entry.name} law: {shown}")
     statistics = dict(zip(STATISTICS, statistics.tolist()))
     if method is None:
-        return GofResult(entry.name, named, None, statistics, _approximate_pvalues(x.size, statistics), 0)
+        return GofResult(entry.name, law.params, None, statistics, _approximate_pvalues(x.size, statistics), 0)
     method = _families.method(method, entry)
-    if boot < 1:
-        raise ValueError("with estimated parameters the p-values need boot >= 1 replicates")
-    replicates, pvalues, _, _ = _bootstrap(entry, method, x, vector, boot, seed, threads, statistics)
-    return GofResult(entry.name, named, method, statistics, pvalues, replicates)
+    if boot < 1 or threads < 0:
+        raise ValueError("with estimated parameters the p-values need boot >= 1 replicates (and threads >= 0)")
+    pvalues, se, lower, upper = (np.full(_CELLS, np.nan) for _ in range(4))
+    replicates = lib().GofBootstrap(
+        int_cell(entry.code), int_cell(_families.methods()[method]), int_cell(x.size), x, vector, int_cell(boot),
+        int_cell(seed), int_cell(threads), pvalues, se, lower, upper,
+    )
+    # A statistic infinite on the data is infinite on every replicate: no p-value.
+    found = {key: p if replicates > 0 and math.isfinite(statistics[key]) else math.nan
+             for key, p in zip(STATISTICS, pvalues.tolist())}
+    return GofResult(entry.name, law.params, method, statistics, found, max(replicates, 0))

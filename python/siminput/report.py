@@ -1,4 +1,5 @@
-"""Text and pandas views of a FitResult."""
+"""Text and pandas views of a FitResult: the library's report as read,
+rendered row by row."""
 
 import math
 
@@ -9,18 +10,6 @@ def number(value, digits=6):
     if isinstance(value, float) and math.isinf(value):
         return "inf" if value > 0 else "-inf"
     return f"{value:.{digits}g}"
-
-
-def _parameters(fit, digits):
-    """The parameters of the law the fit stands for, with their SEs."""
-    cells = []
-    for name, value in fit.law.params.items():
-        se = fit.se.get(name)
-        text = f"{name} {number(value, digits)}"
-        if se is not None and not math.isnan(se):
-            text += f" ({number(se, 2)})"
-        cells.append(text)
-    return ", ".join(cells)
 
 
 def aligned(header, rows, right):
@@ -35,97 +24,110 @@ def aligned(header, rows, right):
     return line
 
 
-def table(result, digits=6):
-    header = ["rank", "fit", "parameters (SE)", "result", "log-lik", "AIC", "KS", "p", "A²", "p", "W²", "p"]
-    right = [True, False, False, False] + [True] * 8
-    rows = []
-    for fit in result.fits:
-        stats, p = fit.statistics, fit.pvalues
-        rows.append([
-            str(fit.rank) if fit.rank else "-",
-            f"{fit.label} {fit.limit.text}" if fit.ranked_as_limit else fit.label,
-            _parameters(fit, digits),
-            f"{fit.result_text} ({fit.code})",
-            number(fit.loglik, 7),
-            number(fit.aic, 7),
-            number(stats.get("ks"), 4),
-            number(p.get("ks"), 3),
-            number(stats.get("ad"), 4),
-            number(p.get("ad"), 3),
-            number(stats.get("cvm"), 4),
-            number(p.get("cvm"), 3),
-        ])
-    line = aligned(header, rows, right)
+def _parameters(row, digits):
+    """"(location, shape, scale) = 0.07 ±0.15, 2.47 ±0.68, 0.84 ±0.17": the
+    law's parameters, each with its bootstrap SE."""
+    cells = []
+    for name, value in row.params.items():
+        se = row.se.get(name)
+        text = number(value, digits)
+        if se is not None and not math.isnan(se):
+            text += f" ±{number(se, 2)}"
+        cells.append(text)
+    return f"({', '.join(row.params)}) = " + ", ".join(cells)
 
-    x = result.sample
-    lines = [
-        f"{x.size} values, mean {number(float(x.mean()))}, minimum {number(float(x[0]))}, maximum {number(float(x[-1]))}",
-        f"Ranked by {result.rank}, best first; " + _pvalue_note(result),
-        "",
-        line(header),
-    ]
-    for i, (fit, row) in enumerate(zip(result.fits, rows)):
-        if not fit.rankable and (i == 0 or result.fits[i - 1].rankable):
-            lines.append("  not ranked (failed, the likelihood unbounded, or a mirrored limit):")
-        lines.append(line(row))
-    limits = [fit for fit in result.fits if fit.ranked_as_limit]
-    if limits:
-        lines += ["", "\"→ law\": the fit heads to an edge of its family, where it becomes that law; the row is that"
-                  " law with its own maximum-likelihood parameters, and the fit stopped at an arbitrary point on the way:"]
-        for fit in limits:
-            stop = ", ".join(f"{name} {number(value, digits)}" for name, value in fit.params.items())
-            lines.append(f"  {fit.label} stopped at {stop} (log-lik {number(fit.own_loglik, 7)})")
+
+def _details(row, digits):
+    """The lines under a row: the other fits that reached its law, and
+    where each fit that heads there from another family stopped."""
+    lines = []
+    others = [fit.label for fit in row.fits[1:]]
+    if others:
+        lines.append("also reached by " + ", ".join(others))
+    for fit in row.fits:
+        if fit.heads_elsewhere or fit.mirrored_fit is not None:
+            stop = ", ".join(f"{name} {number(value, 3)}" for name, value in fit.stopped_at.items())
+            lines.append(f"the {fit.family} {fit.method} fit stopped at {stop} (code {fit.code})")
+    return lines
+
+
+def table(result, digits=6):
+    s = result.sample
+    counts = s.kind == "counts"
+    key = "BIC" if result.rank == "bic" else "AIC"
+    header = ["rank", "law", "result", "log-lik", key]
+    header += ["chi²", "df", "p"] if counts else ["KS", "p", "A²", "p", "W²", "p"]
+    right = [True, False, False] + [True] * (len(header) - 3)
+    cells = []
+    for row in result.rows:
+        line = [str(row.rank) if row.ranked else "-", row.label, f"{row.meaning} ({row.code})",
+                number(row.loglik, 7), number(row.bic if key == "BIC" else row.aic, 7)]
+        if counts:
+            line += [number(row.statistics["chi_square"], 4), number(row.statistics["degrees"], 3),
+                     number(row.pvalues["chi_square"], 3)]
+        else:
+            for statistic in ("ks", "ad", "cvm"):
+                line += [number(row.statistics[statistic], 4), number(row.pvalues[statistic], 3)]
+        cells.append(line)
+    line = aligned(header, cells, right)
+
+    facts = (f"{s.n} {'counts' if counts else 'values'}, mean {number(s.mean)}, sd {number(s.sd)},"
+             f" minimum {number(s.minimum)}, maximum {number(s.maximum)}, {s.distinct} distinct")
+    if s.resolution is not None:
+        facts += f", recorded to {number(s.resolution)}"
+    lines = [facts]
+    if s.location is not None:
+        lines.append(f"the location-given fits (CML) take the location {number(s.location)}")
+    pvalues = (f"p-values by parametric bootstrap ({result.replicates} replicates asked for, seed {result.seed})"
+               if result.replicates > 0 else "approximate p-values (a fully specified law's: too large)")
+    lines += [f"Ranked by {result.rank}, best first; {pvalues}.", "", line(header)]
+    heading = False
+    for row, cell in zip(result.rows, cells):
+        if not row.ranked and not heading:
+            lines.append("  not ranked (failed, a likelihood without a maximum, or a mirrored limit):")
+            heading = True
+        lines.append(line(cell))
+        lines += ["      " + detail for detail in [_parameters(row, digits)] + _details(row, digits)]
+    lines += ["", result.recommendation.text]
     if result.note:
         lines += ["", "Note: " + result.note]
     return "\n".join(lines)
 
 
-def _pvalue_note(result):
-    if result.boot == 0:
-        return "p-values approximate (null distributions of a fully specified law: too large)."
-    note = f"p-values from {result.boot} parametric bootstrap replicates (seed {result.seed})"
-    fewer = [f"{fit.label} {fit.boot}" for fit in result.fits if fit.ok and fit.boot < result.boot]
-    if fewer:
-        note += "; fewer where a refit is slow: " + ", ".join(fewer)
-    return note + "."
-
-
 def to_pandas(result):
     import pandas as pd
 
-    rows = []
-    for fit in result.fits:
-        row = {
-            "rank": fit.rank,
-            "family": fit.family,
-            "method": fit.method,
-            "code": fit.code,
-            "ok": fit.ok,
-            "kind": fit.kind,
-            "meaning": fit.meaning,
-            "loglik": fit.loglik,
-            "aic": fit.aic,
-            "limit": fit.limit.kind if fit.limit else None,
-            "limit_family": fit.limit.family if fit.limit else None,
-            "own_loglik": fit.own_loglik,
+    chosen = result.recommendation.row
+    lines = []
+    for row in result.rows:
+        line = {
+            "rank": row.rank,
+            "family": row.family,
+            "method": row.method,
+            "label": row.label,
+            "fits": "; ".join(fit.label for fit in row.fits),
+            "code": row.code,
+            "meaning": row.meaning,
+            "estimated": row.estimated,
+            "loglik": row.loglik,
+            "aic": row.aic,
+            "bic": row.bic,
         }
-        for key in ("ks", "ad", "cvm"):
-            row[key] = fit.statistics.get(key, math.nan)
-            row[f"{key}_p"] = fit.pvalues.get(key, math.nan)
-        row["pvalues_approximate"] = fit.pvalues_approximate
-        row["boot"] = fit.boot
-        row["replicates"] = fit.replicates
-        for name, value in fit.params.items():
-            row[name] = value
-        if fit.ranked_as_limit:
-            for name, value in fit.limit.params.items():
-                row[f"limit_{name}"] = value
-        for name, se in fit.se.items():
-            row[f"se_{name}"] = se
-        for name, (lower, upper) in fit.intervals.items():
-            row[f"lower_{name}"] = lower
-            row[f"upper_{name}"] = upper
-        rows.append(row)
-    frame = pd.DataFrame(rows)
+        for name, value in row.statistics.items():
+            line[name] = value
+        for name, value in row.pvalues.items():
+            line[f"{name}_p"] = value
+        line["pvalue_kind"] = row.pvalue_kind
+        line["replicates_requested"] = row.replicates_requested
+        line["replicates"] = row.replicates
+        line.update(row.params)
+        for name, se in row.se.items():
+            line[f"se_{name}"] = se
+        for name, (lower, upper) in row.intervals.items():
+            line[f"lower_{name}"] = lower
+            line[f"upper_{name}"] = upper
+        line["recommended"] = row is chosen
+        lines.append(line)
+    frame = pd.DataFrame(lines)
     frame["rank"] = frame["rank"].astype("Int64")
     return frame
