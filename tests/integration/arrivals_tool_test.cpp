@@ -61,39 +61,61 @@ std::vector<double> numbers(const std::string& text) {
     return values;
 }
 
-TEST_F(ArrivalsTool, DiscreteFitPrintsTheLibrarysFitsRankedByAic) {
+TEST_F(ArrivalsTool, DiscreteFitRendersTheLibrarysCountReport) {
     const std::vector<int32_t> x = {0, 0, 1, 5, 2, 0, 9, 3, 1, 0, 4, 12, 0, 2, 1, 0, 7, 0, 1, 3};
     std::string text;
     for (int32_t v : x) text += std::to_string(v) + "\n";
     write("counts.txt", text);
-    const Outcome r = run("fit --discrete counts.txt --json --plot counts.svg");
+    const Outcome r = run("fit --discrete counts.txt --json --plot counts.svg --boot 49");
     ASSERT_EQ(r.status, 0) << r.err;
     const json document = json::parse(r.out);
-    ASSERT_EQ(document["fits"].size(), 4u);
+    EXPECT_EQ(document["sample"]["kind"], "counts");
+    ASSERT_EQ(document["rows"].size(), 4u);
     double previous = -1e300;
-    for (const json& fit : document["fits"]) {
-        EXPECT_GE(fit["aic"].get<double>(), previous);
-        previous = fit["aic"].get<double>();
+    for (const json& row : document["rows"]) {
+        EXPECT_GE(row["aic"].get<double>(), previous);
+        previous = row["aic"].get<double>();
+        EXPECT_TRUE(row["statistics"].contains("chi_square"));
+        EXPECT_EQ(row["p_value_kind"], "bootstrap");
     }
     const int32_t n = static_cast<int32_t>(x.size());
     double r0 = 0.0, p0 = 0.0;
     ASSERT_GE(FitNegBinomial(&n, x.data(), &r0, &p0), 0);
     json negBinomial;
-    for (const json& fit : document["fits"]) {
-        if (fit["family"] == "negative binomial") negBinomial = fit;
+    for (const json& row : document["rows"]) {
+        if (row["family"] == "negative binomial") negBinomial = row;
     }
     ASSERT_TRUE(negBinomial.is_object());
-    EXPECT_EQ(negBinomial["parameters"][0].get<double>(), r0);
-    EXPECT_EQ(negBinomial["parameters"][1].get<double>(), p0);
+    EXPECT_EQ(negBinomial["parameters"]["r"].get<double>(), r0);
+    EXPECT_EQ(negBinomial["parameters"]["p"].get<double>(), p0);
+    EXPECT_EQ(negBinomial["estimated"], 2);
     const int32_t family = SIMINPUT_FAMILY_NEG_BINOMIAL;
     const double params[2] = {r0, p0};
-    EXPECT_EQ(negBinomial["logLikelihood"].get<double>(), LLDiscrete(&family, params, &n, x.data()));
+    EXPECT_EQ(negBinomial["loglik"].get<double>(), LLDiscrete(&family, params, &n, x.data()));
     EXPECT_NE(read("counts.svg").find("<svg xmlns"), std::string::npos);
     // Counts that are not whole numbers are refused.
     write("bad.txt", "1\n2\n3.5\n4\n5\n");
     const Outcome bad = run("fit --discrete bad.txt");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("whole numbers"), std::string::npos) << bad.err;
+}
+
+TEST_F(ArrivalsTool, UnderdispersedCountsPutTheNegativeBinomialUnderThePoisson) {
+    // Variance below the mean: the negative binomial's likelihood rises
+    // toward the Poisson law, and the report lists it under the Poisson row.
+    write("counts.txt", "2\n3\n2\n3\n2\n3\n2\n2\n3\n4\n2\n3\n1\n3\n2\n");
+    const Outcome r = run("fit --discrete counts.txt --json --boot 0");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json document = json::parse(r.out);
+    int poissonRows = 0;
+    for (const json& row : document["rows"]) {
+        if (row["family"] != "Poisson") continue;
+        ++poissonRows;
+        ASSERT_EQ(row["fits"].size(), 2u);
+        EXPECT_EQ(row["fits"][1]["family"], "negative binomial");
+        EXPECT_EQ(row["fits"][1]["verdict"], "→ Poisson");
+    }
+    EXPECT_EQ(poissonRows, 1);
 }
 
 TEST_F(ArrivalsTool, ArrivalsReportsTheRatesAndTheVerdicts) {
