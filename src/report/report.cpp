@@ -40,15 +40,7 @@ constexpr double kRejectionLevel = 0.05;
 
 bool locationGiven(const FitPair& pair) { return (pair.flags & SIMINPUT_FIT_LOCATION_GIVEN) != 0; }
 
-// The cell of a family's location in its parameter vector: the lognormal's
-// shift is its third.
-int32_t locationCell(int32_t family) { return family == SIMINPUT_FAMILY_LOGNORMAL ? 2 : 0; }
-
-// Whether the family has a fit with its location given.
-bool hasLocation(int32_t family) {
-    return std::any_of(std::begin(kFitPairs), std::end(kFitPairs),
-                       [&](const FitPair& pair) { return pair.family == family && locationGiven(pair); });
-}
+bool hasLocation(int32_t family) { return familyLocationCell(family) >= 0; }
 
 bool ofKind(const FitPair& pair, int32_t kind) {
     return isCountFamily(pair.family) == (kind == SIMINPUT_KIND_COUNTS);
@@ -118,7 +110,7 @@ void runRecord(FitRecord& record, int32_t n, const double* sorted, const ReportO
     record.logLikelihood = kNaN;
     double p[kMaxFamilyParameters] = {kNaN, kNaN, kNaN, kNaN};
     if (pair.family == SIMINPUT_FAMILY_BINOMIAL) p[0] = options.trials;
-    if (locationGiven(pair)) p[locationCell(pair.family)] = location;
+    if (locationGiven(pair)) p[familyLocationCell(pair.family)] = location;
     record.code = pair.fit(&n, sorted, p);
     record.detail = 0;
     record.kind = FitCodeKind(pair.family, pair.method, record.code, record.detail);
@@ -351,7 +343,7 @@ void bootstrapRow(ReportRow& row, const Report& report, const double* sorted) {
     std::copy(summary.upper, summary.upper + kMaxFamilyParameters, row.upper);
     // A given location is not estimated: it has no spread to report.
     if (locationGiven(*row.lawFit)) {
-        const int32_t cell = locationCell(row.family);
+        const int32_t cell = familyLocationCell(row.family);
         row.se[cell] = row.lower[cell] = row.upper[cell] = kNaN;
     }
 }

@@ -11,6 +11,7 @@
 
 #include "core/boundary.h"
 #include "families/family_laws.h"
+#include "families/family_table.h"
 #include "report/report.h"
 #include "report/verdicts.h"
 #include "siminput.h"
@@ -169,27 +170,18 @@ int32_t readParameterSets(int32_t handle, int32_t index, int32_t capacity, doubl
     return count;
 }
 
-// The text with its NUL into text[0 ... capacity - 1]: its length, or -1
-// with nothing written where it does not fit.
-int32_t writeText(const std::string& words, char* text, int32_t capacity) {
-    const int32_t length = static_cast<int32_t>(words.size());
-    if (capacity < 1 || length > capacity - 1) return -1;
-    std::memcpy(text, words.c_str(), words.size() + 1);
-    return length;
-}
-
 int32_t fitVerdictText(int32_t handle, int32_t index, int32_t k, char* text, int32_t capacity) {
     const std::shared_ptr<const Report> report = find(handle);
     const ReportRow* row = report ? rowOf(*report, index) : nullptr;
     if (row == nullptr || k < 0 || k >= static_cast<int32_t>(row->fits.size())) return -1;
-    return writeText(fitVerdict(report->records[static_cast<std::size_t>(row->fits[static_cast<std::size_t>(k)])]),
-                     text, capacity);
+    const FitRecord& fit = report->records[static_cast<std::size_t>(row->fits[static_cast<std::size_t>(k)])];
+    return writeName(fitVerdict(fit).c_str(), text, capacity);
 }
 
 int32_t recommendationWords(int32_t handle, char* text, int32_t capacity) {
     const std::shared_ptr<const Report> report = find(handle);
     if (!report) return -1;
-    return writeText(recommendationText(*report), text, capacity);
+    return writeName(recommendationText(*report).c_str(), text, capacity);
 }
 
 }  // namespace

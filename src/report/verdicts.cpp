@@ -44,7 +44,7 @@ double keyValue(const ReportRow& row, int32_t rank) {
 // "the gamma distribution (ML fit) with location 0.07, shape 2.47, scale 0.84".
 std::string lawWithParameters(const ReportRow& row) {
     const FamilyLaw& law = *familyLaw(row.family);
-    std::string text = std::string("the ") + law.name + " distribution (" + methodName(row.lawFit->method) +
+    std::string text = std::string("the ") + law.name + " distribution (" + registryMethodName(row.lawFit->method) +
                        " fit) with ";
     for (int32_t j = 0; j < law.parameterCount; ++j) {
         if (j > 0) text += ", ";
@@ -62,17 +62,6 @@ std::string smallestPValue(const ReportRow& row) {
 }
 
 }  // namespace
-
-const char* methodName(int32_t method) {
-    switch (method) {
-        case SIMINPUT_METHOD_ML: return "ML";
-        case SIMINPUT_METHOD_CVM: return "CvM";
-        case SIMINPUT_METHOD_CVM_COOKE: return "CvM1";
-        case SIMINPUT_METHOD_SPACING: return "MSP";
-        case SIMINPUT_METHOD_CML: return "CML";
-        default: return nullptr;
-    }
-}
 
 std::string codeVerdict(int32_t kind, int32_t detail, int32_t code) {
     switch (kind) {

@@ -10,9 +10,6 @@
 
 namespace siminput {
 
-// "ML", "CvM", "CvM1", "MSP", "CML"; nullptr for an unknown method.
-const char* methodName(int32_t method);
-
 // What a result code of the given FitCodeKind kind and detail says: "ok",
 // "iteration limit reached", ...
 std::string codeVerdict(int32_t kind, int32_t detail, int32_t code);
