@@ -706,7 +706,7 @@ TEST_F(ToolRun, SampleRefusesBadRequests) {
         {"sample gamma --shape 2", "siminput: gamma needs --scale (scale)\n"},
         {"sample gamma --shape -2 --scale 1", "siminput: --shape must be positive\n"},
         {"sample gamma --shape 2 --scale 1 --rate 3",
-         "siminput: '--rate' is not a parameter of gamma (it takes --shape --scale)\n"},
+         "siminput: '--rate' is not a parameter of gamma (it takes --shape --scale [--location])\n"},
         {"sample gamma --shape 2 --shape 3 --scale 1", "siminput: --shape is given twice\n"},
         {"sample bernoulli --p 1.5", "siminput: --p must lie between 0 and 1\n"},
         {"sample erlang --mean 1 --stages 2.5", "siminput: --stages must be a whole number of at least 1\n"},

@@ -42,13 +42,6 @@ std::string realText(double value) {
     return buffer;
 }
 
-// A value in a message, as a reader would type it.
-std::string shortText(double value) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    return buffer;
-}
-
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -202,7 +195,7 @@ Meaning meaningOf(int32_t family, const std::string& name) {
 std::string namedValues(const std::vector<std::string>& names, const std::vector<double>& values) {
     std::string text;
     for (std::size_t j = 0; j < names.size() && j < values.size(); ++j) {
-        text += (j ? ", " : "") + names[j] + " " + shortText(values[j]);
+        text += (j ? ", " : "") + names[j] + " " + numberText(values[j]);
     }
     return text;
 }
@@ -512,6 +505,33 @@ void writeStreamOptions(std::ostream& out, bool count) {
            "  --substream K   substream of the seed, 0 ... 2^31 - 1 (default 0)\n";
 }
 
+// What a parameter of a spelling takes, for the help; empty for any number.
+std::string takesOf(const SampleFamily& family, const Spelling& spelling, const GeneratorParameter& parameter) {
+    if (!spelling.older && family.registry != nullptr) {
+        const Meaning meaning = meaningOf(family.registry->code, parameter.name);
+        return meaning.takes == nullptr || std::string(meaning.takes) == "any" ? "" : meaning.takes;
+    }
+    switch (parameter.kind) {
+        case ParameterKind::Positive: return "positive";
+        case ParameterKind::Probability: return "from 0 to 1";
+        case ParameterKind::Count: return "a whole number, 0 or more";
+        case ParameterKind::PositiveCount: return "a whole number, 1 or more";
+        case ParameterKind::Real: break;
+    }
+    return "";
+}
+
+void writeParameterLines(const SampleFamily& family, const Spelling& spelling, std::ostream& out) {
+    for (const GeneratorParameter& parameter : spelling.parameters) {
+        std::string line = "  --" + parameter.name;
+        line += std::string(line.size() < 16 ? 16 - line.size() : 1, ' ') + parameter.meaning;
+        const std::string takes = takesOf(family, spelling, parameter);
+        if (!takes.empty()) line += "; " + takes;
+        if (parameter.optional) line += " (default 0)";
+        out << line << "\n";
+    }
+}
+
 void writeFamilyHelp(const SampleFamily& family, std::ostream& out) {
     const Spelling& main = family.spellings.front();
     out << "Usage: siminput sample " << family.word << " " << optionsText(main)
@@ -524,25 +544,16 @@ void writeFamilyHelp(const SampleFamily& family, std::ostream& out) {
     } else {
         out << family.title << ", drawn by the library's " << main.routine << ":\n";
     }
-    for (const GeneratorParameter& parameter : main.parameters) {
-        std::string line = "  --" + parameter.name;
-        line += std::string(line.size() < 16 ? 16 - line.size() : 1, ' ') + parameter.meaning;
-        if (family.registry != nullptr) {
-            const Meaning meaning = meaningOf(family.registry->code, parameter.name);
-            if (meaning.takes != nullptr && std::string(meaning.takes) != "any") line += "; " + std::string(meaning.takes);
-        }
-        if (parameter.optional) line += " (default 0)";
-        out << line << "\n";
-    }
+    writeParameterLines(family, main, out);
     for (const Spelling& older : family.spellings) {
         if (!older.older) continue;
-        out << "Also taken as before: " << optionsText(older) << ", drawn by " << older.routine
-            << (coveredByRegistry(family, older) ? " (the same numbers)" : "") << ":\n";
-        for (const GeneratorParameter& parameter : older.parameters) {
-            if (coveredByRegistry(family, older)) break;
-            std::string line = "  --" + parameter.name;
-            out << line << std::string(line.size() < 16 ? 16 - line.size() : 1, ' ') << parameter.meaning << "\n";
+        if (coveredByRegistry(family, older)) {
+            out << "Also taken as before: " << optionsText(older) << " alone, drawn by " << older.routine
+                << " (the same numbers).\n";
+            continue;
         }
+        out << "Also taken as before: " << optionsText(older) << ", drawn by " << older.routine << ":\n";
+        writeParameterLines(family, older, out);
     }
     out << "\n";
     writeStreamOptions(out, true);
@@ -815,7 +826,7 @@ void listGenerators(std::ostream& out) {
             for (std::size_t i = 0; i < spelling.parameters.size(); ++i) {
                 const GeneratorParameter& parameter = spelling.parameters[i];
                 out << (i > 0 ? ", " : "") << parameter.name << ": " << parameter.meaning
-                    << (parameter.optional ? ", 0 by default" : "");
+                    << (parameter.optional ? " (0 by default)" : "");
             }
             out << ")\n";
         }

@@ -170,6 +170,12 @@ bool parseFiniteNumber(std::string_view token, double& value) {
     return true;
 }
 
+std::string numberText(double value) {
+    char buffer[32];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::string("?");
+}
+
 double parseOption(std::string_view text, const std::string& what) {
     double value;
     if (!parseFiniteNumber(text, value)) {

@@ -31,6 +31,10 @@ constexpr std::size_t kMaxFitSize = 5000;
 // "+.5"); false for anything else, infinities and NaN included.
 bool parseFiniteNumber(std::string_view token, double& value);
 
+// The shortest text of a double that reads back to the same double ("0.1",
+// "-2", "0.30000000000000004"), for messages.
+std::string numberText(double value);
+
 // A number that the command line gives for `what`; throws InputError.
 double parseOption(std::string_view text, const std::string& what);
 

@@ -206,13 +206,26 @@ void writeLawFile(const std::string& path, const LawRecord& law) {
                            {"location_given", law.locationGiven}};
     }
     if (law.sampleSize > 0) document["sample_size"] = law.sampleSize;
-    if (law.replicates > 0) {
-        Json sets = Json::array();
-        for (const std::vector<double>& set : law.parameterSets) sets.push_back(checkedCells(set, "a parameter set"));
-        document["bootstrap"] = {{"replicates", law.replicates}, {"seed", law.seed}, {"parameter_sets", sets}};
+    if (law.parameterSets.size() > std::size_t(std::max(law.replicates, 0))) {
+        throw std::invalid_argument(std::to_string(law.parameterSets.size()) + " parameter sets from " +
+                                    std::to_string(law.replicates) + " replicates");
     }
+    // The parameter sets one to a line: a placeholder in the indented
+    // document takes their text.
+    const Json placeholder = "\u0001parameter sets\u0001";
+    std::string sets = "[]";
+    if (law.replicates > 0) {
+        document["bootstrap"] = {{"replicates", law.replicates}, {"seed", law.seed}, {"parameter_sets", placeholder}};
+        for (std::size_t r = 0; r < law.parameterSets.size(); ++r) {
+            sets = (r == 0 ? "[\n      " : sets + ",\n      ") + checkedCells(law.parameterSets[r], "a parameter set").dump();
+        }
+        if (!law.parameterSets.empty()) sets += "\n    ]";
+    }
+    std::string text = document.dump(2);
+    const std::size_t at = text.find(placeholder.dump());
+    if (at != std::string::npos) text.replace(at, placeholder.dump().size(), sets);
     std::ofstream out(path);
-    out << document.dump(2) << "\n";
+    out << text << "\n";
     out.close();
     if (!out) throw std::runtime_error("cannot write the law file '" + path + "'");
 }
@@ -226,6 +239,8 @@ LawRecord readLawFile(const std::string& path) {
         document = Json::parse(in);
     } catch (const Json::parse_error& e) {
         reader.refuse(std::string("not JSON (") + e.what() + ")");
+    } catch (const Json::out_of_range& e) {
+        reader.refuse(std::string("a number beyond the range of a double (") + e.what() + ")");
     }
     if (!document.is_object()) reader.refuse("not a JSON object");
     const Json& format = reader.member(document, "format", "");
@@ -277,7 +292,7 @@ LawRecord readLawFile(const std::string& path) {
     if (!lawIsDrawable(law.family, law.parameters)) {
         std::string values;
         for (std::size_t j = 0; j < law.parameters.size(); ++j) {
-            values += (j ? ", " : "") + family->parameters[j] + " " + Json(law.parameters[j]).dump();
+            values += (j ? ", " : "") + family->parameters[j] + " " + numberText(law.parameters[j]);
         }
         reader.refuse("the library cannot draw from " + family->name + " with " + values);
     }

@@ -69,17 +69,17 @@ struct LawRecord {
     std::vector<std::string> fits;        // the fits that stand for the law
     bool locationGiven = false;           // the location was the caller's
     int32_t sampleSize = 0;               // values fitted; 0: not recorded
-    int32_t replicates = 0;               // bootstrap replicates; 0: no bootstrap
+    int32_t replicates = 0;               // bootstrap replicates; 0: no bootstrap (and no seed or sets)
     int32_t seed = 0;                     // the bootstrap's seed
-    std::vector<std::vector<double>> parameterSets;  // its successful refits, each in vector order
+    std::vector<std::vector<double>> parameterSets;  // its successful refits (at most replicates), in vector order
 
     bool operator==(const LawRecord& other) const;
 };
 
 // Writes the record.  Throws std::invalid_argument for a record that no law
 // file can hold (an unknown family or method, the wrong number of
-// parameters, a value that is not finite), std::runtime_error for a path
-// that cannot be written.
+// parameters, a value that is not finite, more parameter sets than
+// replicates), std::runtime_error for a path that cannot be written.
 void writeLawFile(const std::string& path, const LawRecord& law);
 
 // The record of a law file.  Throws InputError, naming the file, for a file

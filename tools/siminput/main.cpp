@@ -75,15 +75,15 @@ int main(int argc, char** argv) {
     fit->add_option("--seed", fitOptions.seed, "Seed of the bootstrap's streams (default 1)")->type_name("SEED");
     fit->add_flag("--wide", fitOptions.wide, "Show every column in one row per fit (wider than 100 columns)");
     fit->footer(
-        "Output: for each law the parameters, named and in the order of the library's family interface (the "
-        "normal takes the variance, the Weibull a rate; 'siminput sample FAMILY --help' lists them), with "
-        "their bootstrap standard errors and 95% intervals, the result code, the log-likelihood, AIC and BIC, "
-        "the Kolmogorov-Smirnov D, Anderson-Darling A2 and Cramer-von Mises W2 with their bootstrap p-values "
-        "(the parameters re-estimated on every replicate). A likelihood or spacing (MSP) fit heading to a limit "
-        "of its family is marked '→ LAW' and ranked as that law with its own parameters; one whose likelihood "
-        "is unbounded (a shape below 1 on the smallest value) is marked and not ranked. The parameters as "
-        "printed are what 'siminput sample FAMILY --NAME VALUE ...' takes; --save writes them to a law file "
-        "that 'siminput sample --law FILE' draws from.");
+        "Output: one row per law, best first by the rank key, with the fits that reached it (a fit heading to "
+        "a limit of its family stands for that law: 'beta ML → gamma'); its parameters, named and in the order "
+        "of the library's family interface (the normal takes the variance, the Weibull a rate), with their "
+        "bootstrap standard errors and 95% intervals; the log-likelihood, AIC and BIC; the Kolmogorov-Smirnov "
+        "D, Anderson-Darling A2 and Cramer-von Mises W2 with their bootstrap p-values (the parameters "
+        "re-estimated on every replicate); and the library's recommendation with its reason. Fits that stand "
+        "for no law (failed, or with an unbounded likelihood) follow the ranked rows. The parameters as "
+        "printed are what 'siminput sample FAMILY --NAME VALUE ...' takes ('siminput sample FAMILY --help' "
+        "lists them); --save writes one law to a file that 'siminput sample --law FILE' draws from.");
 
     SampleOptions sampleOptions;
     CLI::App* sample = app.add_subcommand(
