@@ -592,7 +592,8 @@ void writeValues(const std::vector<double>& values, std::ostream& out) {
     for (double value : values) out << realText(value) << '\n';
 }
 
-double checkedValue(const GeneratorParameter& parameter, double value) {
+// Throws InputError for a value outside what an older generator's parameter takes.
+void checkValue(const GeneratorParameter& parameter, double value) {
     const std::string what = "--" + parameter.name;
     switch (parameter.kind) {
         case ParameterKind::Real: break;
@@ -611,7 +612,6 @@ double checkedValue(const GeneratorParameter& parameter, double value) {
             break;
         }
     }
-    return value;
 }
 
 // A family of the table: its "--NAME VALUE" pairs (and -n, --seed,
@@ -688,7 +688,7 @@ void drawFamily(const SampleFamily& family, const std::vector<std::string>& argu
         }
         values.push_back(found == given.end() ? 0.0 : found->second);
     }
-    for (std::size_t j = 0; j < values.size(); ++j) checkedValue(chosen->parameters[j], values[j]);
+    for (std::size_t j = 0; j < values.size(); ++j) checkValue(chosen->parameters[j], values[j]);
     const int64_t count = parseCount(stream.count.empty() ? std::to_string(kDefaultCount) : stream.count);
     const Drawer draw = chosen->prepare(values);
     const std::unique_ptr<Stream> engine = streamOf(stream.seed, stream.substream);
