@@ -69,7 +69,7 @@ tsan: deps
 
 # Each export family's libFuzzer target for FUZZ_TIME seconds, keeping its
 # corpus in $(FUZZ_BUILD)/corpus/<family> between runs.
-FUZZ_FAMILIES := engine discrete distribution goodness loglik estimators fits_basic fits_beta_jb fits_ln_ju operations
+FUZZ_FAMILIES := engine discrete distribution goodness loglik estimators fits_basic fits_beta_jb fits_ln_ju operations report
 
 fuzz: deps
 	@./scripts/ensure-debs clang libclang-rt-14-dev

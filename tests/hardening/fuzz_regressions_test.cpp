@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "fuzz/goodness_fuzz.cpp"
 #include "fuzz/loglik_fuzz.cpp"
 #include "fuzz/operations_fuzz.cpp"
+#include "fuzz/report_fuzz.cpp"
 #include "siminput.h"
 
 namespace siminput::fuzz {
@@ -104,8 +106,19 @@ TEST(FuzzHarness, EveryFamilyTakesTheEmptyInput) {
     const std::vector<std::function<void(const uint8_t*, std::size_t)>> families = {
         engine_family::run,     discrete_family::run,  distribution_family::run, goodness_family::run,
         loglik_family::run,     estimators_family::run, fits_basic_family::run,  fits_beta_jb_family::run,
-        fits_ln_ju_family::run, operations_family::run};
+        fits_ln_ju_family::run, operations_family::run, report_family::run};
     for (const auto& run : families) run(nullptr, 0);
+}
+
+// The report's harness on fixed pseudo-random inputs: options, locations and
+// lists of fits in and out of range, every reader in and out of range.
+TEST(FuzzHarness, ReportTakesRandomInputs) {
+    std::mt19937 bytes(20261213);
+    for (int input = 0; input < 300; ++input) {
+        std::vector<uint8_t> data(bytes() % 400);
+        for (uint8_t& b : data) b = static_cast<uint8_t>(bytes());
+        report_family::run(data.data(), data.size());
+    }
 }
 
 // The PoiAMT stall as a plain call: tables not built for the mean, whose tail
