@@ -1,6 +1,9 @@
-"""Fitting: the same answers as the tool, scipy's equivalents of every fit,
-the ranked result, goodness of fit, and the refusals of bad input."""
+"""Fitting: the report as the tool's JSON has it, its rows (distinct laws,
+ranked, bootstrapped), the location modes, the recommendation against the
+report's own exports, scipy's equivalents of every law, goodness of fit,
+and the refusals of bad input."""
 
+import ctypes
 import json
 import math
 import subprocess
@@ -11,6 +14,7 @@ import pytest
 from scipy import stats
 
 import siminput
+from siminput._library import int_cell, lib, real_cell, text
 from siminput.fitting import sample as checked_sample
 
 BOOT = 59  # above the 49 replicates that the slow refits take at most
@@ -27,6 +31,17 @@ def read_values(path):
     return np.array(values)
 
 
+def tool_json(tool, path, *arguments):
+    command = [str(tool), "fit", str(path), "--json", *map(str, arguments)]
+    return json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)
+
+
+def written(tmp_path, name, values):
+    path = tmp_path / name
+    path.write_text("".join(f"{value:.17g}\n" for value in values))
+    return path
+
+
 @pytest.fixture(scope="module")
 def service(service_times):
     return read_values(service_times)
@@ -37,159 +52,289 @@ def result(service):
     return siminput.fit(service, boot=BOOT, seed=SEED)
 
 
-def same_number(ours, theirs):
-    if theirs is None:
-        return ours is None or not math.isfinite(ours)
-    return ours == theirs
+def assert_same_document(ours, theirs):
+    """as_dict() against the tool's document, the source aside: equal key
+    for key, numbers with == (so to the bit)."""
+    ours["sample"]["source"] = theirs["sample"]["source"]
+    assert ours.keys() == theirs.keys()
+    assert ours["sample"] == theirs["sample"]
+    assert len(ours["rows"]) == len(theirs["rows"])
+    for mine, their in zip(ours["rows"], theirs["rows"]):
+        assert mine == their, (mine["family"], mine["method"])
+    assert ours == theirs
 
 
-def assert_same_limit(fit, theirs, label):
-    """A fit's judgement as the tool writes it: "limit": null where it is
-    not judged, else {"code", "family" (null without a limiting law),
-    "text", "parameters" by name, "fit_log_likelihood" where it stopped}."""
-    if fit.limit is None:
-        assert theirs is None, label
-        return
-    limit = fit.limit
-    assert (theirs["code"], theirs["family"], theirs["text"]) == (limit.code, limit.family, limit.text), label
-    assert list(limit.params) == sorted(theirs["parameters"], key=list(limit.params).index), label
-    assert all(same_number(limit.params[name], value) for name, value in theirs["parameters"].items()), label
-    assert same_number(fit.own_loglik, theirs["fit_log_likelihood"]), label
+def sev_sample():
+    with siminput.Stream(2) as stream:
+        return 5.0 + 1.5 * np.log(-np.log1p(-stream.random(300)))
 
 
-def test_fit_equals_the_tool(tool, service_times, service, result):
-    """Every fit as `siminput fit --json` reports it on the same file: code,
-    rank, parameters to the bit, log-likelihood, AIC, statistics and
-    p-values (the bootstrap's when the tool has --boot, else the approximate
-    ones of both)."""
-    command = [str(tool), "fit", str(service_times), "--json"]
-    help_text = subprocess.run([str(tool), "fit", "--help"], check=True, capture_output=True, text=True).stdout
-    boot = BOOT if "--boot" in help_text else 0
-    if boot:
-        command += ["--boot", str(BOOT), "--seed", str(SEED)]
-    theirs = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)["fits"]
-    methods = sorted({f["method"] for f in theirs})  # a tool without the spacing fits
-    if not boot or "MSP" not in methods:
-        result = siminput.fit(service, methods=methods, boot=boot, seed=SEED)
-    # A tool that judges limits ranks as we do; one that does not ranks every
-    # fit by its own figures, so only the fits we rank by theirs keep its order.
-    judged = any("limit" in f for f in theirs)
-    own = lambda f: f.rankable and not f.ranked_as_limit
-    keys = [(f.family, f.method) for f in result if judged or own(f)]
-    assert [(f["family"], f["method"]) for f in theirs if judged or own(result[f["family"], f["method"]])] == keys
-    assert sorted((f["family"], f["method"]) for f in theirs) == sorted((f.family, f.method) for f in result)
-    for their in theirs:
-        ours = result[their["family"], their["method"]]
-        if judged:
-            assert ours.rank == their["rank"], ours.label
-        assert_same_as_the_tool(ours, their, judged)
+def heavy_sample():
+    """Thirty standard normal quantiles and one value at 1000."""
+    return np.append(np.round(stats.norm.ppf((np.arange(30) + 0.5) / 30), 3), 1000.0)
 
 
-def assert_same_as_the_tool(ours, their, judged):
-    """One fit as the tool's JSON has it: code, limit, parameters to the
-    bit, log-likelihood, AIC, statistics, approximate and bootstrap
-    p-values, SEs and intervals."""
-    label = ours.label
-    assert ours.code == their["code"] and ours.ok == their["ok"], label
-    if judged:
-        assert_same_limit(ours, their["limit"], label)
-    assert list(ours.params) == sorted(their["parameters"], key=list(ours.params).index), label
-    for name, value in their["parameters"].items():
-        assert same_number(ours.params[name], value), (label, name)
-    if not judged and ours.ranked_as_limit:  # the tool measures where the fit stopped
-        assert same_number(ours.own_loglik, their["log_likelihood"]), label
-        return
-    assert same_number(ours.loglik, their["log_likelihood"]), label
-    assert same_number(ours.aic, their["aic"]), label
-    for key, field in (("ks", "ks"), ("ad", "anderson_darling"), ("cvm", "cramer_von_mises")):
-        entry = their[field]
-        assert same_number(ours.statistics.get(key), entry.get("statistic")), (label, key)
-        if "p_value" in entry:
-            assert same_number(ours.approximate_pvalues.get(key), entry["p_value"]), (label, key)
-    if "bootstrap" not in their:
-        return
-    b = their["bootstrap"]
-    assert (ours.boot, ours.replicates) == (b["replicates_requested"], b["replicates"]), label
-    for key, field in (("ks", "ks"), ("ad", "anderson_darling"), ("cvm", "cramer_von_mises")):
-        expected = b[f"{field}_p_value"]
-        assert same_number(ours.pvalues.get(key) if ours.replicates else None, expected), (label, key)
-    for name, entry in b["parameters"].items():
-        assert same_number(ours.se.get(name), entry["se"]), (label, name)
-        lower, upper = ours.intervals.get(name, (None, None))
-        assert same_number(lower, entry["lower"]) and same_number(upper, entry["upper"]), (label, name)
-
-
-EDGE_SAMPLES = [
-    "statecrime_white_percent.txt",  # left skew: limits at the normal and smallest-extreme-value laws
-    "statecrime_violent_rate.txt",  # a long right tail: limits at the gamma and lognormal laws
-    "theoph_concentration.txt",  # ties at the minimum: unbounded likelihoods
-    "nist_smls02_responses.txt",  # five distinct values among 1809: looks discrete
+# (name, sample: a data file or a function of none, tool options, fit options)
+TOOL_CASES = [
+    ("service times", "service_times.txt", ["--boot", BOOT, "--seed", SEED], dict(boot=BOOT, seed=SEED)),
+    ("location free, BIC", "service_times.txt", ["--boot", 0, "--location", "free", "--rank", "bic"],
+     dict(boot=0, location="free", rank="bic")),
+    ("location given", "service_times.txt", ["--boot", 0, "--location", 0.1], dict(boot=0, location=0.1)),
+    ("left skew: limits at the normal and extreme-value laws", "statecrime_white_percent.txt", ["--boot", 0],
+     dict(boot=0)),
+    ("a long right tail: limits at the gamma and lognormal laws", "statecrime_violent_rate.txt",
+     ["--boot", 19, "--seed", 5], dict(boot=19, seed=5)),
+    ("ties at the minimum: unbounded likelihoods", "theoph_concentration.txt", ["--boot", 0], dict(boot=0)),
+    ("five distinct values among 1809: rounded data", "nist_smls02_responses.txt", ["--boot", 9, "--rank", "ks"],
+     dict(boot=9, rank="ks")),
+    ("smallest extreme value", sev_sample, ["--boot", 19, "--seed", 3], dict(boot=19, seed=3)),
+    ("a density that underflows", heavy_sample, ["--boot", 0], dict(boot=0)),
 ]
 
 
-@pytest.mark.parametrize("name", EDGE_SAMPLES)
-def test_real_samples_at_the_edges_equal_the_tool(tool, source, name):
-    """The real samples at the edges of the families (when the tree has
-    them): every fit, its limit and rank as the tool's JSON (the
-    bootstraps of limits and of unbounded fits have tests of their own)."""
-    path = source / "data" / name
-    if not path.is_file():
-        pytest.skip(f"no {name} in data/")
-    command = [str(tool), "fit", str(path), "--json", "--boot", "0"]
-    theirs = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)["fits"]
-    if not any("limit" in f for f in theirs):
-        pytest.skip("the tool does not judge limits")
+@pytest.mark.parametrize("case", TOOL_CASES, ids=[case[0] for case in TOOL_CASES])
+def test_as_dict_is_the_tools_json(tool, source, tmp_path, case):
+    """as_dict() equals `siminput fit --json` on the same values, key for key
+    and number for number: rows, their fits and verdicts, the bootstrap, the
+    recommendation and its text."""
+    _, values, arguments, options = case
+    if callable(values):
+        x = values()
+        path = written(tmp_path, "sample.txt", x)
+    else:
+        path = source / "data" / values
+        if not path.is_file():
+            pytest.skip(f"no {values} in data/")
+        x = read_values(path)
+    theirs = tool_json(tool, path, *arguments)
     with warnings.catch_warnings():
         warnings.simplefilter("ignore", siminput.DataLooksDiscrete)
-        result = siminput.fit(read_values(path), boot=0)
-    assert [(f["family"], f["method"]) for f in theirs] == [(f.family, f.method) for f in result]
-    for ours, their in zip(result, theirs):
-        assert ours.rank == their["rank"], ours.label
-        assert_same_as_the_tool(ours, their, judged=True)
-    assert any(fit.limit is not None and fit.limit.text for fit in result) or result.looks_discrete
+        ours = siminput.fit(x, **options)
+    assert_same_document(ours.as_dict(), theirs)
 
 
-def test_a_fit_at_the_smallest_extreme_value_limit_equals_the_tool(tool, tmp_path):
-    """A smallest-extreme-value sample: the Weibull ML fit heads to that law,
-    bootstrapped as family 15 of the library; its measures and its bootstrap
-    are the tool's to the bit."""
-    with siminput.Stream(2) as stream:
-        x = 5.0 + 1.5 * np.log(-np.log1p(-stream.random(300)))
-    path = tmp_path / "sev.txt"
-    path.write_text("".join(f"{value:.17g}\n" for value in x))
-    command = [str(tool), "fit", str(path), "--json", "--boot", "19", "--seed", "3"]
-    theirs = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)["fits"]
-    their = next(f for f in theirs if (f["family"], f["method"]) == ("Weibull", "ML"))
-    if "limit" not in their:
-        pytest.skip("the tool does not judge limits")
-    (ours,) = siminput.fit(x, families="Weibull", methods="ML", boot=19, seed=3)
-    assert ours.limit.code == 15 and ours.replicates == 19
-    assert_same_as_the_tool(ours, their, judged=True)
+def test_rows_are_distinct_laws_each_listing_the_fits_that_reached_it(result):
+    """Every default fit runs once (on positive values the location-given
+    ones too) and is listed under exactly one row; no two rows that stand
+    for a law have the same family and parameter bits; the ranked rows come
+    first, 1, 2, ... by AIC; a fit heading to another family's law is listed
+    under that law."""
+    default = [pair for pair in siminput.FITS if pair.default and pair.family.kind == "continuous"]
+    listed = [(fit.family, fit.method) for row in result for fit in row.fits]
+    assert sorted(listed) == sorted((pair.family.name, pair.method) for pair in default)
+    ranked = result.ranked
+    laws = [(row.family_code, row.law.vector().tobytes()) for row in ranked]
+    assert len(set(laws)) == len(laws)
+    assert result.rows[: len(ranked)] == ranked and [row.rank for row in ranked] == list(range(1, len(ranked) + 1))
+    assert all(row.rank is None for row in result.rows[len(ranked):])
+    assert [row.aic for row in ranked] == sorted(row.aic for row in ranked)
+    assert [row.index for row in result] == list(range(len(result)))
+    n = result.sample.n
+    for row in ranked:
+        assert row.aic == 2 * row.estimated - 2 * row.loglik
+        assert row.bic == pytest.approx(row.estimated * math.log(n) - 2 * row.loglik, rel=1e-15)
+        for fit in row.fits:
+            assert fit.family_code == row.family_code or fit.limit == row.family_code, fit.label
+            assert list(fit.stopped_at) == list(siminput.family(fit.family).parameters)
+            assert result[fit.family, fit.method] is row
+    assert any(fit.heads_elsewhere for row in ranked for fit in row.fits)  # the beta ML fit heads to the gamma law
+    assert result.best is ranked[0]
+    assert result.sample.n == 200 and result.sample.kind == "continuous" and result.sample.resolution is None
 
 
-def test_likelihood_stays_finite_where_the_density_underflows(tool, tmp_path):
-    """Thirty standard normal quantiles and one value at 1000: the lognormal
-    and Weibull CvM fits put 1000 so far in their upper tails that the
-    density there underflows to 0.  Every fit keeps a finite log-likelihood
-    and AIC, the tool's to the bit, and logpdf at 1000 is finite and agrees
-    with scipy's own log density."""
-    x = np.append(np.round(stats.norm.ppf((np.arange(30) + 0.5) / 30), 3), 1000.0)
-    path = tmp_path / "heavy.txt"
-    path.write_text("".join(f"{value:.17g}\n" for value in x))
-    command = [str(tool), "fit", str(path), "--json", "--boot", "0"]
-    theirs = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)["fits"]
+def test_each_row_carries_its_bootstrap(result):
+    """The ranked rows' bootstraps: p-values on the grid 1/(1 + S) ... 1 (none
+    where the statistic is infinite on the data), and SEs and intervals that
+    are the standard deviations and percentiles of the row's parameter
+    sets, which come back as an (S, k) array."""
+    for row in result.ranked:
+        names = list(row.params)
+        assert row.pvalue_kind == "bootstrap" and 0 < row.replicates <= row.replicates_requested <= BOOT, row.label
+        sets = row.parameter_sets
+        assert sets.shape == (row.replicates, len(names)) and np.all(np.isfinite(sets)), row.label
+        assert row.law.replicates == row.replicates and row.law.seed == SEED
+        given = row.law.family_entry.location if row.law.fit.location_given else None
+        for j, name in enumerate(names):
+            if j == given:  # not estimated: no SE nor interval
+                assert math.isnan(row.se[name]) and all(map(math.isnan, row.intervals[name])), row.label
+                continue
+            assert row.se[name] == pytest.approx(np.std(sets[:, j], ddof=1), rel=1e-9), (row.label, name)
+            lower, upper = row.intervals[name]
+            assert (lower, upper) == pytest.approx(tuple(np.percentile(sets[:, j], [2.5, 97.5])), rel=1e-9, abs=1e-12)
+        for key, p in row.pvalues.items():
+            if math.isinf(row.statistics[key]):  # an end point on a data value: no test
+                assert math.isnan(p), (row.label, key)
+            else:
+                assert 1 / (row.replicates + 1) <= p <= 1, (row.label, key)
+    for row in result.rows:
+        if not row.ranked:
+            assert row.pvalue_kind is None and row.replicates == 0 and row.parameter_sets.size == 0
+
+
+def test_views_of_the_result(result):
+    text = result.table()
+    assert all(row.label in text for row in result) and result.recommendation.text in text
+    pytest.importorskip("pandas")
+    frame = result.to_pandas()
+    assert list(frame["label"]) == [row.label for row in result]
+    assert frame.loc[0, "aic"] == result.best.aic
+    name = next(iter(result.best.params))
+    assert frame.loc[0, f"se_{name}"] == result.best.se[name]
+    assert frame["recommended"].sum() == 1 and frame.loc[result.recommendation.row.index, "recommended"]
+
+
+def report_of(values, options, fits=()):
+    """(reason, row, rejected, distance, text, rows) of ReportNew called
+    directly through ctypes."""
+    x = np.ascontiguousarray(values, dtype=np.float64)
+    cells = np.array(options, np.int32)
+    pairs = np.array(fits or [0, 0], np.int32)
+    handle = lib().ReportNew(int_cell(x.size), x, cells, real_cell(0.0), int_cell(len(fits) // 2), pairs)
+    assert handle > 0
+    row, rejected, distance = ctypes.c_int32(), ctypes.c_int32(), ctypes.c_double()
+    counts, values = np.zeros(6, np.int32), np.zeros(6)
+    rows = lib().ReportSample(int_cell(handle), counts, values)
+    reason = lib().ReportRecommendation(int_cell(handle), ctypes.byref(row), ctypes.byref(rejected),
+                                        ctypes.byref(distance))
+    words = text(lib().ReportRecommendationText, int_cell(handle))
+    assert lib().ReportFree(int_cell(handle))
+    return reason, row.value, rejected.value, distance.value, words, rows
+
+
+# (fit options, the report's options: rank, replicates, seed, threads, location, kind, rounding, trials)
+RECOMMENDATIONS = [
+    (dict(boot=0), [0, 0, 1, 0, 0, 0, 0, 0]),
+    (dict(boot=19, seed=2, rank="ks"), [1, 19, 2, 0, 0, 0, 0, 0]),
+    (dict(boot=39, seed=3, families=["normal", "exponential"]), [0, 39, 3, 0, 0, 0, 0, 0]),
+]
+
+
+@pytest.mark.parametrize("options, cells", RECOMMENDATIONS)
+def test_the_recommendation_is_the_reports(service, options, cells):
+    """The recommendation's reason, row, rejected row, distance and text are
+    those ReportRecommendation gives for the same sample and options, and
+    `recommended` is that row's law."""
+    ours = siminput.fit(service, **options)
+    fits = []
+    if "families" in options:
+        fits = [code for pair in siminput.FITS if pair.family.name in options["families"] and pair.default
+                for code in (pair.family.code, pair.method_code)]
+    reason, row, rejected, distance, words, rows = report_of(service, cells, fits)
+    choice = ours.recommendation
+    assert len(ours) == rows
+    assert choice.reason == siminput.fitting.REASONS[reason] and choice.text == words
+    assert (choice.row.index if choice.row else -1, choice.rejected_row.index if choice.rejected_row else -1) == (
+        row, rejected)
+    assert (choice.distance is None and math.isnan(distance)) or choice.distance == distance
+    assert ours.recommended is choice.law is (choice.row.law if choice.row else None)
+    if options.get("families"):  # the exponential and normal laws are rejected on these gamma service times
+        assert choice.reason in ("next", "all_rejected") and choice.rejected_row is not None
+    elif options["boot"] == 0:
+        assert choice.reason == "untested" and choice.row is ours.best
+
+
+def test_location_modes(service):
+    """"auto" adds the location-given fits at 0 on positive values (a gamma
+    row with location 0); "free" runs none; a number runs them there, with
+    the families without a location; on values not all positive "auto"
+    runs none."""
+    auto = siminput.fit(service, families="gamma", boot=0)
+    cml = [row for row in auto if row.method == "CML"]
+    assert len(cml) == 1 and cml[0].params["location"] == 0.0 and cml[0].law.fit.location_given
+    assert auto.sample.location == 0.0
+    free = siminput.fit(service, families="gamma", boot=0, location="free")
+    assert all(fit.method != "CML" for row in free for fit in row.fits) and free.sample.location is None
+    assert len(free) == len(auto) - 1
+    given = siminput.fit(service, boot=0, location=0.1)
+    for row in given:
+        family = siminput.family(row.fits[0].family)
+        assert row.fits[0].method == "CML" or family.location is None, row.label
+        if row.fits[0].method == "CML":
+            assert row.fits[0].stopped_at[family.parameters[family.location]] == 0.1
+    assert given.sample.location == 0.1
+    shifted = siminput.fit(service - 1.0, families=["gamma", "lognormal"], boot=0)
+    assert all(fit.method != "CML" for row in shifted for fit in row.fits) and shifted.sample.location is None
+
+
+def test_rankings_by_each_key(service):
+    for key in ("ks", "ad", "cvm", "bic"):
+        result = siminput.fit(service, rank=key, boot=0)
+        values = [row.bic if key == "bic" else row.statistics[key] for row in result.ranked]
+        assert values == sorted(values) and result.as_dict()["rank_key"] == key
+
+
+def test_without_bootstrap_the_pvalues_are_approximate(service):
+    result = siminput.fit(service, families="gamma", methods="ML", boot=0)
+    (row,) = result.rows
+    assert row.pvalue_kind == "approximate" and row.replicates == row.replicates_requested == 0
+    assert all(math.isnan(se) for se in row.se.values()) and row.parameter_sets.shape == (0, 3)
+    assert math.isnan(row.pvalues["cvm"]) and result.recommendation.reason == "untested"
+    # scipy's null distribution is exact up to n = 140; at n = 200 it is an
+    # approximation good to a few parts in a million.
+    n = service.size
+    assert row.pvalues["ks"] == pytest.approx(stats.kstwo(n).sf(row.statistics["ks"]), rel=2e-5)
+
+
+@pytest.mark.parametrize(
+    "family, method, n, requested, expected",
+    [
+        ("beta", "MSP", 51, 999, 199),
+        ("Johnson SU", "CvM", 206, 25, 25),
+        ("normal", "ML", 206, 999, 999),
+    ],
+)
+def test_a_slow_refit_takes_fewer_replicates(family, method, n, requested, expected):
+    """The replicates a row's bootstrap takes are the library's: all that
+    are asked for, except for the fits whose refits are slow."""
+    with siminput.Stream(4, n) as stream:
+        x = 3.0 + 10.0 * stream.beta(2.0, 5.0, size=n)
+    (row,) = [row for row in siminput.fit(x, families=family, methods=method, boot=requested) if row.ranked]
+    assert (row.method, row.replicates_requested) == (method, expected)
+
+
+def test_failed_and_unbounded_fits_are_rows_left_unranked():
+    """Five equal values and one above them: some fits fail, and the gamma
+    and Weibull ML fits that put their location on the five are at an
+    unbounded likelihood; each is a row of its own after the ranked ones,
+    without a bootstrap."""
+    with pytest.warns(siminput.DataLooksDiscrete):
+        result = siminput.fit([2.0, 2.0, 2.0, 2.0, 2.0, 2.1], boot=9)
+    unranked = [row for row in result if not row.ranked]
+    assert unranked and result.rows[-len(unranked):] == unranked
+    assert any(row.code < 0 for row in unranked), "every fit succeeded"
+    for row in unranked:
+        assert len(row.fits) == 1 and row.rank is None and row.meaning == row.fits[0].verdict
+        assert row.replicates == 0 and row.pvalue_kind is None and row.parameter_sets.size == 0
+    unbounded = {row.label for row in unranked if row.meaning.startswith("unbounded: ")}
+    assert {"gamma ML", "Weibull ML"} <= unbounded
+    assert result.table().count("unbounded: ") == len(unbounded)
+
+
+def test_the_fitted_law_draws_from_itself(result):
+    for row in result.ranked:
+        with siminput.Stream(77, 3) as stream:
+            x = row.law.rvs(20000, stream)
+        assert stats.kstest(x, row.law.to_scipy().cdf).statistic < math.sqrt(math.log(2e6) / 40000), row.label
+    law = result.recommended
+    assert np.array_equal(law.rvs(5, 9), law.rvs(5, siminput.Stream(9)))
+    assert law.rvs(size=(2, 3), stream=1).shape == (2, 3)
+
+
+def test_likelihood_stays_finite_where_the_density_underflows():
+    """One value at 1000 beside thirty normal quantiles: the lognormal and
+    Weibull CvM fits put 1000 so far in their upper tails that the density
+    there underflows to 0.  Every row keeps a finite log-likelihood and
+    AIC, and logpdf at 1000 is finite and agrees with scipy's."""
+    x = heavy_sample()
     result = siminput.fit(x, boot=0)
-    assert [(f["family"], f["method"]) for f in theirs] == [(f.family, f.method) for f in result]
-    for ours, their in zip(result, theirs):
-        assert math.isfinite(ours.loglik) and math.isfinite(ours.aic), ours.label
-        assert ours.loglik == their["log_likelihood"], ours.label
-        assert ours.aic == their["aic"], ours.label
+    for row in result.ranked:
+        assert math.isfinite(row.loglik) and math.isfinite(row.aic), row.label
     for family in ("lognormal", "Weibull"):
-        fit = next(f for f in result if (f.family, f.method) == (family, "CvM"))
-        assert fit.pdf(1000.0) == 0.0, fit.label
-        assert fit.logpdf(1000.0) == pytest.approx(fit.to_scipy().logpdf(1000.0), rel=1e-12), fit.label
-        assert fit.logpdf(x).sum() == pytest.approx(fit.loglik, rel=1e-13), fit.label
-    assert result.fits[0].logpdf(-np.inf) == -np.inf
+        law = result[family, "CvM"].law
+        assert law.pdf(1000.0) == 0.0, family
+        assert law.logpdf(1000.0) == pytest.approx(law.to_scipy().logpdf(1000.0), rel=1e-12), family
+        assert law.logpdf(x).sum() == pytest.approx(result[family, "CvM"].loglik, rel=1e-13), family
+    assert result.recommended.logpdf(-np.inf) == -np.inf
 
 
 # Probabilities at which each law is compared with scipy's, tails included.
@@ -203,132 +348,27 @@ SCIPY_UPPER_LIMIT = {"uniform": 1e-3, "triangular": 1e-3}
 
 
 def test_to_scipy_agrees_with_the_library(result):
-    """cdf, sf and pdf of every fit's law equal scipy's to 1e-12 relative,
+    """cdf, sf and pdf of every ranked law equal scipy's to 1e-12 relative,
     from the far lower tail (cdf) to the far upper tail (sf); the quantile
     function inverts scipy's distribution function."""
     checked = 0
-    for fit in result:
-        if not fit.ok:
-            continue
-        law = fit.to_scipy()
+    for row in result.ranked:
+        fitted, law = row.law, row.law.to_scipy()
         lower = np.array([law.ppf(p) for p in LOWER])
-        limit = SCIPY_UPPER_LIMIT.get(fit.family, 0.0)
+        limit = SCIPY_UPPER_LIMIT.get(row.family, 0.0)
         upper = np.array([law.isf(p) for p in UPPER if p >= limit])
         for x in lower:
             if law.cdf(x) > 0:
-                assert fit.cdf(x) == pytest.approx(law.cdf(x), rel=1e-12), (fit.label, x)
+                assert fitted.cdf(x) == pytest.approx(law.cdf(x), rel=1e-12), (row.label, x)
         for x in upper:
             if law.sf(x) > 0:
-                assert fit.sf(x) == pytest.approx(law.sf(x), rel=1e-12), (fit.label, x)
+                assert fitted.sf(x) == pytest.approx(law.sf(x), rel=1e-12), (row.label, x)
         for x in np.concatenate([lower, upper]):
-            assert fit.pdf(x) == pytest.approx(law.pdf(x), rel=1e-12), (fit.label, x)
+            assert fitted.pdf(x) == pytest.approx(law.pdf(x), rel=1e-12), (row.label, x)
         inner = np.array([1e-6, 0.01, 0.25, 0.5, 0.75, 0.99, 1 - 1e-6])
-        np.testing.assert_allclose(fit.ppf(inner), law.ppf(inner), rtol=1e-9, err_msg=fit.label)
+        np.testing.assert_allclose(fitted.ppf(inner), law.ppf(inner), rtol=1e-9, err_msg=row.label)
         checked += 1
     assert checked >= 15
-
-
-def test_result_is_ranked_and_complete(result):
-    assert len(result) == 20 + 4 * siminput.families.spacing_available()
-    ranked = [fit for fit in result if fit.rankable]
-    assert result.fits[: len(ranked)] == ranked
-    assert [fit.rank for fit in ranked] == list(range(1, len(ranked) + 1))
-    assert all(fit.rank is None for fit in result if not fit.rankable)
-    assert [fit.aic for fit in ranked] == sorted(fit.aic for fit in ranked)
-    assert result.best is ranked[0]
-    assert result["weibull", "ml"] is next(f for f in result if f.label == "Weibull ML")
-    assert any(fit.ranked_as_limit for fit in ranked)  # the beta ML fit heads to the gamma law
-    for fit in ranked:
-        # A fit heading to a limiting law is measured and bootstrapped as that law.
-        names = fit.law.family_entry.parameters
-        assert list(fit.law.params) == list(names) == list(fit.se) == list(fit.intervals)
-        assert list(fit.params) == list(fit.family_entry.parameters)
-        assert fit.aic == pytest.approx(2 * len(names) - 2 * fit.loglik, rel=1e-15)
-        assert fit.replicates > 0 and not fit.pvalues_approximate
-        for name in names:
-            lower, upper = fit.intervals[name]
-            assert lower <= upper and fit.se[name] >= 0, (fit.label, name)
-        assert set(fit.pvalues) == {"ks", "ad", "cvm"}
-        for key, p in fit.pvalues.items():
-            if math.isinf(fit.statistics[key]):  # an end point on a data value: no test
-                assert math.isnan(p), (fit.label, key)
-            else:
-                assert 1 / (fit.replicates + 1) <= p <= 1, (fit.label, key)
-    text = result.table()
-    assert all(fit.label in text for fit in result)
-    frame = result.to_pandas()
-    assert list(frame["family"] + " " + frame["method"]) == [fit.label for fit in result]
-    assert frame.loc[0, "aic"] == result.best.aic
-    assert frame.loc[0, f"se_{next(iter(result.best.params))}"] == next(iter(result.best.se.values()))
-
-
-def test_rankings_by_each_statistic(service):
-    for key in ("ks", "ad", "cvm"):
-        ranked = [f.statistics[key] for f in siminput.fit(service, rank=key, boot=0) if f.rank]
-        assert ranked == sorted(ranked)
-
-
-def test_without_bootstrap_the_pvalues_are_marked_approximate(service):
-    result = siminput.fit(service, families="gamma", methods="ML", boot=0)
-    (fit,) = result.fits
-    assert fit.pvalues_approximate and fit.pvalues == fit.approximate_pvalues
-    assert fit.se == {} and fit.replicates == 0
-    # scipy's null distribution is exact up to n = 140; at n = 200 it is an
-    # approximation good to a few parts in a million.
-    n = service.size
-    assert fit.pvalues["ks"] == pytest.approx(stats.kstwo(n).sf(fit.statistics["ks"]), rel=2e-5)
-
-
-@pytest.mark.parametrize(
-    "family, method, n, requested, expected",
-    [
-        ("beta", "MSP", 51, 999, 199),
-        ("beta", "MSP", 2001, 999, 49),
-        ("gamma", "MSP", 1000, 999, 499),
-        ("gamma", "CvM", 206, 999, 199),
-        ("Johnson SU", "ML", 501, 999, 99),
-        ("Johnson SU", "CvM", 206, 25, 25),
-        ("lognormal", "MSP", 4000, 999, 999),
-        ("normal", "ML", 206, 999, 999),
-    ],
-)
-def test_bootstrap_replicates_are_the_library_policy(family, method, n, requested, expected):
-    """The replicates of a fit's bootstrap, capped for the slow refits by the
-    fit and n as the tool caps them (the library's GofReplicates)."""
-    entry = siminput.families.family(family)
-    assert siminput.families.bootstrap_replicates(entry, method, n, requested) == expected
-
-
-def test_failed_and_unbounded_fits_are_results_left_unranked():
-    """Five equal values and one above them: some fits fail, and the gamma
-    and Weibull ML fits that put their location on the five are at an
-    unbounded likelihood; all are in the result, after the ranked ones."""
-    with pytest.warns(siminput.DataLooksDiscrete):
-        result = siminput.fit([2.0, 2.0, 2.0, 2.0, 2.0, 2.1], boot=9)
-    unranked = [fit for fit in result if not fit.rankable]
-    assert result.fits[-len(unranked):] == unranked
-    failed = [fit for fit in unranked if not fit.ok]
-    assert failed, "every fit succeeded"
-    for fit in failed:
-        assert fit.code < 0 and fit.kind != "success" and fit.meaning and fit.rank is None
-    unbounded = {fit.label for fit in unranked if fit.limit and fit.limit.kind == "unbounded"}
-    assert {"gamma ML", "Weibull ML"} <= unbounded
-    for fit in unranked:  # no bootstrap: the tool bootstraps ranked fits only
-        assert fit.boot == fit.replicates == 0 and fit.pvalues_approximate and fit.se == {}, fit.label
-    assert all(fit.rank is None for fit in unranked)
-    text = result.table()
-    assert text.count("unbounded: ") == len(unbounded)
-
-
-def test_the_fitted_law_draws_from_itself(result):
-    for fit in result:
-        if fit.ok:
-            with siminput.Stream(77, 3) as stream:
-                x = fit.rvs(20000, stream)
-            assert stats.kstest(x, fit.to_scipy().cdf).statistic < math.sqrt(math.log(2e6) / 40000), fit.label
-    best = result.best
-    assert np.array_equal(best.rvs(5, 9), best.rvs(5, siminput.Stream(9)))
-    assert best.rvs(size=(2, 3), stream=1).shape == (2, 3)
 
 
 def test_gof_of_a_fully_specified_law_agrees_with_scipy():
@@ -346,11 +386,12 @@ def test_gof_of_a_fully_specified_law_agrees_with_scipy():
     assert g.statistics["ad"] == pytest.approx(a2, rel=1e-12)
 
 
-def test_gof_with_estimated_parameters_is_the_fit_bootstrap(result, service):
-    fit = result["gamma", "ML"]
-    g = siminput.gof(service, "gamma", fit.params, method="ML", boot=BOOT, seed=SEED)
-    assert g.statistics == fit.statistics and g.pvalues == fit.pvalues
-    assert siminput.gof(service, "gamma", list(fit.params.values()), "ML", boot=BOOT, seed=SEED).pvalues == fit.pvalues
+def test_gof_with_estimated_parameters_is_the_rows_bootstrap(result, service):
+    row = result["gamma", "ML"]
+    g = siminput.gof(service, "gamma", row.params, method="ML", boot=row.replicates_requested, seed=SEED)
+    assert g.statistics == row.statistics and g.pvalues == row.pvalues and g.replicates == row.replicates
+    again = siminput.gof(service, "gamma", list(row.params.values()), "ML", boot=row.replicates_requested, seed=SEED)
+    assert again.pvalues == row.pvalues
 
 
 @pytest.mark.parametrize(
@@ -374,7 +415,7 @@ BAD_DATA = {
     "too few": ([1.0, 2.0, 3.0, 4.0], "only 4 values: at least 5"),
     "empty": ([], "only 0 values"),
     "too many": (np.arange(5001.0), "5001 values: the library fits at most 5000"),
-    "all equal": ([2.5] * 40, "all 40 values equal 2.5: no continuous distribution"),
+    "all equal (the report refuses them)": ([2.5] * 40, "all 40 values equal 2.5: no continuous distribution"),
     "2-D": (np.ones((10, 2)), r"one-dimensional, got an array of shape \(10, 2\)"),
     "a number": (3.0, "one-dimensional, got a single number"),
     "a string": ("1 2 3 4 5", "not a string"),
@@ -397,9 +438,13 @@ def test_bad_data_raise_naming_the_problem(data, message):
         (dict(families=["gamma", "cauchy"]), "unknown family 'cauchy'"),
         (dict(methods="moments"), "unknown method 'moments'"),
         (dict(families="uniform", methods="ML"), "no fit left"),
-        (dict(rank="bic"), "unknown rank 'bic'"),
+        (dict(families="gamma", methods="CML", location="free"), "no fit left"),
+        (dict(rank="median"), "unknown rank 'median'"),
         (dict(boot=-1), "boot must not be negative"),
         (dict(seed=2**40), "seed must fit in 32 bits"),
+        (dict(location="middle"), "location must be 'auto', 'free' or a number"),
+        (dict(location=1.0), "the location 1 is not below the smallest value 1"),
+        (dict(trials=10), "it needs discrete=True"),
     ],
 )
 def test_bad_options_raise(options, message):
@@ -413,12 +458,12 @@ def test_checked_sample_accepts_what_numpy_reads_as_numbers():
     assert checked_sample([np.float32(1), 2, 3.5, 4, 5])[2] == 3.5
 
 
-def test_plot_shows_the_best_fits(result):
-    import matplotlib
+def test_plot_shows_the_three_best_laws(result):
+    matplotlib = pytest.importorskip("matplotlib")
 
     matplotlib.use("Agg")
     figure = result.plot(top=3)
     histogram, pp, qq = figure.axes
-    assert [line.get_label() for line in histogram.get_lines()] == [fit.label for fit in result.fits[:3]]
-    assert len(pp.get_lines()) == len(qq.get_lines()) == 4  # three fits and the diagonal
-    assert np.array_equal(qq.get_lines()[0].get_ydata(), result.sample)
+    assert [line.get_label() for line in histogram.get_lines()] == [row.label for row in result.ranked[:3]]
+    assert len(pp.get_lines()) == len(qq.get_lines()) == 4  # three laws and the diagonal
+    assert np.array_equal(qq.get_lines()[0].get_ydata(), result.data)

@@ -97,17 +97,57 @@ def test_declarations_match_the_header():
     argument types, in order (a wrong one would corrupt memory)."""
     prototypes = header_prototypes()
     results = {"d": "double", "i": "int32_t", "b": "bool", "-": "void"}
-    arguments = {"i": "int32_t*", "I": "int32_t*", "d": "double*", "D": "double*", "v": "void*"}
+    arguments = {"i": "int32_t*", "I": "int32_t*", "d": "double*", "D": "double*", "v": "void*", "s": "char*"}
     for name, (result, kinds) in _library._EXPORTS.items():
         assert name in prototypes, f"{name} is not in siminput.h"
         assert prototypes[name] == (results[result], [arguments[k] for k in kinds]), name
 
 
-def test_kinds_of_result_code_match_the_header():
-    """The package's names of the kinds FitCodeKind returns are the header's."""
-    from siminput import fitting
-
+def header_defines():
+    """name: value of every integer #define SIMINPUT_* in siminput.h."""
     text = (Path(__file__).resolve().parents[2] / "include" / "siminput.h").read_text()
-    defined = {int(v): n.lower() for n, v in re.findall(r"#define SIMINPUT_CODE_(\w+) \(?(-?\d+)\)?", text)}
-    assert defined.pop(fitting._NO_TABLE) == "no_fit"
-    assert {value: name for value, (name, _) in fitting._KINDS.items()} == defined
+    return {name: int(value) for name, value in re.findall(r"#define SIMINPUT_(\w+) \(?(-?\d+)\)?", text)}
+
+
+def test_the_report_cells_and_codes_match_the_header():
+    """Every cell of the report's options and of what ReportSample, ReportRow
+    and ReportRowFit write, as the package reads them, is the header's; so
+    are the rank keys, reasons, kinds, location modes and mirrored laws."""
+    from siminput import families, fitting
+
+    defined = header_defines()
+    cells = {name[1:]: value for name, value in vars(fitting).items()
+             if name.startswith(("_REPORT_", "_OPTION_", "_SAMPLE_", "_ROW_", "_ROWFIT_"))}
+    assert len(cells) == len([name for name in defined if name.startswith(("REPORT_", "OPTION_", "SAMPLE_", "ROW"))])
+    for name, value in cells.items():
+        assert defined[name] == value, name
+    assert [defined[f"RANK_{key.upper()}"] for key in fitting.RANK_KEYS] == list(range(len(fitting.RANK_KEYS)))
+    reasons = [defined[f"RECOMMEND_{reason.upper()}"] for reason in fitting.REASONS]
+    assert reasons == list(range(len(fitting.REASONS)))
+    assert [defined[f"KIND_{kind.upper()}"] for kind in families.KINDS] == [0, 1]
+    assert (fitting._AUTO, fitting._FREE, fitting._GIVEN) == tuple(
+        defined[f"LOCATION_{mode}"] for mode in ("AUTO", "FREE", "GIVEN"))
+    assert (fitting._FIND, fitting._IGNORE) == (defined["ROUNDING_FIND"], defined["ROUNDING_IGNORE"])
+    assert fitting._MIRRORED == {defined["LIMIT_MIRRORED_GAMMA"]: defined["FAMILY_GAMMA"],
+                                 defined["LIMIT_MIRRORED_LOGNORMAL"]: defined["FAMILY_LOGNORMAL"]}
+    assert fitting._CELLS == defined["MAX_PARAMS"]
+    assert (families._JUDGED_BY_LIMIT, families._LOCATION_GIVEN, families._DEFAULT) == tuple(
+        defined[f"FIT_{flag}"] for flag in ("JUDGED_BY_LIMIT", "LOCATION_GIVEN", "DEFAULT"))
+
+
+def test_the_registry_is_read_as_the_header_names_it():
+    """The families and methods the package reads from the registry carry
+    the header's codes, and every fit names a family and method of it."""
+    import siminput
+
+    defined = header_defines()
+    codes = [value for name, value in defined.items() if name.startswith("FAMILY_")]
+    assert sorted(f.code for f in siminput.FAMILIES) == sorted(codes)
+    assert siminput.family("Weibull").code == defined["FAMILY_WEIBULL"]
+    methods = {name: value for name, value in defined.items() if name.startswith("METHOD_")}
+    assert sorted(siminput.METHODS.values()) == sorted(methods.values())
+    assert len(siminput.FITS) == len({(f.family.code, f.method) for f in siminput.FITS})
+    for pair in siminput.FITS:
+        assert pair.method in pair.family.methods and pair.family in siminput.FAMILIES
+    assert siminput.family("JOHNSON_SB") is siminput.family(defined["FAMILY_JOHNSON_SB"])
+    assert [f.name for f in siminput.COUNT_FAMILIES] == ["Poisson", "geometric", "negative binomial", "binomial"]
