@@ -36,13 +36,6 @@ void writeFile(const std::string& path, const std::string& text) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-// A p-value in a table cell: "-" when there is none.
-std::string shortPValue(double p) {
-    if (std::isnan(p)) return "-";
-    if (p < 0.001) return "<0.001";
-    return number(p, 3);
-}
-
 // ---- arrivals --------------------------------------------------------------------------
 
 std::string pValueInWords(double p) {
@@ -98,48 +91,6 @@ std::string renderRatePlot(const std::vector<double>& rates, const std::vector<d
         << "\" text-anchor=\"middle\">time within the cycle</text>\n<text transform=\"translate(18 200) "
            "rotate(-90)\" text-anchor=\"middle\">arrivals per unit time</text>\n</svg>\n";
     return svg.str();
-}
-
-// ---- samples ---------------------------------------------------------------------------
-
-// "--NAME VALUE" pairs of a sample request; a leading bare word is the file.
-struct SampleArguments {
-    std::string file;
-    std::map<std::string, std::string> named;
-};
-
-SampleArguments parseSampleArguments(const std::vector<std::string>& arguments,
-                                     const std::vector<std::string>& names) {
-    SampleArguments parsed;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument.rfind("-", 0) != 0 || argument == "-") {
-            if (!parsed.file.empty()) throw InputError("more than one FILE: '" + argument + "'");
-            parsed.file = argument;
-            continue;
-        }
-        if (std::find(names.begin(), names.end(), argument) == names.end())
-            throw InputError("'" + argument + "' is not an option here");
-        if (i + 1 >= arguments.size()) throw InputError("'" + argument + "' needs a value");
-        if (parsed.named.count(argument)) throw InputError(argument + " is given twice");
-        parsed.named[argument] = arguments[++i];
-    }
-    return parsed;
-}
-
-int32_t streamFor(const SampleArguments& parsed) {
-    const auto seedText = parsed.named.find("--seed");
-    const double seed = seedText == parsed.named.end() ? 123.0 : parseOption(seedText->second, "--seed");
-    if (seed != std::floor(seed) || seed < INT32_MIN || seed > INT32_MAX)
-        throw InputError("--seed must be a whole number in the 32-bit range");
-    const int32_t seedCell = static_cast<int32_t>(seed), zero = 0;
-    const int32_t stream = StreamNew(&seedCell, &zero);
-    if (stream < 1) throw std::runtime_error("no stream could be made");
-    return stream;
-}
-
-void writeValues(const std::vector<double>& values) {
-    for (double v : values) std::cout << number(v, 17) << "\n";
 }
 
 }  // namespace
@@ -209,61 +160,6 @@ int runArrivalsCommand(const ArrivalsOptions& options) {
         }
     }
     return kExitDone;
-}
-
-bool runArrivalSample(const std::string& family, const std::vector<std::string>& arguments,
-                      const std::string& countText) {
-    if (family == "empirical") {
-        const SampleArguments parsed = parseSampleArguments(arguments, {"-n", "--n", "--seed"});
-        if (parsed.file.empty()) throw InputError("sample empirical needs a FILE of values");
-        std::vector<double> values = readValuesFrom(parsed.file);
-        if (values.empty()) throw InputError("no values in " + parsed.file);
-        std::sort(values.begin(), values.end());
-        auto countArg = parsed.named.find("-n");
-        if (countArg == parsed.named.end()) countArg = parsed.named.find("--n");
-        const int64_t count = parseCount(countArg == parsed.named.end() ? countText : countArg->second);
-        int32_t stream = streamFor(parsed);
-        const int32_t n = static_cast<int32_t>(values.size()), cells = static_cast<int32_t>(count);
-        std::vector<double> out(count);
-        EmpiricalMTFill(&stream, &cells, out.data(), &n, values.data());
-        StreamFree(&stream);
-        writeValues(out);
-        return true;
-    }
-    if (family == "nhpp") {
-        const SampleArguments parsed =
-            parseSampleArguments(arguments, {"--rates", "--cycle", "--horizon", "--start", "--seed"});
-        if (!parsed.file.empty()) throw InputError("sample nhpp takes its rates with --rates FILE");
-        for (const char* required : {"--rates", "--cycle", "--horizon"}) {
-            if (!parsed.named.count(required)) throw InputError(std::string("sample nhpp needs ") + required);
-        }
-        const std::vector<double> rates = readValuesFrom(parsed.named.at("--rates"));
-        if (rates.empty()) throw InputError("no rates in " + parsed.named.at("--rates"));
-        const double cycle = parseOption(parsed.named.at("--cycle"), "--cycle");
-        const double horizon = parseOption(parsed.named.at("--horizon"), "--horizon");
-        const double start = parsed.named.count("--start") ? parseOption(parsed.named.at("--start"), "--start") : 0.0;
-        int32_t stream = streamFor(parsed);
-        const int32_t bins = static_cast<int32_t>(rates.size());
-        std::vector<int32_t> state(SIMINPUT_STREAM_STATE_WORDS);
-        StreamSave(&stream, state.data());
-        int32_t capacity = 0;
-        std::vector<double> out;
-        int32_t count = NhppMTFill(&stream, &bins, rates.data(), &cycle, &start, &horizon, &capacity, out.data());
-        if (count == -2) {
-            // The count needed came back in capacity: the same arrivals again.
-            out.resize(capacity);
-            StreamLoad(&stream, state.data());
-            count = NhppMTFill(&stream, &bins, rates.data(), &cycle, &start, &horizon, &capacity, out.data());
-        }
-        StreamFree(&stream);
-        if (count < 0)
-            throw InputError("the rates must be finite and not negative, the cycle positive, the horizon not "
-                             "negative, and fewer than 2^31 arrivals expected");
-        out.resize(count);
-        writeValues(out);
-        return true;
-    }
-    return false;
 }
 
 }  // namespace siminput::tool

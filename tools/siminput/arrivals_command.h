@@ -1,8 +1,6 @@
-// Counts and arrivals in the tool: `siminput fit --discrete` (the four count
-// laws ranked by AIC with their chi-square tests and the statistic's
-// parametric bootstrap p-values), `siminput arrivals` (the
-// rate over a cycle with its limits and tests) and the samples of the
-// empirical law and of arrivals with a periodic rate.
+// Counts and arrivals in the tool: the counts that `siminput fit --discrete`
+// reads (the library's report fits them, as it does any sample) and
+// `siminput arrivals` (the rate over a cycle with its limits and tests).
 #ifndef SIMINPUT_TOOL_ARRIVALS_COMMAND_H
 #define SIMINPUT_TOOL_ARRIVALS_COMMAND_H
 
@@ -31,19 +29,15 @@ struct ArrivalsOptions {
 // 0 ... 2^31 - 1, and fewer than 5 or more than 5000 values.
 std::vector<int32_t> readCounts(const std::string& file);
 
-// `fit --discrete`: file, JSON on request, the picture of observed against
-// fitted probabilities on request.  Returns the exit status.
+// `fit --discrete`: the library's report of the counts in the file, JSON
+// on request, the picture of observed against fitted probabilities on
+// request (fit_command.cpp).  Returns the exit status.
 int runDiscreteFitCommand(const std::string& file, const DiscreteFitOptions& options, bool json,
                           const std::string& plot);
 
 // `arrivals`: returns the exit status.
 int runArrivalsCommand(const ArrivalsOptions& options);
 
-// `sample nhpp --rates FILE --cycle C --horizon H [--start S] [--seed K]` and
-// `sample empirical FILE [-n N] [--seed K]`: true when `family` is one of
-// them (and the sample was written), false for any other family.
-bool runArrivalSample(const std::string& family, const std::vector<std::string>& arguments,
-                      const std::string& countText);
 
 }  // namespace siminput::tool
 
