@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -1296,6 +1297,7 @@ const std::map<std::string, std::pair<int32_t, int32_t>> kFitRoutines = {
     {"FitLNML", {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_ML}},
     {"FitLNCvM", {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM}},
     {"FitLNCvM1", {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CVM_COOKE}},
+    {"FitLNCML", {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_CML}},
     {"FitJUML", {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_ML}},
     {"FitJUCvM", {SIMINPUT_FAMILY_JOHNSON_SU, SIMINPUT_METHOD_CVM}},
     {"FitGamMSP", {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_SPACING}},
@@ -1529,6 +1531,21 @@ void addFitCases(Table& table) {
     sweepFit(table, {"FitLNCvM1", outputsOnly(SIMINPUT_SYMBOL(FitLNCvM1)), {}, 3, 4, -1, none});
     sweepFit(table, {"FitLNCvM", outputsOnly(SIMINPUT_SYMBOL(FitLNCvM)), {}, 3, 4, -1, none});
     sweepFit(table, {"FitLNML", outputsOnly(SIMINPUT_SYMBOL(FitLNML)), {}, 3, 4, -1, none});
+    auto* fitLNCML = SIMINPUT_SYMBOL(FitLNCML);
+    sweepFit(table, {"FitLNCML",
+                     [=](const int32_t* n, const double* x, std::vector<double*>& in, std::vector<double*>& out) {
+                         return static_cast<double>(fitLNCML(n, x, in[0], out[0], out[1]));
+                     },
+                     {0.5},
+                     2,
+                     2,
+                     -1,
+                     [](const std::vector<double>& in, const SampleKind& s) -> std::optional<Documented> {
+                         if (!s.values.empty() && (!std::isfinite(in[0]) || in[0] >= s.values[0])) {
+                             return Documented{-2, {0, 1}};
+                         }
+                         return std::nullopt;
+                     }});
     // The Johnson SU start tries every element as the shift (n^2 work): 5000
     // values take seconds, minutes under the sanitizers, so 1000 is the
     // largest sample fitted here.
@@ -2459,9 +2476,56 @@ void addFamilyCases(Table& table) {
     addFitDistCase(pairs[5], 5000, {"count", countSample(5000, sortedSample), true});
     addFitDistCase(pairs[26], 5000, {"count", countSample(5000, wholeSample), true});
     for (const auto& [family, method] : std::vector<std::pair<int32_t, int32_t>>{
-             {0, 1}, {16, 1}, {15, 2}, {11, 2}, {14, 4}, {kIntMax, 2}, {2, 1}, {3, 3}, {4, 5}, {9, 0}, {9, -1},
+             {0, 1}, {16, 1}, {15, 2}, {11, 2}, {14, 4}, {kIntMax, 2}, {2, 1}, {3, 3}, {2, 5}, {9, 0}, {9, -1},
              {10, kIntMax}, {3, 4}}) {
         addFitDistCase({family, method, 0, 0}, 20, {"sorted", sortedSample(20), true});
+    }
+
+    // The location-given pairs read the location from its cell (the
+    // lognormal's shift from the third) and never write it: every count and
+    // kind of sample at a location below the sample, and each bad value as
+    // the location.
+    const std::pair<Pair, int> locationPairs[] = {
+        {{1, 5, 2, 2}, 0}, {{4, 5, 3, 2}, 0}, {{5, 5, 3, 1}, 0}, {{9, 5, 3, 2}, 2}};
+    const auto addLocationGivenCase = [&](const Pair& pair, int cell, double location, int32_t n,
+                                          const SampleKind& kind) {
+        table.push_back({"FitDist", "family " + std::to_string(pair.family) + " method " +
+                                        std::to_string(pair.method) + " at " + show(location) + " " + kind.label +
+                                        ", n = " + std::to_string(n),
+                         [=] {
+                             std::vector<double> start(4, kUntouched);
+                             start[cell] = location;
+                             Cells<int32_t> family({pair.family}), method({pair.method}), count({n});
+                             Cells<double> x(kind.values), params(start);
+                             const int32_t r = fitDist(family.data(), method.data(), count.data(), x.data(),
+                                                       params.data());
+                             std::vector<double> out = params.current();
+                             EXPECT_TRUE(sameBits(out[cell], location)) << "the location was written: " << show(out);
+                             out[cell] = kUntouched;
+                             if (n > 5000 || n < pair.smallest) {
+                                 EXPECT_EQ(r, -1);
+                                 EXPECT_TRUE(untouched(out)) << show(out);
+                             }
+                             for (int j = 0; j < 4; ++j) {
+                                 if (j == cell) continue;
+                                 if (j >= pair.parameters) {
+                                     EXPECT_TRUE(sameBits(out[j], kUntouched)) << "cell " << j << " written";
+                                 } else if (r >= 0) {
+                                     EXPECT_TRUE(!std::isnan(out[j]) && !sameBits(out[j], kUntouched)) << show(out);
+                                 }
+                             }
+                             EXPECT_TRUE(r >= -1005 || r == kRaised) << r;
+                             EXPECT_TRUE(x.unchanged()) << "the sample was changed";
+                             expectIntact(x, "sample");
+                             expectIntact(params, "parameters");
+                         }});
+    };
+    for (const auto& [pair, cell] : locationPairs) {
+        for (int32_t n : {0, -1, 5001, kIntMax, pair.smallest - 1, pair.smallest, 5000}) {
+            addLocationGivenCase(pair, cell, 0.5, n, {"count", countSample(n, sortedSample), true});
+        }
+        for (const SampleKind& kind : sampleKinds(sortedSample(20))) addLocationGivenCase(pair, cell, 0.5, 20, kind);
+        for (double v : kBadValues) addLocationGivenCase(pair, cell, v, 20, {"sorted", sortedSample(20), true});
     }
 
     // DrawDist: count values written (finite for the valid parameters) or -1
@@ -2615,6 +2679,141 @@ void addFamilyCases(Table& table) {
     }
 }
 
+// ---- The registry --------------------------------------------------------------
+
+// A name export called with 64 chars of '#' fenced by guard cells and a
+// capacity: -1 with nothing written, or (only for a known code) the name's
+// length below the capacity, its NUL, and nothing written past it.
+void checkNameWrite(const std::function<int32_t(char*, const int32_t*)>& write, int32_t capacity, bool known) {
+    Cells<int32_t> buffer(16, 0x23232323), cap({capacity});
+    char* text = reinterpret_cast<char*>(buffer.data());
+    const int32_t r = write(text, cap.data());
+    EXPECT_TRUE(cap.unchanged()) << "the capacity cell was written";
+    if (r < 0) {
+        EXPECT_EQ(r, -1);
+        EXPECT_TRUE(buffer.unchanged()) << "written on refusal";
+        EXPECT_FALSE(known && capacity == 64) << "a known name refused with room for it";
+    } else {
+        EXPECT_TRUE(known) << "a name for an unknown code";
+        EXPECT_LT(r, capacity);
+        EXPECT_EQ(text[r], '\0');
+        EXPECT_EQ(std::strlen(text), static_cast<std::size_t>(r));
+        for (int32_t k = r + 1; k < 64; ++k) EXPECT_EQ(text[k], '#') << "written past the NUL at " << k;
+    }
+    expectIntact(buffer, "name");
+    expectIntact(cap, "capacity");
+}
+
+// The registry's exports with the indices, codes and capacities a careless
+// host sends: -1 with nothing written where the header refuses; the input
+// cells only read.
+void addRegistryCases(Table& table) {
+    const int32_t intMin = std::numeric_limits<int32_t>::min();
+    const std::vector<int32_t> capacities = {intMin, -1, 0, 1, 2, 64};
+    auto* familyCount = SIMINPUT_SYMBOL(FamilyCount);
+    auto* fitCount = SIMINPUT_SYMBOL(FitCount);
+    auto* familyInfo = SIMINPUT_SYMBOL(FamilyInfo);
+    auto* fitInfo = SIMINPUT_SYMBOL(FitInfo);
+    auto* familyName = SIMINPUT_SYMBOL(FamilyName);
+    auto* familyParameterName = SIMINPUT_SYMBOL(FamilyParameterName);
+    auto* fitName = SIMINPUT_SYMBOL(FitName);
+    auto* methodName = SIMINPUT_SYMBOL(MethodName);
+    table.push_back({"FamilyCount", "", [=] { EXPECT_EQ(familyCount(), 15); }});
+    table.push_back({"FitCount", "", [=] { EXPECT_GT(fitCount(), 0); }});
+    for (int32_t index : {intMin, -1, 0, 1, 14, 15, 32, 33, kIntMax}) {
+        table.push_back({"FamilyInfo", "index " + std::to_string(index), [=] {
+                             Cells<int32_t> in({index}), out(4, -7);
+                             int32_t* o = out.data();
+                             const int32_t r = familyInfo(in.data(), o, o + 1, o + 2, o + 3);
+                             if (index < 0 || index >= familyCount()) {
+                                 EXPECT_EQ(r, -1);
+                                 EXPECT_TRUE(out.unchanged()) << "written on refusal";
+                             } else {
+                                 EXPECT_TRUE(r >= 1 && r <= 15 && r == out.current()[0]) << r;
+                             }
+                             EXPECT_TRUE(in.unchanged());
+                             expectIntact(in, "index");
+                             expectIntact(out, "outputs");
+                         }});
+        table.push_back({"FitInfo", "index " + std::to_string(index), [=] {
+                             Cells<int32_t> in({index}), out(5, -7);
+                             int32_t* o = out.data();
+                             const int32_t r = fitInfo(in.data(), o, o + 1, o + 2, o + 3, o + 4);
+                             if (index < 0 || index >= fitCount()) {
+                                 EXPECT_EQ(r, -1);
+                                 EXPECT_TRUE(out.unchanged()) << "written on refusal";
+                             } else {
+                                 EXPECT_TRUE(r >= 1 && r <= 15 && r == out.current()[0]) << r;
+                             }
+                             EXPECT_TRUE(in.unchanged());
+                             expectIntact(in, "index");
+                             expectIntact(out, "outputs");
+                         }});
+    }
+    // Whether a pair is one of the registry's fits, and a family's cells.
+    const auto listed = [=](int32_t family, int32_t method) {
+        for (int32_t i = 0; i < fitCount(); ++i) {
+            int32_t f = 0, m = 0, minimum = 0, estimated = 0, flags = 0;
+            fitInfo(&i, &f, &m, &minimum, &estimated, &flags);
+            if (f == family && m == method) return true;
+        }
+        return false;
+    };
+    const auto cellsOfFamily = [=](int32_t family) {
+        const int32_t index = family - 1;
+        int32_t code = 0, cells = 0, kind = 0, location = 0;
+        return familyInfo(&index, &code, &cells, &kind, &location) == family ? cells : 0;
+    };
+    const std::vector<int32_t> families = {intMin, -1, 0, 1, 9, 14, 15, 16, kIntMax};
+    const std::vector<int32_t> methods = {intMin, -1, 0, 1, 3, 5, 6, kIntMax};
+    for (int32_t family : families) {
+        const bool knownFamily = family >= 1 && family <= 15;
+        table.push_back({"FamilyName", "family " + std::to_string(family), [=] {
+                             Cells<int32_t> in({family});
+                             for (int32_t capacity : capacities) {
+                                 checkNameWrite([&](char* b, const int32_t* c) { return familyName(in.data(), b, c); },
+                                                capacity, knownFamily);
+                             }
+                             EXPECT_TRUE(in.unchanged());
+                         }});
+        for (int32_t j : {intMin, -1, 0, 2, 3, 4, kIntMax}) {
+            table.push_back({"FamilyParameterName", "family " + std::to_string(family) + " cell " + std::to_string(j),
+                             [=] {
+                                 Cells<int32_t> in(std::vector<int32_t>{family, j});
+                                 const bool known = knownFamily && j >= 0 && j < cellsOfFamily(family);
+                                 for (int32_t capacity : capacities) {
+                                     checkNameWrite([&](char* b, const int32_t* c) {
+                                         return familyParameterName(in.data(), in.data() + 1, b, c);
+                                     }, capacity, known);
+                                 }
+                                 EXPECT_TRUE(in.unchanged());
+                             }});
+        }
+        for (int32_t method : methods) {
+            table.push_back({"FitName", "family " + std::to_string(family) + " method " + std::to_string(method), [=] {
+                                 Cells<int32_t> in(std::vector<int32_t>{family, method});
+                                 const bool known = listed(family, method);
+                                 for (int32_t capacity : capacities) {
+                                     checkNameWrite([&](char* b, const int32_t* c) {
+                                         return fitName(in.data(), in.data() + 1, b, c);
+                                     }, capacity, known);
+                                 }
+                                 EXPECT_TRUE(in.unchanged());
+                             }});
+        }
+    }
+    for (int32_t method : methods) {
+        table.push_back({"MethodName", "method " + std::to_string(method), [=] {
+                             Cells<int32_t> in({method});
+                             for (int32_t capacity : capacities) {
+                                 checkNameWrite([&](char* b, const int32_t* c) { return methodName(in.data(), b, c); },
+                                                capacity, method >= 1 && method <= 5);
+                             }
+                             EXPECT_TRUE(in.unchanged());
+                         }});
+    }
+}
+
 // Every export of the public header.
 const char* const kExportNames[] = {
     "IniciaMT",    "RanMT",         "UnifMT",     "ExpoMT",     "NormMT",      "GammMT",     "BetaMT",
@@ -2637,6 +2836,9 @@ const char* const kExportNames[] = {
     "FitPoisson",  "FitGeometric",  "FitNegBinomial", "FitBinomial", "PmfDiscrete", "LLDiscrete", "ChiSquareGof",
     "EmpiricalCdf", "EmpiricalMTFill", "NhppRate", "NhppTest", "NhppMTFill",
     "FitGamMSP",   "FitWeiMSP",     "FitLNMSP",   "FitBetMSP",  "FitSevML",    "FitLimit",
+    "FitLNCML",
+    // The registry.
+    "FamilyCount", "FamilyInfo", "FamilyName", "FamilyParameterName", "FitCount", "FitInfo", "FitName", "MethodName",
     // The family interface.
     "FitDist", "CdfDist", "SurvivalDist", "PdfDist", "LogPdfDist", "QuantileDist", "GofStats", "DrawDist", "GofBootstrap", "GofReplicates"};
 
@@ -2682,6 +2884,7 @@ TEST(BadInputSweep, EveryExportSurvivesWhatCarelessHostsSend) {
     addArrivalCases(table);
     addOperationsCases(table);
     addFamilyCases(table);
+    addRegistryCases(table);
 
     std::set<std::string> covered;
     for (const Case& c : table) covered.insert(c.exportName);

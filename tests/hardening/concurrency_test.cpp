@@ -348,6 +348,14 @@ std::vector<Case> cases() {
              return Answer{double(FitWeiCML(&n, in.skewed.data(), &location, &shape, &rate)), shape, rate};
          },
          kFit},
+        {"FitLNCML",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.skewed.size());
+             const double shift = in.skewed[0] - in.c;
+             double mu = 0.0, sigma = 0.0;
+             return Answer{double(FitLNCML(&n, in.skewed.data(), &shift, &mu, &sigma)), mu, sigma};
+         },
+         kFit},
         {"FitTriCML",
          [](const Inputs& in) {
              const int32_t n = static_cast<int32_t>(in.unit.size());
@@ -405,6 +413,34 @@ std::vector<Case> cases() {
                  int32_t detail = -1;
                  answer.push_back(FitCodeKind(&family, &method, &code, &detail));
                  answer.push_back(detail);
+             }
+             return answer;
+         },
+         kCheap},
+        // The registry: each input reads other families, fits and names.
+        {"Registry",
+         [](const Inputs& in) {
+             const int32_t first = in.x < 1.0 ? 0 : 7;
+             const int32_t capacity = 32;
+             Answer answer{double(FamilyCount()), double(FitCount())};
+             const auto name = [&](int32_t length, const char* text) {
+                 answer.push_back(length);
+                 for (int32_t k = 0; k < length; ++k) answer.push_back(text[k]);
+             };
+             for (int32_t index = first; index < first + 8; ++index) {
+                 int32_t family = 0, cells = 0, kind = 0, location = 0, method = 0, minimum = 0, estimated = 0,
+                         flags = 0;
+                 char text[32];
+                 answer.push_back(FamilyInfo(&index, &family, &cells, &kind, &location));
+                 answer.insert(answer.end(), {double(cells), double(kind), double(location)});
+                 name(FamilyName(&family, text, &capacity), text);
+                 const int32_t last = cells - 1;
+                 name(FamilyParameterName(&family, &last, text, &capacity), text);
+                 const int32_t fit = 3 * index;
+                 answer.push_back(FitInfo(&fit, &family, &method, &minimum, &estimated, &flags));
+                 answer.insert(answer.end(), {double(method), double(minimum), double(estimated), double(flags)});
+                 name(FitName(&family, &method, text, &capacity), text);
+                 name(MethodName(&method, text, &capacity), text);
              }
              return answer;
          },
