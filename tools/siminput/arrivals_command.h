@@ -13,8 +13,6 @@ namespace siminput::tool {
 struct DiscreteFitOptions {
     bool discrete = false;
     int32_t trials = 0;  // the binomial's N; 0: the largest count
-    int32_t boot = 999;  // bootstrap replicates of the chi-square p-value; 0: none
-    int32_t seed = 1;
 };
 
 struct ArrivalsOptions {
@@ -29,11 +27,6 @@ struct ArrivalsOptions {
 // 0 ... 2^31 - 1, and fewer than 5 or more than 5000 values.
 std::vector<int32_t> readCounts(const std::string& file);
 
-// `fit --discrete`: the library's report of the counts in the file, JSON
-// on request, the picture of observed against fitted probabilities on
-// request (fit_command.cpp).  Returns the exit status.
-int runDiscreteFitCommand(const std::string& file, const DiscreteFitOptions& options, bool json,
-                          const std::string& plot);
 
 // `arrivals`: returns the exit status.
 int runArrivalsCommand(const ArrivalsOptions& options);

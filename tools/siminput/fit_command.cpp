@@ -172,15 +172,8 @@ int runReportCommand(const FitOptions& options, int32_t kind, int32_t trials) {
 
 int runFitCommand(const FitOptions& options) { return runReportCommand(options, SIMINPUT_KIND_CONTINUOUS, 0); }
 
-int runDiscreteFitCommand(const std::string& file, const DiscreteFitOptions& discrete, bool json,
-                          const std::string& plot) {
-    FitOptions options;
-    options.file = file;
-    options.json = json;
-    options.plot = plot;
-    options.boot = discrete.boot;
-    options.seed = discrete.seed;
-    return runReportCommand(options, SIMINPUT_KIND_COUNTS, discrete.trials);
+int runDiscreteFitCommand(const FitOptions& options, int32_t trials) {
+    return runReportCommand(options, SIMINPUT_KIND_COUNTS, trials);
 }
 
 }  // namespace siminput::tool

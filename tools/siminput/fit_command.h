@@ -3,6 +3,7 @@
 #ifndef SIMINPUT_TOOL_FIT_COMMAND_H
 #define SIMINPUT_TOOL_FIT_COMMAND_H
 
+#include <cstdint>
 #include <string>
 
 namespace siminput::tool {
@@ -25,6 +26,10 @@ struct FitOptions {
 // Returns the exit status: kExitFailure when the plot cannot be written.
 // Throws InputError for refused input.
 int runFitCommand(const FitOptions& options);
+
+// `fit --discrete`: the same report over whole counts, the binomial taking
+// `trials` (0: the largest count).
+int runDiscreteFitCommand(const FitOptions& options, int32_t trials);
 
 }  // namespace siminput::tool
 

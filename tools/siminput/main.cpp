@@ -140,11 +140,7 @@ int main(int argc, char** argv) {
     }
 
     try {
-        if (fit->parsed() && discreteOptions.discrete) {
-            discreteOptions.boot = fitOptions.boot;
-            discreteOptions.seed = fitOptions.seed;
-            return runDiscreteFitCommand(fitOptions.file, discreteOptions, fitOptions.json, fitOptions.plot);
-        }
+        if (fit->parsed() && discreteOptions.discrete) return runDiscreteFitCommand(fitOptions, discreteOptions.trials);
         if (fit->parsed()) return runFitCommand(fitOptions);
         if (arrivals->parsed()) return runArrivalsCommand(arrivalsOptions);
         if (sample->parsed()) return runSampleCommand(sampleOptions, sample->remaining());
