@@ -35,27 +35,17 @@ def arrival_times(source):
 
 @pytest.mark.parametrize("trials", [None, 40])
 def test_count_fits_equal_the_tool(tool, defects, trials):
-    """Laws, order, codes, parameters, log-likelihood, AIC, the chi-square
-    test and its bootstrap as `siminput fit --discrete --json` writes them."""
+    """as_dict() of the count report is `siminput fit --discrete --json` on
+    the same counts, key for key and number for number."""
     x = np.loadtxt(defects, comments="#")
     extra = [] if trials is None else ["--trials", trials]
     theirs = run_json(tool, "fit", "--discrete", defects, "--boot", 39, "--seed", 7, *extra)
     result = siminput.fit(x, discrete=True, trials=trials, boot=39, seed=7)
-    assert result.trials == theirs["binomialTrials"] and result.trials_given == (trials is not None)
-    assert [f.family for f in result] == [f["family"] for f in theirs["fits"]]
-    for ours, their in zip(result, theirs["fits"]):
-        assert ours.code == their["code"], ours.family
-        assert all(same(a, b) for a, b in zip(ours.params.values(), their["parameters"])), ours.family
-        if ours.ok:
-            for mine, field in ((ours.loglik, "logLikelihood"), (ours.aic, "aic"), (ours.chi_square, "chiSquare"),
-                                (ours.pvalue, "pValue")):
-                assert same(mine, their[field]), (ours.family, field)
-            assert (ours.degrees, ours.cells) == (their["degrees"], their["cells"]), ours.family
-            if "bootstrap" in their:  # a tool that bootstraps the count laws
-                b = their["bootstrap"]
-                assert (ours.boot, ours.replicates) == (b["replicatesRequested"], b["replicates"]), ours.family
-                assert same(ours.boot_pvalue, b["pValue"]), ours.family
-    assert [f.rank for f in result if f.ok] == list(range(1, sum(f.ok for f in result) + 1))
+    ours = result.as_dict(source=theirs["sample"]["source"])
+    assert ours["rows"] == theirs["rows"] and ours == theirs
+    assert result.kind == "counts" and ours["sample"]["resolution"] is None
+    binomial = result["binomial"]
+    assert binomial.params["N"] == (x.max() if trials is None else trials) and binomial.estimated == 1
 
 
 def nbinom_loglik(x, r, p):
@@ -67,11 +57,13 @@ def test_count_fits_are_the_maximum_likelihood_answers(seed):
     """Closed forms for the Poisson, geometric and binomial laws; the
     negative binomial's likelihood, maximised numerically with scipy, no
     higher than the library's, and its parameters the same to 1e-8; every
-    law's pmf and log-likelihood are scipy's."""
+    law's pmf, distribution and quantile functions and log-likelihood are
+    scipy's."""
     with siminput.Stream(seed) as stream:
         x = stream.negative_binomial(3, 0.35, size=500)
     mean = x.mean()
     result = siminput.fit(x, discrete=True, trials=60, boot=0)
+    assert [len(row.fits) for row in result] == [1, 1, 1, 1]  # over-dispersed: each law its own row
     assert result["Poisson"].params["lambda"] == pytest.approx(mean, rel=1e-15)
     assert result["geometric"].params["p"] == pytest.approx(1 / (1 + mean), rel=1e-15)
     assert result["binomial"].params == {"N": 60.0, "p": pytest.approx(mean / 60, rel=1e-15)}
@@ -87,18 +79,19 @@ def test_count_fits_are_the_maximum_likelihood_answers(seed):
     assert abs(residual) < 1e-8 * x.size
     assert nb.params["p"] == pytest.approx(r / (r + mean), rel=1e-14)
     ks = np.arange(0, 40)
-    for fit in result:
-        law = fit.to_scipy()
-        np.testing.assert_allclose(fit.pmf(ks), law.pmf(ks), rtol=1e-12, atol=1e-300, err_msg=fit.family)
-        np.testing.assert_allclose(fit.cdf(ks + 0.5), law.cdf(ks), rtol=1e-12, err_msg=fit.family)
-        np.testing.assert_allclose(fit.sf(ks), law.sf(ks), rtol=1e-11, err_msg=fit.family)
+    for row in result:
+        fitted, law = row.law, row.law.to_scipy()
+        np.testing.assert_allclose(fitted.pmf(ks), law.pmf(ks), rtol=1e-12, atol=1e-300, err_msg=row.label)
+        np.testing.assert_allclose(fitted.cdf(ks + 0.5), law.cdf(ks), rtol=1e-12, err_msg=row.label)
+        np.testing.assert_allclose(fitted.sf(ks), law.sf(ks), rtol=1e-11, err_msg=row.label)
         q = np.array([1e-6, 0.1, 0.5, 0.9, 1 - 1e-9])
-        np.testing.assert_array_equal(fit.ppf(q), law.ppf(q), err_msg=fit.family)
-        draws = fit.rvs(4000, 17)
-        assert np.all(draws == np.floor(draws)), fit.family
-        assert abs(draws.mean() - law.mean()) < 5 * law.std() / math.sqrt(draws.size), fit.family
-        assert fit.loglik == pytest.approx(law.logpmf(x).sum(), rel=1e-12), fit.family
-    assert result.best is nb and nb.rank == 1
+        np.testing.assert_array_equal(fitted.ppf(q), law.ppf(q), err_msg=row.label)
+        draws = fitted.rvs(4000, 17)
+        assert draws.dtype == np.int32, row.label
+        assert abs(draws.mean() - law.mean()) < 5 * law.std() / math.sqrt(draws.size), row.label
+        assert row.loglik == pytest.approx(law.logpmf(x).sum(), rel=1e-12), row.label
+        assert row.aic == 2 * row.estimated - 2 * row.loglik
+    assert result.best is nb and nb.rank == 1 and result.recommendation.reason == "untested"
 
 
 @pytest.mark.parametrize("n", [500, 5000])
@@ -115,45 +108,60 @@ def test_recovery_from_the_library_generators(n):
             "negative binomial": (stream.negative_binomial(4, 0.4, size=n), {"r": (4.0, 9.75 / root), "p": (0.4, 0.605 / root)}),
         }
     for family, (x, expected) in samples.items():
-        fit = siminput.fit(x, discrete=True, trials=max(12, x.max()), boot=0)[family]
+        row = siminput.fit(x, discrete=True, trials=max(12, x.max()), boot=0)[family]
+        assert row.family == family
         for name, (value, se) in expected.items():
-            assert abs(fit.params[name] - value) < 4 * se, (family, name, fit.params[name])
+            assert abs(row.params[name] - value) < 4 * se, (family, name, row.params[name])
 
 
 def test_count_bootstrap_rejects_the_wrong_law_and_keeps_the_binomial_trials():
     """The bootstrap of the chi-square statistic: over-dispersed counts put
     the Poisson law's p-value at its floor 1/(1 + B) and not the negative
-    binomial's; p-values on the grid (1 + k)/(1 + S); the binomial's refits
-    keep its N (SE 0); the same numbers for any number of threads."""
+    binomial's, which is recommended; p-values on the grid (1 + k)/(1 + S);
+    the binomial's refits keep its N (SE 0); the same numbers for any number
+    of threads."""
     with siminput.Stream(30) as stream:
         x = stream.negative_binomial(2, 0.3, size=400)
     result = siminput.fit(x, discrete=True, trials=int(x.max()) + 5, boot=99, seed=2)
-    if not any(fit.replicates for fit in result):
-        pytest.skip("this library's bootstrap does not take the count laws")
-    for fit in result:
-        assert fit.replicates == 99 and fit.boot == 99, fit.family
-        k = fit.boot_pvalue * 100 - 1
-        assert abs(k - round(k)) < 1e-9 and 0 <= round(k) <= 99, fit.family
-        assert list(fit.se) == list(fit.intervals) == list(fit.params), fit.family
-    assert result["Poisson"].boot_pvalue == 1 / 100
-    assert result["negative binomial"].boot_pvalue > 0.05
-    assert result["binomial"].se["N"] == 0 and result["binomial"].intervals["N"] == (x.max() + 5,) * 2
-    r, p = result["negative binomial"].params.values()
-    (r_low, r_high), (p_low, p_high) = result["negative binomial"].intervals.values()
+    for row in result:
+        assert row.replicates == row.replicates_requested == 99 and row.pvalue_kind == "bootstrap", row.label
+        k = row.pvalues["chi_square"] * 100 - 1
+        assert abs(k - round(k)) < 1e-9 and 0 <= round(k) <= 99, row.label
+        assert list(row.se) == list(row.intervals) == list(row.params), row.label
+        assert row.parameter_sets.shape == (99, len(row.params))
+    assert result["Poisson"].pvalues["chi_square"] == 1 / 100
+    nb = result["negative binomial"]
+    assert nb.pvalues["chi_square"] > 0.05 and result.recommended == nb.law
+    binomial = result["binomial"]
+    assert binomial.se["N"] == 0 and binomial.intervals["N"] == (x.max() + 5,) * 2
+    assert np.all(binomial.parameter_sets[:, 0] == x.max() + 5)
+    r, p = nb.params.values()
+    (r_low, r_high), (p_low, p_high) = nb.intervals.values()
     assert r_low < r < r_high and p_low < p < p_high
     again = siminput.fit(x, discrete=True, trials=int(x.max()) + 5, boot=99, seed=2, threads=1)
-    assert [f.boot_pvalue for f in again] == [f.boot_pvalue for f in result]
+    assert again.as_dict() == result.as_dict()
 
 
-def test_negative_binomial_without_a_maximum_is_a_failed_fit_in_words():
+def test_negative_binomial_without_a_maximum_heads_to_the_poisson_law():
     """Counts whose variance does not exceed their mean: the negative
-    binomial has no finite maximum (code -4), said in words, ranked last."""
+    binomial has no finite maximum (code -4) and heads to the Poisson law,
+    listed in the Poisson row; its fit stopped nowhere."""
     result = siminput.fit([2, 3, 2, 3, 2, 3, 2, 3, 2, 3], discrete=True, boot=0)
-    nb = result["negative binomial"]
-    assert nb.code == -4 and not nb.ok and nb.rank is None and "Poisson limit" in nb.meaning
-    assert result.fits[-1] is nb
-    assert "Poisson limit" in result.table()
-    assert list(result.to_pandas()["family"]) == [f.family for f in result]
+    poisson = result["Poisson"]
+    assert result["negative binomial"] is poisson and poisson.meaning == "ok"
+    nb = next(fit for fit in poisson.fits if fit.family == "negative binomial")
+    assert nb.code == -4 and nb.verdict == "→ Poisson" and nb.label == "negative binomial ML → Poisson"
+    assert all(math.isnan(value) for value in nb.stopped_at.values())
+    assert "negative binomial ML → Poisson" in result.table()
+
+
+def test_a_binomial_with_too_few_trials_is_a_failed_fit():
+    """trials below the largest count: the library refuses the binomial
+    fit, a row of its own, not ranked; the other laws are fitted."""
+    result = siminput.fit([1, 2, 9, 4, 5], discrete=True, trials=8, boot=0)
+    binomial = result["binomial"]
+    assert not binomial.ranked and binomial.code == -1 and binomial.meaning.startswith("refused")
+    assert {row.family for row in result.ranked} >= {"Poisson", "geometric"}
 
 
 COUNT_REFUSALS = {
@@ -162,9 +170,9 @@ COUNT_REFUSALS = {
     "too large": ([1, 2, 3, 2**31, 5], r"data\[3\] is 2147483648"),
     "NaN": ([1, 2, 3, math.nan, 5], r"data\[3\] is nan"),
     "too few": ([1, 2, 3], "only 3 values"),
-    "trials below the largest count": (([1, 2, 9, 4, 5], dict(trials=8)), r"trials \(8\) is below the largest count 9"),
     "trials not whole": (([1, 2, 3, 4, 5], dict(trials=7.5)), "trials must be a whole number"),
-    "a family chosen": (([1, 2, 3, 4, 5], dict(families="gamma")), "families, methods and rank do not apply"),
+    "trials negative": (([1, 2, 3, 4, 5], dict(trials=-1)), "trials must not be negative"),
+    "a continuous family": (([1, 2, 3, 4, 5], dict(families="gamma")), "no fit left: no counts fit"),
 }
 
 

@@ -1,8 +1,7 @@
 """Dask: a LocalCluster of two worker processes gives the serial answers
 bit for bit, for fits of many samples and for replications of a model."""
 
-import dataclasses
-import math
+import json
 
 import numpy as np
 import pytest
@@ -22,18 +21,9 @@ def client():
 
 
 def fingerprint(result):
-    """Everything a fit result holds, floats by their bits."""
-
-    def exact(value):
-        if isinstance(value, float):
-            return float.hex(value)
-        if isinstance(value, dict):
-            return tuple((key, exact(item)) for key, item in value.items())
-        if isinstance(value, (tuple, list)):
-            return tuple(exact(item) for item in value)
-        return value
-
-    return tuple(exact(dataclasses.asdict(f)) for f in result)
+    """Everything a fit result holds: its document (floats written to the
+    bit) and every row's bootstrap parameter sets by their bytes."""
+    return json.dumps(result.as_dict()), tuple(row.parameter_sets.tobytes() for row in result)
 
 
 def mm1_mean_wait(stream, r):
@@ -72,7 +62,7 @@ def test_fit_many_of_counts_and_of_fits_at_their_limits(client):
     options = dict(families=["gamma", "lognormal"], methods="ML", boot=4, seed=5)
     spread = siminput.dask.fit_many(normal, client=client, **options)
     assert [fingerprint(r) for r in spread] == [fingerprint(r) for r in siminput.dask.fit_many(normal, **options)]
-    assert any(f.ranked_as_limit for r in spread for f in r)
+    assert any(fit.heads_elsewhere for r in spread for row in r for fit in row.fits)
 
 
 def test_fit_many_keeps_names_and_bags(client):

@@ -467,3 +467,14 @@ def test_plot_shows_the_three_best_laws(result):
     assert [line.get_label() for line in histogram.get_lines()] == [row.label for row in result.ranked[:3]]
     assert len(pp.get_lines()) == len(qq.get_lines()) == 4  # three laws and the diagonal
     assert np.array_equal(qq.get_lines()[0].get_ydata(), result.data)
+
+
+def test_a_result_pickles_as_it_is(result):
+    """Results travel between processes (siminput.dask): a pickled result
+    comes back with the same document, parameter sets and laws."""
+    import pickle
+
+    back = pickle.loads(pickle.dumps(result))
+    assert back.as_dict() == result.as_dict() and back.recommended == result.recommended
+    assert [row.parameter_sets.tobytes() for row in back] == [row.parameter_sets.tobytes() for row in result]
+    assert back.recommendation.row is back.rows[result.recommendation.row.index]
