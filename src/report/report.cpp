@@ -341,11 +341,12 @@ void bootstrapRow(ReportRow& row, const Report& report, const double* sorted) {
     std::copy(summary.se, summary.se + kMaxFamilyParameters, row.se);
     std::copy(summary.lower, summary.lower + kMaxFamilyParameters, row.lower);
     std::copy(summary.upper, summary.upper + kMaxFamilyParameters, row.upper);
-    // A given location is not estimated: it has no spread to report.
-    if (locationGiven(*row.lawFit)) {
-        const int32_t cell = familyLocationCell(row.family);
-        row.se[cell] = row.lower[cell] = row.upper[cell] = kNaN;
-    }
+    // A given location, or the binomial's given number of trials, is not
+    // estimated: it has no spread to report.
+    int32_t given = -1;
+    if (locationGiven(*row.lawFit)) given = familyLocationCell(row.family);
+    if (row.family == SIMINPUT_FAMILY_BINOMIAL) given = 0;
+    if (given >= 0) row.se[given] = row.lower[given] = row.upper[given] = kNaN;
 }
 
 bool rejected(const ReportRow& row) {
