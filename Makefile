@@ -61,6 +61,7 @@ bench: deps
 	@for b in $(BUILD)/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] && [ "$$(basename $$b)" != engine_bench ] && "$$b" --benchmark_min_time=0.2; done; true
 	/usr/bin/python3 bench/ratios.py $(BUILD)/bench/engine_bench --benchmark_min_time=0.3
 	/usr/bin/python3 bench/fills_numpy.py $(BUILD)/libsiminput.so
+	/usr/bin/python3 bench/python_report.py $(BUILD)/libsiminput.so
 
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSIMINPUT_TSAN=ON
