@@ -160,7 +160,8 @@ class RowFit:
 
     @property
     def label(self):
-        """"gamma ML", "beta ML → gamma", "gamma ML → mirrored gamma"."""
+        """The fit as the tool names it: "gamma ML", and with where it heads,
+        "beta ML → gamma", "gamma ML → mirrored gamma"."""
         own = f"{self.family} {self.method}"
         return f"{own} {self.verdict}" if self.heads_elsewhere or self.mirrored_fit is not None else own
 
@@ -348,6 +349,8 @@ class FitResult:
             row = self.recommendation.row
             if row is None:
                 raise ValueError("the report recommends no law (no fit ended at a maximum): name a row to save")
+            if self.recommendation.reason == "all_rejected":
+                warnings.warn(f"every law is rejected; saving the best-ranked one, {row.label}", stacklevel=2)
         elif not isinstance(row, Row):
             row = self.rows[row]
         row.law.save(path)

@@ -25,8 +25,8 @@ def aligned(header, rows, right):
 
 
 def _parameters(row, digits):
-    """"(location, shape, scale) = 0.07 ±0.15, 2.47 ±0.68, 0.84 ±0.17": the
-    law's parameters, each with its bootstrap SE."""
+    """The law's parameters, each with its bootstrap SE:
+    "(location, shape, scale) = 0.07 ±0.15, 2.47 ±0.68, 0.84 ±0.17"."""
     cells = []
     for name, value in row.params.items():
         se = row.se.get(name)

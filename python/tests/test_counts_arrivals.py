@@ -118,8 +118,8 @@ def test_count_bootstrap_rejects_the_wrong_law_and_keeps_the_binomial_trials():
     """The bootstrap of the chi-square statistic: over-dispersed counts put
     the Poisson law's p-value at its floor 1/(1 + B) and not the negative
     binomial's, which is recommended; p-values on the grid (1 + k)/(1 + S);
-    the binomial's refits keep its N (SE 0); the same numbers for any number
-    of threads."""
+    the binomial's refits keep its N, given and so without an SE or
+    interval; the same numbers for any number of threads."""
     with siminput.Stream(30) as stream:
         x = stream.negative_binomial(2, 0.3, size=400)
     result = siminput.fit(x, discrete=True, trials=int(x.max()) + 5, boot=99, seed=2)
@@ -133,7 +133,8 @@ def test_count_bootstrap_rejects_the_wrong_law_and_keeps_the_binomial_trials():
     nb = result["negative binomial"]
     assert nb.pvalues["chi_square"] > 0.05 and result.recommended == nb.law
     binomial = result["binomial"]
-    assert binomial.se["N"] == 0 and binomial.intervals["N"] == (x.max() + 5,) * 2
+    assert math.isnan(binomial.se["N"]) and all(map(math.isnan, binomial.intervals["N"]))
+    assert binomial.se["p"] > 0
     assert np.all(binomial.parameter_sets[:, 0] == x.max() + 5)
     r, p = nb.params.values()
     (r_low, r_high), (p_low, p_high) = nb.intervals.values()

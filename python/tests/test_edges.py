@@ -148,6 +148,8 @@ def test_data_that_look_discrete_are_fitted_with_a_note():
         result = siminput.fit(rolls, families=["normal", "uniform"], boot=0)
     assert result.looks_discrete and "discrete=True" in result.table()
     assert result.sample.distinct == 6 and result.sample.resolution == 1.0
+    with pytest.warns(siminput.DataLooksDiscrete):
+        assert siminput.fit(rolls, families="normal", boot=0, rounding=False).sample.resolution is None
     assert all(row.ranked for row in result)
     counts = siminput.fit(rolls.astype(int), discrete=True, boot=0)
     assert counts.best is not None and not counts.looks_discrete
