@@ -1,0 +1,221 @@
+#!/usr/bin/python3
+"""Records the fit reports of the shipped samples for tests/report/report_table.h.
+
+Each case is a sample of data/ read as its file lays it out (comment lines
+starting with '#', a header line that is not a number, then one value a
+line) and one ReportNew call on it through the built library, as a host
+makes it.  The table holds what the report made of the sample, every row
+(its law, the fit behind it, the fits it lists with their codes and FitLimit
+judgements, its rank, AIC and p-values) and the recommendation with its text.
+
+    /usr/bin/python3 scripts/report_table.py build/libsiminput.so > tests/report/report_table.h
+"""
+import ctypes
+import math
+import os
+import sys
+
+I32 = ctypes.c_int32
+F64 = ctypes.c_double
+
+KIND_CONTINUOUS = 0
+KIND_COUNTS = 1
+
+# name, file, kind, bootstrap replicates.  Every option but the kind and the
+# replicates at its default: AIC, seed 1, a thread per core, the location
+# mode AUTO, the resolution found, the binomial's trials the largest count.
+CASES = [
+    ("service_times", "service_times.txt", KIND_CONTINUOUS, 0),
+    ("service_times", "service_times.txt", KIND_CONTINUOUS, 49),
+    ("theoph_concentration", "theoph_concentration.txt", KIND_CONTINUOUS, 0),
+    ("theoph_concentration", "theoph_concentration.txt", KIND_CONTINUOUS, 49),
+    ("statecrime_violent_rate", "statecrime_violent_rate.txt", KIND_CONTINUOUS, 0),
+    ("statecrime_violent_rate", "statecrime_violent_rate.txt", KIND_CONTINUOUS, 49),
+    ("statecrime_white_percent", "statecrime_white_percent.txt", KIND_CONTINUOUS, 0),
+    ("statecrime_white_percent", "statecrime_white_percent.txt", KIND_CONTINUOUS, 49),
+    ("nist_smls02_responses", "nist_smls02_responses.txt", KIND_CONTINUOUS, 0),
+    ("defects_per_batch", "defects_per_batch_generated.txt", KIND_COUNTS, 0),
+    ("defects_per_batch", "defects_per_batch_generated.txt", KIND_COUNTS, 49),
+]
+SEED = 1
+
+
+def read_sample(path):
+    values = []
+    with open(path) as f:
+        for line in f:
+            text = line.strip()
+            if not text or text.startswith("#"):
+                continue
+            try:
+                values.append(float(text))
+            except ValueError:
+                if values:
+                    raise
+    return values
+
+
+def hexfloat(x):
+    if math.isnan(x):
+        return "kNaN"
+    if math.isinf(x):
+        return "kInf" if x > 0 else "-kInf"
+    return float.hex(x)
+
+
+def cstring(text):
+    out = []
+    for byte in text.encode("utf-8"):
+        ch = chr(byte)
+        if ch in '"\\':
+            out.append("\\" + ch)
+        elif 32 <= byte < 127:
+            out.append(ch)
+        else:
+            out.append('\\%03o' % byte)
+    return '"' + "".join(out) + '"'
+
+
+def record(lib, name, file, kind, replicates, data_dir):
+    x = read_sample(os.path.join(data_dir, file))
+    n = I32(len(x))
+    sample = (F64 * len(x))(*x)
+    options = (I32 * 8)(0, replicates, SEED, 0, 0, kind, 0, 0)
+    location = F64(0.0)
+    fits = I32(0)
+    pairs = (I32 * 2)()
+    handle = I32(lib.ReportNew(ctypes.byref(n), sample, options, ctypes.byref(location), ctypes.byref(fits), pairs))
+    if handle.value < 1:
+        raise RuntimeError("ReportNew refused " + file)
+    counts = (I32 * 6)()
+    facts = (F64 * 6)()
+    rows = lib.ReportSample(ctypes.byref(handle), counts, facts)
+    case = {
+        "name": name, "file": file, "kind": kind, "replicates": replicates,
+        "n": counts[0], "distinct": counts[1], "resolution": facts[4], "location": facts[5], "rows": [],
+    }
+    for r in range(rows):
+        row = I32(r)
+        rc = (I32 * 9)()
+        rv = (F64 * 25)()
+        lib.ReportRow(ctypes.byref(handle), ctypes.byref(row), rc, rv)
+        listed = []
+        for k in range(rc[5]):
+            fc = (I32 * 7)()
+            fv = (F64 * 9)()
+            lib.ReportRowFit(ctypes.byref(handle), ctypes.byref(row), ctypes.byref(I32(k)), fc, fv)
+            listed.append((fc[0], fc[1], fc[2], fc[5]))
+        case["rows"].append({
+            "family": rc[0], "method": rc[1], "code": rc[2], "kind": rc[3], "estimated": rc[4], "rank": rc[6],
+            "requested": rc[7], "replicates": rc[8], "aic": rv[5], "pvalues": list(rv[10:13]), "fits": listed,
+        })
+    best = I32()
+    rejected = I32()
+    distance = F64()
+    case["reason"] = lib.ReportRecommendation(ctypes.byref(handle), ctypes.byref(best), ctypes.byref(rejected),
+                                              ctypes.byref(distance))
+    case["best"] = best.value
+    case["rejected"] = rejected.value
+    case["distance"] = distance.value
+    text = ctypes.create_string_buffer(2048)
+    length = lib.ReportRecommendationText(ctypes.byref(handle), text, ctypes.byref(I32(2048)))
+    case["text"] = text.raw[:length].decode("utf-8")
+    lib.ReportFree(ctypes.byref(handle))
+    return case
+
+
+def emit(cases):
+    out = []
+    out.append("// Generated by scripts/report_table.py:")
+    out.append("//     /usr/bin/python3 scripts/report_table.py build/libsiminput.so > tests/report/report_table.h")
+    out.append("// Do not edit.  The fit reports of the shipped samples (every option at its")
+    out.append("// default but the kind and the bootstrap replicates): per case what the")
+    out.append("// report made of the sample, its rows in order with the fits each lists, and")
+    out.append("// the recommendation.")
+    out.append("#ifndef SIMINPUT_TESTS_REPORT_REPORT_TABLE_H")
+    out.append("#define SIMINPUT_TESTS_REPORT_REPORT_TABLE_H")
+    out.append("")
+    out.append("#include <cstdint>")
+    out.append("#include <limits>")
+    out.append("")
+    out.append("namespace siminput {")
+    out.append("namespace pinned {")
+    out.append("")
+    out.append("inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();")
+    out.append("inline constexpr double kInf = std::numeric_limits<double>::infinity();")
+    out.append("")
+    out.append("// A fit a row lists: its own pair, result code and FitLimit judgement.")
+    out.append("struct ListedFit {")
+    out.append("    int32_t family, method, code, limit;")
+    out.append("};")
+    out.append("")
+    out.append("struct PinnedRow {")
+    out.append("    int32_t family, method, code, kind, estimated, rank, requested, replicates;")
+    out.append("    double aic;")
+    out.append("    double pvalues[3];")
+    out.append("    int32_t firstFit, fitCount;  // into kListedFits")
+    out.append("};")
+    out.append("")
+    out.append("struct PinnedCase {")
+    out.append("    const char* name;")
+    out.append("    const char* file;  // in data/")
+    out.append("    int32_t kind, replicates, seed;")
+    out.append("    int32_t n, distinct;")
+    out.append("    double resolution, location;")
+    out.append("    int32_t firstRow, rowCount;  // into kPinnedRows")
+    out.append("    int32_t reason, best, rejected;")
+    out.append("    double distance;")
+    out.append("    const char* text;")
+    out.append("};")
+    out.append("")
+    fits_lines = []
+    rows_lines = []
+    case_lines = []
+    for case in cases:
+        first_row = len(rows_lines)
+        for row in case["rows"]:
+            first_fit = len(fits_lines)
+            for fit in row["fits"]:
+                fits_lines.append("    {%d, %d, %d, %d}," % fit)
+            rows_lines.append(
+                "    {%d, %d, %d, %d, %d, %d, %d, %d, %s, {%s}, %d, %d},  // %s/%d"
+                % (row["family"], row["method"], row["code"], row["kind"], row["estimated"], row["rank"],
+                   row["requested"], row["replicates"], hexfloat(row["aic"]),
+                   ", ".join(hexfloat(p) for p in row["pvalues"]), first_fit, len(row["fits"]), case["name"],
+                   case["replicates"]))
+        case_lines.append(
+            "    {%s, %s, %d, %d, %d, %d, %d, %s, %s, %d, %d, %d, %d, %d, %s,\n     %s},"
+            % (cstring(case["name"]), cstring(case["file"]), case["kind"], case["replicates"], SEED, case["n"],
+               case["distinct"], hexfloat(case["resolution"]), hexfloat(case["location"]), first_row,
+               len(case["rows"]), case["reason"], case["best"], case["rejected"], hexfloat(case["distance"]),
+               cstring(case["text"])))
+    out.append("inline constexpr ListedFit kListedFits[] = {")
+    out.extend(fits_lines)
+    out.append("};")
+    out.append("")
+    out.append("inline constexpr PinnedRow kPinnedRows[] = {")
+    out.extend(rows_lines)
+    out.append("};")
+    out.append("")
+    out.append("inline constexpr PinnedCase kPinnedCases[] = {")
+    out.extend(case_lines)
+    out.append("};")
+    out.append("")
+    out.append("}  // namespace pinned")
+    out.append("}  // namespace siminput")
+    out.append("")
+    out.append("#endif")
+    return "\n".join(out) + "\n"
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: report_table.py <path of libsiminput.so>")
+    lib = ctypes.CDLL(os.path.abspath(sys.argv[1]))
+    data_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+    cases = [record(lib, name, file, kind, replicates, data_dir) for name, file, kind, replicates in CASES]
+    sys.stdout.write(emit(cases))
+
+
+if __name__ == "__main__":
+    main()
