@@ -229,6 +229,28 @@ class Row:
         """The label of its first fit, as the tool shows the row."""
         return self.fits[0].label if self.fits else self.family
 
+    # The law's functions, for row.cdf(x) as for row.law.cdf(x).
+    def cdf(self, x):
+        return self.law.cdf(x)
+
+    def sf(self, x):
+        return self.law.sf(x)
+
+    def pdf(self, x):
+        return self.law.pdf(x)
+
+    def logpdf(self, x):
+        return self.law.logpdf(x)
+
+    def ppf(self, q):
+        return self.law.ppf(q)
+
+    def rvs(self, size=None, stream=None):
+        return self.law.rvs(size, stream)
+
+    def to_scipy(self):
+        return self.law.to_scipy()
+
     def __repr__(self):
         params = ", ".join(f"{name}={value:.6g}" for name, value in self.params.items())
         rank = f"#{self.rank}" if self.ranked else "not ranked"

@@ -317,6 +317,8 @@ def test_the_fitted_law_draws_from_itself(result):
         assert stats.kstest(x, row.law.to_scipy().cdf).statistic < math.sqrt(math.log(2e6) / 40000), row.label
     law = result.recommended
     assert np.array_equal(law.rvs(5, 9), law.rvs(5, siminput.Stream(9)))
+    assert np.array_equal(result.recommendation.row.rvs(5, 9), law.rvs(5, 9))
+    assert result.best.cdf(3.0) == result.best.law.cdf(3.0) and result.best.to_scipy().cdf(3.0) > 0
     assert law.rvs(size=(2, 3), stream=1).shape == (2, 3)
 
 
