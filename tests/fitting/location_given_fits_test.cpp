@@ -3,7 +3,8 @@
 // against R's fitdistrplus (scripts/location_given_reference.R) on three
 // positive samples of data/: the log-likelihood of each fit, the sum of
 // LogPdfDist at its parameters, within 1e-6 of the reference maximum and the
-// estimates close to it, all as a host calls the exports.
+// estimates close to it, all as a host calls the exports; and their
+// bootstrap, which refits at the given location.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -213,6 +214,42 @@ TEST_F(LocationGiven, FitsAtZeroReachTheReferenceMaximum) {
             EXPECT_NEAR(p[j], r.params[j], r.relativeTolerance * std::fabs(r.params[j]))
                 << r.label << " family " << r.family << " cell " << j;
         }
+    }
+}
+
+// The bootstrap of a location-given fit refits every replicate at the
+// caller's location: each refit succeeds, the location's standard error is 0
+// (to the rounding of the mean of equal values) and its interval the location
+// itself, while the other parameters vary.
+TEST_F(LocationGiven, BootstrapRefitsAtTheGivenLocation) {
+    using GofBootstrapFunction = int32_t(const int32_t*, const int32_t*, const int32_t*, const double*, const double*,
+                                         const int32_t*, const int32_t*, const int32_t*, double*, double*, double*,
+                                         double*);
+    auto* gofBootstrap = testlib::exported<GofBootstrapFunction>("GofBootstrap");
+    const std::vector<double> x = readSample("service_times.txt", false);
+    const int32_t n = static_cast<int32_t>(x.size()), method = SIMINPUT_METHOD_CML;
+    const int32_t replicates = 49, seed = 11, threads = 0;
+    for (int32_t family : {SIMINPUT_FAMILY_EXPONENTIAL, SIMINPUT_FAMILY_GAMMA, SIMINPUT_FAMILY_WEIBULL,
+                           SIMINPUT_FAMILY_LOGNORMAL}) {
+        const int32_t cell = family == SIMINPUT_FAMILY_LOGNORMAL ? 2 : 0;
+        const double location = 0.5 * x[0];
+        double p[4] = {1.0, 1.0, 1.0, 1.0};
+        p[cell] = location;
+        ASSERT_GE(fitDist(&family, &method, &n, x.data(), p), 0) << family;
+        double pvalues[3], se[4], lower[4], upper[4];
+        EXPECT_EQ(gofBootstrap(&family, &method, &n, x.data(), p, &replicates, &seed, &threads, pvalues, se, lower,
+                               upper),
+                  replicates)
+            << family;
+        // The deviations of 49 equal values from their computed mean: 0 to
+        // within its rounding.
+        EXPECT_LE(se[cell], 1e-15 * location) << family;
+        EXPECT_EQ(lower[cell], location) << family;
+        EXPECT_EQ(upper[cell], location) << family;
+        const int32_t other = cell == 0 ? 1 : 0;
+        EXPECT_GT(se[other], 0.0) << family;
+        EXPECT_TRUE(lower[other] < p[other] && p[other] < upper[other]) << family;
+        for (double pv : {pvalues[0], pvalues[2]}) EXPECT_TRUE(pv > 0.0 && pv <= 1.0) << family;
     }
 }
 
