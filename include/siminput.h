@@ -1328,8 +1328,9 @@ SIMINPUT_API int32_t MethodName(const int32_t* method, char* name, const int32_t
  *
  * Rounded data.  With SIMINPUT_ROUNDING_FIND and fewer than half as many
  * distinct values as values, the resolution h is the largest of 10^k,
- * 2 10^k, 2.5 10^k and 5 10^k (k = -9 ... 9) of which every value is a whole
- * multiple to within 1e-9 of a step; the bootstrap then rounds every drawn
+ * 2 10^k, 2.5 10^k and 5 10^k (k = -9 ... 9), no larger than the smallest
+ * step between distinct values, of which every value is a whole multiple to
+ * within 1e-9 of a step; the bootstrap then rounds every drawn
  * value to the nearest multiple of h before refitting and recomputing the
  * statistics, so that the p-values test the law as recorded.  h = 0: none
  * found.  Counts are never rounded. */

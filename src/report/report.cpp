@@ -420,10 +420,19 @@ void describe(SampleFacts& facts, int32_t n, const double* sorted) {
 
 double dataResolution(int32_t n, const double* sorted, int32_t distinct) {
     if (n < 2 || 2 * static_cast<int64_t>(distinct) >= n) return 0.0;
+    // A resolution is at most the smallest step between distinct values: a
+    // coarser unit would take values that differ as multiples of it (every
+    // value within a few units of 0 is a multiple of 5e9 "to within 1e-9 of
+    // a step").
+    double smallestStep = HUGE_VAL;
+    for (int32_t i = 1; i < n; ++i) {
+        if (sorted[i] > sorted[i - 1]) smallestStep = std::min(smallestStep, sorted[i] - sorted[i - 1]);
+    }
     static const double kSteps[] = {5.0, 2.5, 2.0, 1.0};
     for (int32_t k = 9; k >= -9; --k) {
         for (double step : kSteps) {
             const double h = step * std::pow(10.0, k);
+            if (h > smallestStep * (1.0 + 1e-9)) continue;
             const bool whole = std::all_of(sorted, sorted + n, [&](double x) {
                 const double q = x / h;
                 return std::fabs(q - std::round(q)) <= 1e-9 * std::max(1.0, std::fabs(q));

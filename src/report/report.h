@@ -96,9 +96,10 @@ struct Report {
 std::unique_ptr<Report> makeReport(int32_t n, const double* sample, const ReportOptions& options);
 
 // The resolution of a sorted sample: the largest of 10^k, 2 10^k, 2.5 10^k
-// and 5 10^k (k = -9 ... 9) of which every value is a whole multiple (to
-// within 1e-9 of a step, relative beyond a multiple of 1), when there are
-// fewer than half as many distinct values as values; 0 otherwise.
+// and 5 10^k (k = -9 ... 9), no larger than the smallest step between
+// distinct values, of which every value is a whole multiple (to within 1e-9
+// of a step, relative beyond a multiple of 1), when there are fewer than
+// half as many distinct values as values; 0 otherwise.
 double dataResolution(int32_t n, const double* sorted, int32_t distinct);
 
 }  // namespace siminput

@@ -745,11 +745,10 @@ TEST(ReportRounding, FindsTheStepTheValuesWereRecordedTo) {
 }
 
 // Values recorded to 0.01, 0.1 or whole numbers that all lie within 5 of 0
-// are whole multiples of 5e9 "to within 1e-9 of a step" (1e-9 of 5e9 is 5),
-// so the resolution found is 5e9 and every bootstrap replicate rounds to
-// zeros: no row of the NIST sample's report keeps a usable bootstrap.
-TEST(ReportRounding, RoundingFault) {
-    GTEST_SKIP() << "library fault: dataResolution takes x / h rounding to 0 as a whole multiple (5e9 found)";
+// are also whole multiples of 5e9 "to within 1e-9 of a step" (1e-9 of 5e9
+// is 5); the resolution is bounded by the smallest step between values, so
+// that it is the recording's and every replicate keeps its values apart.
+TEST(ReportRounding, ValuesNearZeroKeepTheirRecordingsResolution) {
     struct Case {
         const char* label;
         std::vector<double> x;
