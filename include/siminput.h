@@ -1041,11 +1041,11 @@ SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, cons
  * named export runs it (same code and bits, same size checks: -1 for n > 5000
  * or below the fit's smallest sample (FitInfo), 2, or 4 for Johnson SB and
  * the lognormal fits other than FitLNCML, 5 for Johnson SU; FitSevML's own
- * -1 and -2 for the smallest extreme value),
- * its outputs written to params[0 ...] in the order above (at most
- * SIMINPUT_MAX_PARAMS cells); the sample ascending, as the fits take
- * it.  The normal ML fit returns 1, or -5 with the values written when one
- * is NaN.  -1, nothing written, for any other (family, method).
+ * -1 and -2 for the smallest extreme value), its outputs written to
+ * params[0 ...] in the order above (at most SIMINPUT_MAX_PARAMS cells); the
+ * sample ascending, as the fits take it.  The normal ML fit returns 1, or -5
+ * with the values written when one is NaN.  -1, nothing written, for any
+ * other (family, method).
  * The location-given fits (SIMINPUT_METHOD_CML, SIMINPUT_FIT_LOCATION_GIVEN):
  * the location is read from the family's location cell of params (params[0]
  * for the exponential, gamma and Weibull, params[2], the shift, for the
@@ -1053,7 +1053,8 @@ SIMINPUT_API int32_t FitLimit(const int32_t* family, const int32_t* method, cons
  * named export writes them, with its codes: FitExpCML and FitLNCML -2 for a
  * location they refuse, FitGamCML -1 for a location at or above the first
  * value (it also reads the shape cell, params[1], for its fallback scale),
- * FitWeiCML -4 there and -1 only for n < 1 (its smallest sample is 1).
+ * FitWeiCML -4 there (its last shape iterate written) and -1 only for n < 1
+ * (its smallest sample is 1).
  * A count family: the named count fit over the values as counts (any order,
  * smallest sample 1), its codes and outputs to the bit; -1, nothing read or
  * written, for n < 1 or n > 5000, and -1, nothing written, for a value that is not a whole
