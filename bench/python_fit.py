@@ -52,7 +52,7 @@ def main(repeat=3):
             warnings.simplefilter("ignore")
             theirs_time, params = timed(lambda: law.fit(x), repeat)
             theirs_loglik = float(np.sum(law.logpdf(x, *params)))
-        ours = result.fits[0]
+        ours = result.rows[0]
         print(f"{family:12} {method:4} {1e3 * ours_time:9.2f} {1e3 * theirs_time:9.2f} "
               f"{ours_time / theirs_time:7.3f} {ours.loglik:12.3f} {theirs_loglik:12.3f}")
 
