@@ -33,7 +33,9 @@ struct FitPair {
     // refused, the sample copied, the outputs written to params[0 ...] in the
     // export's order.
     int32_t (*fit)(const int32_t* n, const double* sample, double* params);
-    int32_t estimated;   // the parameters the fit estimates (AIC/BIC count): the family's cells less a given location or number of trials
+    // The parameters the fit estimates (what AIC and BIC count): the family's
+    // cells less a given location or number of trials.
+    int32_t estimated;
     int32_t flags;       // SIMINPUT_FIT_* of siminput.h (JUDGED_BY_LIMIT, LOCATION_GIVEN, DEFAULT)
     ReplicateCaps caps;  // {upTo500, upTo2000, beyond}, 0 = no cap
 };
