@@ -533,7 +533,7 @@ inline constexpr PinnedCase kPinnedCases[] = {
      "Recommendation: the smallest extreme value distribution (ML fit) with location 83.7773, scale 9.62314: lowest AIC (398.514); untested: without a bootstrap the p-values are those of a fully specified law, too large where the parameters were estimated from the same values."},
     {"statecrime_white_percent", "statecrime_white_percent.txt", 0, 49, 1, 51, 47, 0x0.0p+0, 0x0.0p+0, 161, 23, 1, 0, -1, kNaN,
      "Recommendation: the smallest extreme value distribution (ML fit) with location 83.7773, scale 9.62314: lowest AIC (398.514), and no bootstrap test rejects it at 5% (smallest p = 0.74)."},
-    {"nist_smls02_responses", "nist_smls02_responses.txt", 0, 0, 1, 1809, 5, 0x1.2a05f20000000p+32, 0x0.0p+0, 184, 26, 4, 0, -1, kNaN,
+    {"nist_smls02_responses", "nist_smls02_responses.txt", 0, 0, 1, 1809, 5, 0x1.999999999999ap-4, 0x0.0p+0, 184, 26, 4, 0, -1, kNaN,
      "Recommendation: the lognormal distribution (CvM1 fit) with mu -7.55118, sigma 21.5483, shift 1.2: lowest AIC (-17623.2); untested: without a bootstrap the p-values are those of a fully specified law, too large where the parameters were estimated from the same values."},
     {"defects_per_batch", "defects_per_batch_generated.txt", 1, 0, 1, 300, 17, 0x0.0p+0, kNaN, 210, 4, 4, 0, -1, kNaN,
      "Recommendation: the negative binomial distribution (ML fit) with r 4.50291, p 0.494667: lowest AIC (1466.11); untested: without a bootstrap the p-values are those of a fully specified law, too large where the parameters were estimated from the same values."},
