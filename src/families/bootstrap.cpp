@@ -216,7 +216,10 @@ void summarise(const Job& job, const double* observed, BootstrapSummary& summary
         if (j >= job.law.parameterCount || S == 0) continue;
         std::vector<double> values;
         for (const Replicate* r : ok) values.push_back(r->params[j]);
-        if (S > 1) {
+        const bool constant = std::all_of(values.begin(), values.end(), [&](double v) { return v == values[0]; });
+        if (S > 1 && constant) {
+            summary.se[j] = 0.0;  // a parameter every refit keeps (the binomial's N): no rounding in its mean
+        } else if (S > 1) {
             double sum = 0.0;
             for (double v : values) sum += v;
             const double mean = sum / S;

@@ -2814,6 +2814,264 @@ void addRegistryCases(Table& table) {
     }
 }
 
+// ---- The report -----------------------------------------------------------------
+
+// The report's exports with what a careless host sends: ReportNew refuses
+// (-1, nothing made) samples, options, locations and lists the header
+// refuses, reading only its inputs; every reader refuses a handle that is
+// not live, a row or fit out of range and a short buffer with -1 and
+// nothing written.
+void addReportCases(Table& table) {
+    const int32_t intMin = std::numeric_limits<int32_t>::min();
+    auto* reportNew = SIMINPUT_SYMBOL(ReportNew);
+    auto* reportFree = SIMINPUT_SYMBOL(ReportFree);
+    auto* reportSample = SIMINPUT_SYMBOL(ReportSample);
+    auto* reportRow = SIMINPUT_SYMBOL(ReportRow);
+    auto* reportRowFit = SIMINPUT_SYMBOL(ReportRowFit);
+    auto* reportRecommendation = SIMINPUT_SYMBOL(ReportRecommendation);
+    auto* reportParameterSets = SIMINPUT_SYMBOL(ReportParameterSets);
+    auto* reportFitVerdict = SIMINPUT_SYMBOL(ReportFitVerdict);
+    auto* reportRecommendationText = SIMINPUT_SYMBOL(ReportRecommendationText);
+    using Options = std::vector<int32_t>;
+    constexpr int32_t kUseSize = -99;
+    const Options plain = {SIMINPUT_RANK_AIC, 0, 1, 1, SIMINPUT_LOCATION_AUTO, SIMINPUT_KIND_CONTINUOUS,
+                           SIMINPUT_ROUNDING_FIND, 0};
+    // A report made with `options` and a list of (family, method) pairs over
+    // the values; -1 expected where refused, a live handle (then freed)
+    // otherwise.  The inputs are only read.
+    struct NewCase {
+        std::string label;
+        std::vector<double> x;
+        Options options;
+        double location;
+        int32_t fits;
+        std::vector<int32_t> list;
+        bool refused;
+        int32_t n = kUseSize;  // the count passed; kUseSize: the values'
+    };
+    const std::vector<double> good = sortedSample(30);
+    std::vector<NewCase> cases = {
+        {"a plain report", good, plain, 0.0, 0, {}, false},
+        {"one value", {1.0}, plain, 0.0, 0, {}, true},
+        {"every value equal", std::vector<double>(10, 2.5), plain, 0.0, 0, {}, true},
+        {"a NaN value", {1.0, 2.0, kNaN, 4.0, 5.0}, plain, 0.0, 0, {}, true},
+        {"an infinite value", {1.0, 2.0, kInf, 4.0, 5.0}, plain, 0.0, 0, {}, true},
+        {"counts with a fraction", {1.0, 2.0, 2.5, 4.0, 5.0}, plain, 0.0, 0, {}, true},
+        {"given location NaN", good, plain, kNaN, 0, {}, true},
+        {"given location on the minimum", good, plain, good.front(), 0, {}, true},
+        {"fits -1", good, plain, 0.0, -1, {}, true},
+        {"fits 65", good, plain, 0.0, 65, std::vector<int32_t>(130, 1), true},
+        {"an unknown pair", good, plain, 0.0, 1, {SIMINPUT_FAMILY_UNIFORM, SIMINPUT_METHOD_ML}, true},
+        {"a count pair on values", good, plain, 0.0, 1, {SIMINPUT_FAMILY_POISSON, SIMINPUT_METHOD_ML}, true},
+        {"a repeated pair", good, plain, 0.0, 2, {3, 1, 3, 1}, true},
+        {"a location-given pair with a free location", good, plain, 0.0, 1,
+         {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_CML}, true},
+    };
+    cases[5].options[SIMINPUT_OPTION_KIND] = SIMINPUT_KIND_COUNTS;
+    cases[6].options[SIMINPUT_OPTION_LOCATION] = SIMINPUT_LOCATION_GIVEN;
+    cases[7].options[SIMINPUT_OPTION_LOCATION] = SIMINPUT_LOCATION_GIVEN;
+    cases[13].options[SIMINPUT_OPTION_LOCATION] = SIMINPUT_LOCATION_FREE;
+    const int32_t most[SIMINPUT_REPORT_OPTIONS] = {4, kIntMax, kIntMax, kIntMax, 2, 1, 1, kIntMax};
+    for (int32_t k = 0; k < SIMINPUT_REPORT_OPTIONS; ++k) {
+        if (k == SIMINPUT_OPTION_SEED) continue;  // every seed is a seed
+        for (int32_t bad : {intMin, -1}) {
+            NewCase c{"option " + std::to_string(k) + " = " + std::to_string(bad), good, plain, 0.0, 0, {}, true};
+            c.options[static_cast<std::size_t>(k)] = bad;
+            cases.push_back(c);
+        }
+        if (most[k] < kIntMax) {
+            NewCase c{"option " + std::to_string(k) + " past its range", good, plain, 0.0, 0, {}, true};
+            c.options[static_cast<std::size_t>(k)] = most[k] + 1;
+            cases.push_back(c);
+        }
+    }
+    for (int32_t n : {intMin, -1, 0, 1, 5001, kIntMax}) {
+        cases.push_back({"n " + std::to_string(n), good, plain, 0.0, 0, {}, true, n});
+    }
+    for (const NewCase& c : cases) {
+        table.push_back({"ReportNew", c.label, [=] {
+                             Cells<int32_t> n({c.n == kUseSize ? static_cast<int32_t>(c.x.size()) : c.n});
+                             Cells<double> x(c.x), location({c.location});
+                             Cells<int32_t> o(c.options), fits({c.fits});
+                             Cells<int32_t> list(c.list.empty() ? std::vector<int32_t>{0} : c.list);
+                             int32_t handle = reportNew(n.data(), x.data(), o.data(), location.data(), fits.data(),
+                                                        list.data());
+                             if (c.refused) {
+                                 EXPECT_EQ(handle, -1);
+                             } else {
+                                 EXPECT_GE(handle, 1);
+                                 EXPECT_TRUE(reportFree(&handle));
+                             }
+                             EXPECT_TRUE(n.unchanged() && x.unchanged() && o.unchanged() && location.unchanged() &&
+                                         fits.unchanged() && list.unchanged())
+                                 << "an input was written";
+                             expectIntact(x, "sample");
+                             expectIntact(list, "list");
+                         }});
+    }
+
+    // One live report of 30 values, one freed, and handles never made.
+    const auto makeLive = [=] {
+        const int32_t n = 30, none = 0;
+        const double location = 0.0;
+        Options o = plain;
+        o[SIMINPUT_OPTION_REPLICATES] = 9;
+        return reportNew(&n, good.data(), o.data(), &location, &none, nullptr);
+    };
+    const auto rowsOf = [=](int32_t handle) {
+        int32_t counts[SIMINPUT_SAMPLE_COUNTS];
+        double values[SIMINPUT_SAMPLE_VALUES];
+        return reportSample(&handle, counts, values);
+    };
+    enum class Handle { Live, Freed, Never };
+    for (Handle which : {Handle::Live, Handle::Freed, Handle::Never}) {
+        for (int32_t never : {intMin, -1, 0, kIntMax}) {
+            if (which != Handle::Never && never != 0) continue;
+            const std::string label = which == Handle::Live    ? "a live report"
+                                      : which == Handle::Freed ? "a freed report"
+                                                               : "handle " + std::to_string(never);
+            table.push_back({"ReportFree", label, [=] {
+                                 int32_t handle = which == Handle::Never ? never : makeLive();
+                                 if (which == Handle::Freed) reportFree(&handle);
+                                 Cells<int32_t> h({handle});
+                                 EXPECT_EQ(reportFree(h.data()), which == Handle::Live);
+                                 EXPECT_FALSE(reportFree(h.data())) << "freed twice";
+                                 EXPECT_TRUE(h.unchanged());
+                             }});
+            table.push_back({"ReportSample", label, [=] {
+                                 int32_t handle = which == Handle::Never ? never : makeLive();
+                                 if (which == Handle::Freed) reportFree(&handle);
+                                 Cells<int32_t> counts(SIMINPUT_SAMPLE_COUNTS, -7);
+                                 Cells<double> values(SIMINPUT_SAMPLE_VALUES, kUntouched);
+                                 const int32_t r = reportSample(&handle, counts.data(), values.data());
+                                 if (which == Handle::Live) {
+                                     EXPECT_GT(r, 0);
+                                     reportFree(&handle);
+                                 } else {
+                                     EXPECT_EQ(r, -1);
+                                     EXPECT_TRUE(counts.unchanged() && values.unchanged()) << "written on refusal";
+                                 }
+                                 expectIntact(counts, "counts");
+                                 expectIntact(values, "values");
+                             }});
+            table.push_back({"ReportRecommendation", label, [=] {
+                                 int32_t handle = which == Handle::Never ? never : makeLive();
+                                 if (which == Handle::Freed) reportFree(&handle);
+                                 Cells<int32_t> cells(2, -7);
+                                 Cells<double> distance({kUntouched});
+                                 const int32_t r =
+                                     reportRecommendation(&handle, cells.data(), cells.data() + 1, distance.data());
+                                 if (which == Handle::Live) {
+                                     EXPECT_TRUE(r >= SIMINPUT_RECOMMEND_NONE && r <= SIMINPUT_RECOMMEND_UNTESTED);
+                                     reportFree(&handle);
+                                 } else {
+                                     EXPECT_EQ(r, -1);
+                                     EXPECT_TRUE(cells.unchanged() && distance.unchanged()) << "written on refusal";
+                                 }
+                             }});
+            table.push_back({"ReportRecommendationText", label, [=] {
+                                 int32_t handle = which == Handle::Never ? never : makeLive();
+                                 if (which == Handle::Freed) reportFree(&handle);
+                                 for (int32_t capacity : {intMin, -1, 0, 1, 64}) {
+                                     checkNameWrite([&](char* b, const int32_t* c) {
+                                         return reportRecommendationText(&handle, b, c);
+                                     }, capacity, false);
+                                 }
+                                 if (which == Handle::Live) {
+                                     std::vector<char> text(4096);
+                                     const int32_t capacity = 4096;
+                                     EXPECT_GT(reportRecommendationText(&handle, text.data(), &capacity), 0);
+                                     reportFree(&handle);
+                                 }
+                             }});
+            // Rows and fits in and out of range.
+            for (int32_t row : {intMin, -1, 0, 1000, kIntMax}) {
+                const std::string at = label + ", row " + std::to_string(row);
+                table.push_back({"ReportRow", at, [=] {
+                                     int32_t handle = which == Handle::Never ? never : makeLive();
+                                     if (which == Handle::Freed) reportFree(&handle);
+                                     const bool inRange = which == Handle::Live && row >= 0 && row < rowsOf(handle);
+                                     Cells<int32_t> r({row}), counts(SIMINPUT_ROW_COUNTS, -7);
+                                     Cells<double> values(SIMINPUT_ROW_VALUES, kUntouched);
+                                     const int32_t family = reportRow(&handle, r.data(), counts.data(), values.data());
+                                     if (inRange) {
+                                         EXPECT_GE(family, 1);
+                                     } else {
+                                         EXPECT_EQ(family, -1);
+                                         EXPECT_TRUE(counts.unchanged() && values.unchanged()) << "written on refusal";
+                                     }
+                                     expectIntact(counts, "counts");
+                                     expectIntact(values, "values");
+                                     if (which == Handle::Live) reportFree(&handle);
+                                 }});
+                for (int32_t k : {intMin, -1, 0, 64}) {
+                    table.push_back({"ReportRowFit", at + ", fit " + std::to_string(k), [=] {
+                                         int32_t handle = which == Handle::Never ? never : makeLive();
+                                         if (which == Handle::Freed) reportFree(&handle);
+                                         const bool inRange =
+                                             which == Handle::Live && row >= 0 && row < rowsOf(handle) && k == 0;
+                                         Cells<int32_t> ids(std::vector<int32_t>{row, k});
+                                         Cells<int32_t> counts(SIMINPUT_ROWFIT_COUNTS, -7);
+                                         Cells<double> values(SIMINPUT_ROWFIT_VALUES, kUntouched);
+                                         const int32_t family = reportRowFit(&handle, ids.data(), ids.data() + 1,
+                                                                             counts.data(), values.data());
+                                         if (inRange) {
+                                             EXPECT_GE(family, 1);
+                                         } else {
+                                             EXPECT_EQ(family, -1);
+                                             EXPECT_TRUE(counts.unchanged() && values.unchanged())
+                                                 << "written on refusal";
+                                         }
+                                         expectIntact(counts, "counts");
+                                         expectIntact(values, "values");
+                                         if (which == Handle::Live) reportFree(&handle);
+                                     }});
+                    table.push_back({"ReportFitVerdict", at + ", fit " + std::to_string(k), [=] {
+                                         int32_t handle = which == Handle::Never ? never : makeLive();
+                                         if (which == Handle::Freed) reportFree(&handle);
+                                         const bool inRange =
+                                             which == Handle::Live && row >= 0 && row < rowsOf(handle) && k == 0;
+                                         Cells<int32_t> ids(std::vector<int32_t>{row, k});
+                                         for (int32_t capacity : {intMin, -1, 0, 1, 64}) {
+                                             checkNameWrite([&](char* b, const int32_t* c) {
+                                                 return reportFitVerdict(&handle, ids.data(), ids.data() + 1, b, c);
+                                             }, capacity, inRange);
+                                         }
+                                         EXPECT_TRUE(ids.unchanged());
+                                         if (which == Handle::Live) reportFree(&handle);
+                                     }});
+                }
+                table.push_back({"ReportParameterSets", at, [=] {
+                                     int32_t handle = which == Handle::Never ? never : makeLive();
+                                     if (which == Handle::Freed) reportFree(&handle);
+                                     const bool inRange = which == Handle::Live && row >= 0 && row < rowsOf(handle);
+                                     int32_t counts[SIMINPUT_ROW_COUNTS];
+                                     double values[SIMINPUT_ROW_VALUES];
+                                     const int32_t sets =
+                                         inRange && reportRow(&handle, &row, counts, values) > 0
+                                             ? counts[SIMINPUT_ROW_REPLICATES]
+                                             : 0;
+                                     for (int32_t capacity : {intMin, -1, 0, sets - 1, sets}) {
+                                         Cells<int32_t> ids(std::vector<int32_t>{row, capacity});
+                                         Cells<double> out(std::size_t(4 * std::max(sets, 1)), kUntouched);
+                                         const int32_t r =
+                                             reportParameterSets(&handle, ids.data(), ids.data() + 1, out.data());
+                                         if (inRange && capacity >= sets) {
+                                             EXPECT_EQ(r, sets);
+                                         } else {
+                                             EXPECT_EQ(r, -1) << "capacity " << capacity;
+                                             EXPECT_TRUE(out.unchanged()) << "written on refusal";
+                                         }
+                                         EXPECT_TRUE(ids.unchanged());
+                                         expectIntact(out, "sets");
+                                     }
+                                     if (which == Handle::Live) reportFree(&handle);
+                                 }});
+            }
+        }
+    }
+}
+
 // Every export of the public header.
 const char* const kExportNames[] = {
     "IniciaMT",    "RanMT",         "UnifMT",     "ExpoMT",     "NormMT",      "GammMT",     "BetaMT",
@@ -2840,7 +3098,10 @@ const char* const kExportNames[] = {
     // The registry.
     "FamilyCount", "FamilyInfo", "FamilyName", "FamilyParameterName", "FitCount", "FitInfo", "FitName", "MethodName",
     // The family interface.
-    "FitDist", "CdfDist", "SurvivalDist", "PdfDist", "LogPdfDist", "QuantileDist", "GofStats", "DrawDist", "GofBootstrap", "GofReplicates"};
+    "FitDist", "CdfDist", "SurvivalDist", "PdfDist", "LogPdfDist", "QuantileDist", "GofStats", "DrawDist", "GofBootstrap", "GofReplicates",
+    // The report.
+    "ReportNew", "ReportFree", "ReportSample", "ReportRow", "ReportRowFit", "ReportRecommendation",
+    "ReportParameterSets", "ReportFitVerdict", "ReportRecommendationText"};
 
 // The fences themselves: a cell written past either end is seen, and under
 // the sanitizer the cells just outside are poisoned while the array is not.
@@ -2885,6 +3146,7 @@ TEST(BadInputSweep, EveryExportSurvivesWhatCarelessHostsSend) {
     addOperationsCases(table);
     addFamilyCases(table);
     addRegistryCases(table);
+    addReportCases(table);
 
     std::set<std::string> covered;
     for (const Case& c : table) covered.insert(c.exportName);

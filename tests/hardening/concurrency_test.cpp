@@ -445,6 +445,50 @@ std::vector<Case> cases() {
              return answer;
          },
          kCheap},
+        // The report: each caller makes its own, with a small bootstrap on
+        // one thread and the fits on two, reads every row, fit and word,
+        // and frees it while the other caller reads its own.
+        {"Report",
+         [](const Inputs& in) {
+             const int32_t n = static_cast<int32_t>(in.skewed.size()), none = 0;
+             const int32_t options[SIMINPUT_REPORT_OPTIONS] = {SIMINPUT_RANK_AIC, 9, 3, 1, SIMINPUT_LOCATION_AUTO,
+                                                               SIMINPUT_KIND_CONTINUOUS, SIMINPUT_ROUNDING_FIND, 0};
+             const double location = 0.0;
+             int32_t handle = ReportNew(&n, in.skewed.data(), options, &location, &none, nullptr);
+             int32_t sample[SIMINPUT_SAMPLE_COUNTS];
+             double facts[SIMINPUT_SAMPLE_VALUES];
+             const int32_t rows = ReportSample(&handle, sample, facts);
+             Answer answer(facts, facts + SIMINPUT_SAMPLE_VALUES);
+             char text[4096];
+             const int32_t capacity = sizeof text;
+             for (int32_t r = 0; r < rows; ++r) {
+                 int32_t counts[SIMINPUT_ROW_COUNTS];
+                 double values[SIMINPUT_ROW_VALUES];
+                 answer.push_back(ReportRow(&handle, &r, counts, values));
+                 answer.insert(answer.end(), counts, counts + SIMINPUT_ROW_COUNTS);
+                 answer.insert(answer.end(), values, values + SIMINPUT_ROW_VALUES);
+                 for (int32_t k = 0; k < counts[SIMINPUT_ROW_FITS]; ++k) {
+                     int32_t fitCounts[SIMINPUT_ROWFIT_COUNTS];
+                     double fitValues[SIMINPUT_ROWFIT_VALUES];
+                     answer.push_back(ReportRowFit(&handle, &r, &k, fitCounts, fitValues));
+                     answer.insert(answer.end(), fitValues, fitValues + SIMINPUT_ROWFIT_VALUES);
+                     answer.push_back(ReportFitVerdict(&handle, &r, &k, text, &capacity));
+                 }
+                 std::vector<double> sets(4 * std::size_t(counts[SIMINPUT_ROW_REPLICATES]) + 4);
+                 const int32_t room = counts[SIMINPUT_ROW_REPLICATES];
+                 answer.push_back(ReportParameterSets(&handle, &r, &room, sets.data()));
+                 answer.insert(answer.end(), sets.begin(), sets.end());
+             }
+             int32_t chosen = 0, rejected = 0;
+             double distance = 0.0;
+             answer.push_back(ReportRecommendation(&handle, &chosen, &rejected, &distance));
+             answer.insert(answer.end(), {double(chosen), double(rejected), distance});
+             const int32_t length = ReportRecommendationText(&handle, text, &capacity);
+             answer.insert(answer.end(), text, text + std::max(length, 0));
+             answer.push_back(ReportFree(&handle));
+             return answer;
+         },
+         2},
         // Maximum spacing, the smallest extreme value and the edge of a fit.
         fitCase("FitGamMSP", FitGamMSP, false),
         fitCase("FitWeiMSP", FitWeiMSP, false),
