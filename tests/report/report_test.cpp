@@ -309,6 +309,7 @@ void expectConsistent(const ReportView& view, std::vector<double> x) {
     EXPECT_TRUE(close(view.values[SIMINPUT_SAMPLE_SD], std::sqrt(squares / (n - 1)), 1e-12));
 
     int32_t ranked = 0;
+    int32_t lastUnranked = -1;
     for (std::size_t r = 0; r < view.rows.size(); ++r) {
         const RowView& row = view.rows[r];
         SCOPED_TRACE("row " + std::to_string(r) + ": family " + std::to_string(row.family()) + ", method " +
@@ -380,6 +381,15 @@ void expectConsistent(const ReportView& view, std::vector<double> x) {
         EXPECT_EQ(row.counts[SIMINPUT_ROW_REQUESTED], requested);
         EXPECT_LE(row.counts[SIMINPUT_ROW_REPLICATES], requested);
         EXPECT_EQ(row.setCount, row.counts[SIMINPUT_ROW_REPLICATES]);
+        // A fit that stands for no law has a row of its own, after the
+        // ranked ones in registry order, without p-values.
+        if (row.rank() == 0) {
+            EXPECT_EQ(row.fits.size(), 1u);
+            const int32_t index = fitFacts(row.fits[0].pair().first, row.fits[0].pair().second).index;
+            EXPECT_GT(index, lastUnranked) << "rows that are not ranked out of registry order";
+            lastUnranked = index;
+            for (int32_t k = 0; k < 3; ++k) EXPECT_TRUE(std::isnan(row.pvalue(k)));
+        }
         // No other row stands for the same law.
         if (row.rank() > 0) {
             for (std::size_t s = r + 1; s < view.rows.size(); ++s) {
@@ -693,6 +703,104 @@ TEST(ReportMerging, FitsHeadingToTheNormalShareTheNormalRow) {
             for (const Pair& pair : c.heading) EXPECT_FALSE(row.lists(pair)) << "listed twice";
         }
     }
+}
+
+// A fit that stands for no law, heading to a mirrored law, unbounded or
+// failed, has a row of its own that is not ranked nor bootstrapped, and
+// says why; a mirrored law's row fit holds the gamma fit of the negated
+// values.
+TEST(ReportMerging, FitsThatStandForNoLawHaveARowEach) {
+    const std::vector<double> white = readSample("statecrime_white_percent.txt");
+    const std::vector<double> theoph = readSample("theoph_concentration.txt");
+    const Pair betaML(SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_ML);
+    const Pair betaSpacing(SIMINPUT_FAMILY_BETA, SIMINPUT_METHOD_SPACING);
+    const Pair gammaML(SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_ML);
+    const Pair sbCvM(SIMINPUT_FAMILY_JOHNSON_SB, SIMINPUT_METHOD_CVM);
+    struct Case {
+        const char* label;
+        const std::vector<double>& x;
+        std::vector<Pair> fits;
+        Pair fit;
+        int32_t limit;
+        const char* verdict;
+    } cases[] = {
+        {"white percentages, beta ML", white, {betaML, betaSpacing, gammaML}, betaML,
+         SIMINPUT_LIMIT_MIRRORED_GAMMA, "→ mirrored gamma"},
+        {"white percentages, beta MSP", white, {betaML, betaSpacing, gammaML}, betaSpacing,
+         SIMINPUT_LIMIT_MIRRORED_GAMMA, "→ mirrored gamma"},
+        {"theophylline, gamma ML", theoph, {gammaML, sbCvM}, gammaML, SIMINPUT_LIMIT_UNBOUNDED,
+         "unbounded: location at the minimum"},
+        {"theophylline, Johnson SB CvM", theoph, {gammaML, sbCvM}, sbCvM, SIMINPUT_LIMIT_REFUSED,
+         "iteration limit reached"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ReportView view = checkedReport(c.x, Options().with(SIMINPUT_OPTION_REPLICATES, 19), 0.0, c.fits);
+        ASSERT_GT(view.handle, 0);
+        const RowView* own = nullptr;
+        for (const RowView& row : view.rows) {
+            if (row.lists(c.fit)) own = &row;
+        }
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->rank(), 0);
+        EXPECT_EQ(own->counts[SIMINPUT_ROW_REQUESTED], 0);
+        EXPECT_EQ(own->setCount, 0);
+        const FitView& fit = own->fits[0];
+        EXPECT_EQ(fit.counts[SIMINPUT_ROWFIT_LIMIT], c.limit);
+        EXPECT_EQ(fit.verdict, c.verdict);
+        if (c.limit != SIMINPUT_LIMIT_MIRRORED_GAMMA) {
+            for (int32_t j = 0; j < SIMINPUT_MAX_PARAMS; ++j) {
+                EXPECT_TRUE(std::isnan(fit.values[SIMINPUT_ROWFIT_MIRRORED + j]));
+            }
+            continue;
+        }
+        std::vector<double> negated;
+        for (double v : c.x) negated.push_back(-v);
+        std::sort(negated.begin(), negated.end());
+        int32_t family = SIMINPUT_FAMILY_GAMMA;
+        int32_t method = SIMINPUT_METHOD_ML;
+        int32_t n = static_cast<int32_t>(negated.size());
+        double gamma[SIMINPUT_MAX_PARAMS] = {kNaN, kNaN, kNaN, kNaN};
+        ASSERT_GE(FitDist(&family, &method, &n, negated.data(), gamma), 0);
+        EXPECT_TRUE(sameBits(fit.values + SIMINPUT_ROWFIT_MIRRORED, gamma, 3));
+        EXPECT_TRUE(std::isnan(fit.values[SIMINPUT_ROWFIT_MIRRORED + 3]));
+    }
+}
+
+// ---- The rank keys ----------------------------------------------------------------
+
+// Rows ranked by each key, ascending: AIC, BIC and the three statistics.
+// The exponential ML fit puts its location on the smallest value, so its
+// Anderson-Darling statistic is infinite: ranked last by that key and never
+// recommended by it.
+TEST(ReportRanking, EachKeyOrdersTheRows) {
+    const std::vector<Pair> fits = {{SIMINPUT_FAMILY_EXPONENTIAL, SIMINPUT_METHOD_ML},
+                                    {SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_CVM},
+                                    {SIMINPUT_FAMILY_GAMMA, SIMINPUT_METHOD_ML},
+                                    {SIMINPUT_FAMILY_WEIBULL, SIMINPUT_METHOD_CVM},
+                                    {SIMINPUT_FAMILY_LOGNORMAL, SIMINPUT_METHOD_ML},
+                                    {SIMINPUT_FAMILY_UNIFORM, SIMINPUT_METHOD_CVM}};
+    std::set<std::vector<int32_t>> orders;
+    for (const int32_t rank :
+         {SIMINPUT_RANK_AIC, SIMINPUT_RANK_KS, SIMINPUT_RANK_AD, SIMINPUT_RANK_CVM, SIMINPUT_RANK_BIC}) {
+        SCOPED_TRACE("rank key " + std::to_string(rank));
+        const ReportView view =
+            checkedReport(serviceTimes(), Options().with(SIMINPUT_OPTION_RANK, rank), 0.0, fits);
+        ASSERT_GT(view.handle, 0);
+        ASSERT_EQ(view.rows.size(), fits.size());
+        std::vector<int32_t> order;
+        for (const RowView& row : view.rows) {
+            EXPECT_GT(row.rank(), 0);
+            order.push_back(row.family() * 10 + row.method());
+        }
+        orders.insert(order);
+        if (rank == SIMINPUT_RANK_AD) {
+            const RowView& last = view.rows.back();
+            EXPECT_EQ(last.family(), SIMINPUT_FAMILY_EXPONENTIAL);
+            EXPECT_TRUE(std::isinf(keyOf(last, rank)));
+        }
+    }
+    EXPECT_GE(orders.size(), 3u) << "the keys should not all order these fits alike";
 }
 
 // ---- Rounded data -----------------------------------------------------------------
