@@ -1303,7 +1303,7 @@ SIMINPUT_API int32_t MethodName(const int32_t* method, char* name, const int32_t
  * and are refused with SIMINPUT_LOCATION_FREE or, in AUTO, with a value not
  * above 0); fits = 0: the pairs flagged SIMINPUT_FIT_DEFAULT of the kind, as
  * the location mode says.  Returns the handle (>= 1); -1, nothing made, for
- * n < 2 or n > 5000, a value not finite (for counts, not a whole number
+ * n < 5 or n > 5000, a value not finite (for counts, not a whole number
  * 0 ... 2^31 - 1), every value equal (continuous), an option out of range, a
  * location that is not finite or not below every value, fits < 0 or above
  * 64, a pair the registry does not hold or that is not of the kind, or a
@@ -1324,8 +1324,11 @@ SIMINPUT_API int32_t MethodName(const int32_t* method, char* name, const int32_t
  *
  * The recommendation: the best-ranked law that no bootstrap test rejects at
  * 5 % (every p-value of its row at least 0.05); a fit whose code is not a
- * finished maximum is never recommended, nor a row whose bootstrap had no
- * successful replicate.  Without a bootstrap the best-ranked law, untested.
+ * finished maximum is never recommended, nor a row whose bootstrap could not
+ * reject it: fewer than 20 successful replicates, where the smallest p-value
+ * 1/(1 + S) is not below 0.05 (the rows whose refits are slow take as few as
+ * 19 on large samples: GofReplicates).  Without a bootstrap the best-ranked
+ * law, untested.
  *
  * Rounded data.  With SIMINPUT_ROUNDING_FIND and fewer than half as many
  * distinct values as values, the resolution h is the largest of 10^k,

@@ -38,6 +38,14 @@ constexpr int32_t kMostListedFits = 64;
 // A bootstrap p-value below this rejects a law.
 constexpr double kRejectionLevel = 0.05;
 
+// The fewest successful replicates that can reject a law: with S of them the
+// smallest p-value is 1/(1 + S), below 0.05 only from S = 20 on.
+constexpr int32_t kReplicatesToReject = 20;
+
+// Below this FitLimit does not judge a fit, and an unbounded likelihood would
+// go unseen.
+constexpr int32_t kSmallestReport = 5;
+
 bool locationGiven(const FitPair& pair) { return (pair.flags & SIMINPUT_FIT_LOCATION_GIVEN) != 0; }
 
 bool hasLocation(int32_t family) { return familyLocationCell(family) >= 0; }
@@ -354,7 +362,7 @@ bool rejected(const ReportRow& row) {
 }
 
 // The best-ranked law no test rejects; never a fit that did not finish at a
-// maximum, nor, with a bootstrap, a law it could not test.
+// maximum, nor, with a bootstrap, a law it could not reject.
 Recommendation recommend(const Report& report) {
     Recommendation choice;
     choice.distance = kNaN;
@@ -364,7 +372,7 @@ Recommendation recommend(const Report& report) {
     for (int32_t r = 0; r < static_cast<int32_t>(report.rows.size()); ++r) {
         const ReportRow& row = report.rows[static_cast<std::size_t>(r)];
         if (row.rank == 0 || !std::isfinite(keyOf(row, rank)) || row.kind != SIMINPUT_CODE_SUCCESS) continue;
-        if (tested && row.replicates < 1) continue;
+        if (tested && row.replicates < kReplicatesToReject) continue;
         eligible.push_back(r);
     }
     if (eligible.empty()) {
@@ -444,7 +452,7 @@ double dataResolution(int32_t n, const double* sorted, int32_t distinct) {
 }
 
 std::unique_ptr<Report> makeReport(int32_t n, const double* sample, const ReportOptions& options) {
-    if (n < 2 || n > kMaxSampleSize || !validOptions(options)) return nullptr;
+    if (n < kSmallestReport || n > kMaxSampleSize || !validOptions(options)) return nullptr;
     std::vector<double> sorted(sample, sample + n);
     if (!std::all_of(sorted.begin(), sorted.end(), [](double v) { return std::isfinite(v); })) return nullptr;
     std::sort(sorted.begin(), sorted.end());

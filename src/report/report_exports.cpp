@@ -65,7 +65,7 @@ const ReportRow* rowOf(const Report& report, int32_t row) {
 
 int32_t newReport(int32_t n, const double* sample, const int32_t* options, const double* location, int32_t fits,
                   const int32_t* list) {
-    if (n < 2 || n > 5000 || fits < 0 || fits > 64) return -1;
+    if (n < 5 || n > 5000 || fits < 0 || fits > 64) return -1;
     ReportOptions o;
     o.rank = options[SIMINPUT_OPTION_RANK];
     o.replicates = options[SIMINPUT_OPTION_REPLICATES];

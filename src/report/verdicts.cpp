@@ -3,6 +3,7 @@
 // sentence, so that every front end shows the same texts.
 #include "report/verdicts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -97,6 +98,15 @@ std::string recommendationText(const Report& report) {
     const int32_t rank = report.options.rank;
     const std::string key = keyName(rank);
     if (choice.reason == SIMINPUT_RECOMMEND_NONE) {
+        const bool untestable = report.options.replicates > 0 &&
+                                std::any_of(report.rows.begin(), report.rows.end(), [&](const ReportRow& row) {
+                                    return row.rank > 0 && row.kind == SIMINPUT_CODE_SUCCESS &&
+                                           std::isfinite(keyValue(row, rank));
+                                });
+        if (untestable) {
+            return "Recommendation: none: no law's bootstrap could reject it (fewer than 20 successful "
+                   "replicates, so no p-value can fall below 0.05); ask for more replicates.";
+        }
         return "Recommendation: none: no fit ended at a maximum with a finite " + key + ".";
     }
     const ReportRow& row = report.rows[static_cast<std::size_t>(choice.row)];

@@ -270,7 +270,7 @@ TEST_F(ReportExports, ReportNewTakesSizesAndListsAtTheirLimits) {
         int32_t fits;
         bool made;
     } cases[] = {
-        {"n = 0", 0, 1, false},          {"n = -5", -5, 1, false},          {"n = 2", 2, 1, true},
+        {"n = 0", 0, 1, false},          {"n = -5", -5, 1, false},          {"n = 4", 4, 1, false},  {"n = 5", 5, 1, true},
         {"n = 5000", 5000, 1, true},     {"fits = -1", 60, -1, false},      {"fits = 65", 60, 65, false},
         {"fits = 64, repeats", 60, 64, false},
     };

@@ -402,14 +402,16 @@ void expectConsistent(const ReportView& view, std::vector<double> x) {
     }
 
     // The recommendation: among the ranked rows with a finite key whose fit
-    // ended at a maximum (and, with a bootstrap, had a successful replicate)
+    // ended at a maximum (and, with a bootstrap, had replicates enough to reject it)
     // the first no test rejects.
     std::vector<int32_t> eligible;
     for (std::size_t r = 0; r < view.rows.size(); ++r) {
         const RowView& row = view.rows[r];
         if (row.rank() == 0 || !std::isfinite(keyOf(row, rank))) continue;
         if (row.counts[SIMINPUT_ROW_KIND] != SIMINPUT_CODE_SUCCESS) continue;
-        if (replicates > 0 && row.counts[SIMINPUT_ROW_REPLICATES] < 1) continue;
+        // Below 20 successful replicates the smallest p-value, 1/(1 + S),
+        // cannot fall below 0.05: such a row could not be rejected.
+        if (replicates > 0 && row.counts[SIMINPUT_ROW_REPLICATES] < 20) continue;
         eligible.push_back(static_cast<int32_t>(r));
     }
     if (view.best >= 0) {
@@ -1021,6 +1023,13 @@ TEST(ReportRecommendation, EachReasonFromAListOfFits) {
          SIMINPUT_RANK_AIC, 49, SIMINPUT_RECOMMEND_NONE, 0, 0, "Recommendation: none"},
         {"theophylline, no bootstrap", theoph, {sbML, normalCvM}, SIMINPUT_RANK_AIC, 0,
          SIMINPUT_RECOMMEND_UNTESTED, SIMINPUT_FAMILY_JOHNSON_SB, 0, "untested"},
+        // With 19 replicates the smallest p-value is 1/20: no test could
+        // reject the law, so it is not recommended as if it had passed; 20
+        // can.
+        {"a normal sample, 19 replicates", normalSample(), {{SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_ML}},
+         SIMINPUT_RANK_AIC, 19, SIMINPUT_RECOMMEND_NONE, 0, 0, "could reject it"},
+        {"a normal sample, 20 replicates", normalSample(), {{SIMINPUT_FAMILY_NORMAL, SIMINPUT_METHOD_ML}},
+         SIMINPUT_RANK_AIC, 20, SIMINPUT_RECOMMEND_BEST, SIMINPUT_FAMILY_NORMAL, 0, "no bootstrap test rejects"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
