@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/streams.h"
 
@@ -14,6 +15,8 @@ double empiricalCdf(double x, int32_t n, const double* sorted) {
     if (std::isnan(x)) return x;
     if (x < sorted[0]) return 0.0;
     if (x >= sorted[n - 1]) return 1.0;
+    // One value that is NaN answers neither test; there is no segment to read.
+    if (n == 1) return std::numeric_limits<double>::quiet_NaN();
     // The last order statistic at or below x: sorted[i] <= x < sorted[i + 1],
     // so the segment has positive length even among tied values.  A NaN in
     // the sample can defeat the search: the index stays on a segment.

@@ -13,7 +13,8 @@ namespace siminput {
 
 // F(x) for the n >= 1 values of `sorted` (ascending, not checked): 0 below the
 // smallest, 1 from the largest on, (i + (x - x_i) / (x_{i+1} - x_i)) / (n - 1)
-// on [x_i, x_{i+1}) (0-based i).  One value: the step at it.
+// on [x_i, x_{i+1}) (0-based i).  One value: the step at it (NaN when that
+// value is NaN).  Reads sorted[0 ... n - 1] only.
 double empiricalCdf(double x, int32_t n, const double* sorted);
 
 // Inversion of that distribution function, one uniform per value:

@@ -2,10 +2,13 @@
 // (ties make steps), the fill as the inverse of it on the same uniforms, and
 // the fills' conventions for bad streams and counts.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "arrivals/empirical.h"
@@ -31,6 +34,31 @@ TEST(EmpiricalCdf, LinearBetweenTheOrderStatistics) {
     EXPECT_EQ(EmpiricalCdf(&at, &one, x.data() + 3), 0.0);
     EXPECT_EQ(EmpiricalCdf(&at, &one, x.data() + 1), 1.0);
     EXPECT_TRUE(std::isnan(EmpiricalCdf(&at, &none, x.data())));
+}
+
+// The sample at the start of a page whose predecessor is unmapped: a read of
+// any cell before it ends the process.
+TEST(EmpiricalCdf, ReadsOnlyTheSampleCells) {
+    const long page = sysconf(_SC_PAGESIZE);
+    void* block = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(block, MAP_FAILED);
+    ASSERT_EQ(mprotect(block, page, PROT_NONE), 0);
+    double* sample = reinterpret_cast<double*>(static_cast<char*>(block) + page);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const int32_t one = 1, two = 2;
+    sample[0] = nan;
+    sample[1] = nan;
+    for (double x : {-1e308, 0.0, 3.0, 1e308, nan}) {
+        EXPECT_TRUE(std::isnan(EmpiricalCdf(&x, &one, sample))) << x;
+        const double f = EmpiricalCdf(&x, &two, sample);
+        EXPECT_TRUE(std::isnan(f) || (f >= 0.0 && f <= 1.0)) << x;
+    }
+    // A finite single value is still the step at it.
+    sample[0] = 2.0;
+    const double below = 1.0, at = 2.0;
+    EXPECT_EQ(EmpiricalCdf(&below, &one, sample), 0.0);
+    EXPECT_EQ(EmpiricalCdf(&at, &one, sample), 1.0);
+    munmap(block, 2 * page);
 }
 
 TEST(EmpiricalFill, InvertsTheDistributionFunctionOnTheSameUniforms) {
