@@ -22,13 +22,18 @@ namespace {
 
 constexpr double kTailProbability = 0.025;
 constexpr double kLimitTolerance = 1e-12;
-// Cell indices of the fill stay well inside 64 bits.
-constexpr double kMostCells = 4.0e18;
+// The spacing of doubles where the fill writes its times is at most this
+// fraction of the mean gap at the highest rate, and where it keeps them (in
+// cycle coordinates) at most this fraction of a bin.
+constexpr double kResolutionSteps = 1024.0;
 
 double upperTail(double degrees, double statistic) {
     if (!(degrees >= 1.0)) return std::numeric_limits<double>::quiet_NaN();
     return 1.0 - gammp(0.5 * degrees, 0.5 * statistic);
 }
+
+// The distance from v >= 0 to the next double up (NaN for an infinite v).
+double spacingAt(double v) { return std::nextafter(v, std::numeric_limits<double>::infinity()) - v; }
 
 int64_t floorMod(int64_t a, int64_t b) {
     const int64_t r = a % b;
@@ -100,8 +105,10 @@ int32_t nhppRate(int32_t n, const double* times, double cycle, int32_t bins, dou
         double lo = 0.0;
         double hi = 0.0;
         poissonMeanLimits(counts[b], lo, hi);
-        rates[b] = counts[b] / exposure;
-        lower[b] = lo / exposure;
+        // An empty bin's rate and lower limit are 0 even when a denormal
+        // cycle leaves no exposure to divide by.
+        rates[b] = counts[b] == 0.0 ? 0.0 : counts[b] / exposure;
+        lower[b] = counts[b] == 0.0 ? 0.0 : lo / exposure;
         upper[b] = hi / exposure;
     }
     return cycles;
@@ -162,24 +169,40 @@ int32_t nhppFill(int32_t stream, int32_t bins, const double* rates, double cycle
     const int32_t room = capacity;
     const double width = cycle / bins;
     double perCycle = 0.0;
+    double highest = 0.0;
     for (int32_t b = 0; b < bins; ++b) {
         if (!(rates[b] >= 0.0) || !std::isfinite(rates[b])) return -1;
         perCycle += rates[b] * width;
+        highest = std::max(highest, rates[b]);
     }
-    const double end = start + horizon;
-    // Refused: more arrivals expected than a count can report, or cells
-    // beyond 64-bit indices.
-    if ((horizon / cycle + 2.0) * perCycle > static_cast<double>(INT32_MAX) ||
-        (std::fabs(start) + horizon) / width > kMostCells || !std::isfinite(perCycle))
-        return -1;
-    if (perCycle == 0.0 || horizon == 0.0) return 0;
+    if (highest == 0.0 || horizon == 0.0) return 0;
 
-    int64_t cell = static_cast<int64_t>(std::floor(start / width));
-    while (static_cast<double>(cell + 1) * width <= start) ++cell;
-    while (static_cast<double>(cell) * width > start) --cell;
+    // Time is kept in cycle coordinates: p runs from the start of the cycle
+    // that holds `start`, which lies at phase = start mod cycle (exact), and
+    // an arrival at p is written as start + (p - phase).  From a start in the
+    // first cycle the coordinates are the times themselves.
+    double phase = std::fmod(start, cycle);
+    if (phase < 0.0) phase += cycle;
+    const double end = start + horizon;
+    const double endPhase = phase + horizon;
+    // Refused: more arrivals expected than a count can report, times too
+    // coarse where they are written to tell apart arrivals at the highest
+    // rate, or cycle coordinates too coarse to place the bins.
+    const double written = std::max(std::fabs(start), phase) + horizon;
+    // The count expected is at most the rate of the cycles the horizon
+    // touches, and at most the highest rate over the whole horizon.
+    const double expected = std::min((horizon / cycle + 2.0) * perCycle, horizon * highest);
+    if (expected > static_cast<double>(INT32_MAX) ||
+        !(spacingAt(written) * kResolutionSteps <= 1.0 / highest) ||
+        !(spacingAt(endPhase) * kResolutionSteps <= width))
+        return -1;
+
+    int64_t cell = static_cast<int64_t>(std::floor(phase / width));
+    while (static_cast<double>(cell + 1) * width <= phase) ++cell;
+    while (static_cast<double>(cell) * width > phase) --cell;
     const Exponential unit(1.0);
     MersenneTwister& drawFrom = *engine;
-    double t = start;
+    double p = phase;
     int64_t count = 0;
     for (;;) {
         double e = unit(drawFrom);
@@ -189,32 +212,34 @@ int32_t nhppFill(int32_t stream, int32_t bins, const double* rates, double cycle
         for (;;) {
             const int32_t b = static_cast<int32_t>(floorMod(cell, bins));
             const double cellStart = static_cast<double>(cell) * width;
-            if (b == 0 && t == cellStart && e >= perCycle) {
+            if (b == 0 && p == cellStart && e >= perCycle) {
                 const double whole = std::floor(e / perCycle);
-                if ((static_cast<double>(cell) + whole * bins) * width >= end) {
+                if ((static_cast<double>(cell) + whole * bins) * width >= endPhase) {
                     inside = false;
                     break;
                 }
                 cell += static_cast<int64_t>(whole) * bins;
-                t = static_cast<double>(cell) * width;
+                p = static_cast<double>(cell) * width;
                 e = std::max(e - whole * perCycle, 0.0);
                 continue;
             }
             const double cellEnd = static_cast<double>(cell + 1) * width;
-            const double mass = rates[b] * (cellEnd - t);
+            const double mass = rates[b] * (cellEnd - p);
             if (e < mass) {
-                t = std::min(t + e / rates[b], cellEnd);
+                p = std::min(p + e / rates[b], cellEnd);
                 break;
             }
             e -= mass;
             ++cell;
-            t = cellEnd;
-            if (t >= end) {
+            p = cellEnd;
+            if (p >= endPhase) {
                 inside = false;
                 break;
             }
         }
-        if (!inside || t >= end) break;
+        if (!inside || p >= endPhase) break;
+        const double t = phase == start ? p : start + (p - phase);
+        if (t >= end) break;
         if (count < room) out[count] = t;
         ++count;
     }

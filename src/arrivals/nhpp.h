@@ -42,7 +42,10 @@ int32_t nhppTest(int32_t n, const double* times, double cycle, int32_t bins, dou
 // the horizon.  The count; -1 (nothing drawn or written) for a stream that
 // is not live or unusable arguments; -2 when more than `capacity` arrivals
 // fall in the horizon, the first `capacity` written and `capacity` set to
-// the count needed.
+// the count needed.  Times are kept in coordinates of the cycle that holds
+// start and start is added as each arrival is written; refused (-1) also
+// where the doubles at start + horizon are too coarse for the arrivals at
+// the highest rate, or those of the cycle coordinates for the bins.
 int32_t nhppFill(int32_t stream, int32_t bins, const double* rates, double cycle, double start, double horizon,
                  int32_t& capacity, double* out);
 

@@ -207,6 +207,90 @@ TEST(NhppFill, RefusalsDrawAndWriteNothing) {
     EXPECT_EQ(out, std::vector<double>(5, -7.0));
 }
 
+// A constant rate makes the process stationary: from any start the arrivals
+// relative to it are the same sums of exponentials as from 0, whatever the
+// phase of the start in the cycle.  Timestamps in nanoseconds included.
+TEST(NhppFill, LargeStartsGiveTheArrivalsOfStartZeroShifted) {
+    struct Run {
+        double start, cycle, rate, horizon;
+        int32_t bins;
+    };
+    const std::vector<Run> runs = {
+        {1e6 + 0.25, 24.0, 1.0, 100.0, 24},      {1e12, 24.0, 1.0, 100.0, 24},
+        {-3e12 + 0.5, 24.0, 1.0, 100.0, 24},     {1e15, 24.0, 1e-3, 1e5, 24},
+        {1.7e18, 8.64e13, 1e-9, 1e11, 24},       {5.0, 1e16, 1.0, 100.0, 24},
+        {3e15 + 1.0, 1e16, 1e-4, 1e6, 3},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(std::to_string(run.start) + " cycle " + std::to_string(run.cycle));
+        const std::vector<double> rates(run.bins, run.rate);
+        OwnStream atStart(31), atZero(31);
+        std::vector<double> out(4000), reference(4000);
+        int32_t capacity = 4000, capacityZero = 4000;
+        const double zero = 0.0;
+        const int32_t count = NhppMTFill(atStart.handle(), &run.bins, rates.data(), &run.cycle, &run.start,
+                                         &run.horizon, &capacity, out.data());
+        const int32_t expected = NhppMTFill(atZero.handle(), &run.bins, rates.data(), &run.cycle, &zero, &run.horizon,
+                                            &capacityZero, reference.data());
+        ASSERT_GT(expected, 50);
+        ASSERT_EQ(count, expected);
+        const double spacing = std::nextafter(std::fabs(run.start) + run.horizon, INFINITY) -
+                               (std::fabs(run.start) + run.horizon);
+        for (int32_t i = 0; i < count; ++i) {
+            ASSERT_GE(out[i], run.start);
+            ASSERT_LT(out[i], run.start + run.horizon);
+            if (i > 0) {
+                ASSERT_GE(out[i], out[i - 1]);
+            }
+            // Each step rounds once where the times are kept and once more
+            // where they are written.
+            ASSERT_NEAR(out[i] - run.start, reference[i], (i + 2) * spacing + 1e-12 * run.horizon) << i;
+        }
+    }
+}
+
+// Starts whose doubles cannot tell the arrivals apart are refused with
+// nothing drawn; where the header promises 0 arrivals, any start and cycle
+// get them.
+TEST(NhppFill, CoarseTimesAreRefusedAndEmptyRunsGiveNothing) {
+    struct Call {
+        std::string label;
+        double start, cycle, rate, horizon;
+        int32_t expected;
+    };
+    const std::vector<Call> calls = {
+        {"start 1e16, rate 1", 1e16, 24.0, 1.0, 100.0, -1},
+        {"start 1e17, rate 1", 1e17, 24.0, 1.0, 100.0, -1},
+        {"start 2e17, rate 1", 2e17, 24.0, 1.0, 100.0, -1},
+        {"start 1e18, rate 1", 1e18, 24.0, 1.0, 100.0, -1},
+        {"start 1.7e18, rate 1", 1.7e18, 24.0, 1.0, 100.0, -1},
+        {"start 1e12, rate 1e6", 1e12, 24.0, 1e6, 1.0, -1},
+        {"bins finer than the cycle coordinates hold", 0.0, 1e-12, 1e-6, 1e6, -1},
+        {"horizon 0 at start 1e18", 1e18, 24.0, 1.0, 0.0, 0},
+        {"horizon 0 with cycle 1e300", 5.0, 1e300, 1.0, 0.0, 0},
+        {"no rate at start 1e18", 1e18, 24.0, 0.0, 100.0, 0},
+        {"no rate with cycle 1e-300", 5.0, 1e-300, 0.0, 1e10, 0},
+    };
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.label);
+        const int32_t bins = 24;
+        const std::vector<double> rates(bins, c.rate);
+        OwnStream stream(8), fresh(8);
+        std::vector<double> out(5, -7.0);
+        int32_t capacity = 5;
+        EXPECT_EQ(NhppMTFill(stream.handle(), &bins, rates.data(), &c.cycle, &c.start, &c.horizon, &capacity,
+                             out.data()),
+                  c.expected);
+        EXPECT_EQ(capacity, 5);
+        EXPECT_EQ(out, std::vector<double>(5, -7.0));
+        double a = 0.0, b = 0.0;
+        const int32_t one = 1;
+        RanMTFill(stream.handle(), &one, &a);
+        RanMTFill(fresh.handle(), &one, &b);
+        EXPECT_EQ(a, b);
+    }
+}
+
 TEST(NhppRate, RecoversTheProfileTheGeneratorWasGiven) {
     OwnStream sizing(31), stream(31);
     const double horizon = 400 * kCycle, start = 0.0;
@@ -326,6 +410,19 @@ TEST(NhppRate, FoldingAndRefusals) {
     EXPECT_EQ(NhppRate(&zero, times.data(), &cycle, &bins, rates.data(), lower.data(), upper.data()), -1);
     EXPECT_EQ(NhppRate(&n, times.data(), &cycle, &zero, rates.data(), lower.data(), upper.data()), -1);
     EXPECT_EQ(NhppRate(&n, times.data(), &noCycle, &bins, rates.data(), lower.data(), upper.data()), -1);
+    // A denormal cycle leaves no exposure to divide by: the empty bins still
+    // have rate and lower limit 0.
+    const double denormal = 5e-324;
+    const std::vector<double> atZero = {0.0, 0.0};
+    const int32_t two = 2;
+    EXPECT_EQ(NhppRate(&two, atZero.data(), &denormal, &bins, rates.data(), lower.data(), upper.data()), 1);
+    for (int32_t b = 0; b < bins; ++b) {
+        EXPECT_TRUE(lower[b] <= rates[b] && rates[b] <= upper[b]) << b;
+        if (b > 0) {
+            EXPECT_EQ(rates[b], 0.0) << b;
+            EXPECT_EQ(lower[b], 0.0) << b;
+        }
+    }
 }
 
 }  // namespace
