@@ -897,8 +897,8 @@ SIMINPUT_API int32_t EmpiricalMTFill(const int32_t* stream, const int32_t* count
  *
  * NhppRate(n, times, cycle, bins, rates, lower, upper): per bin b the count
  * of events in it over all cycles, divided by K * cycle / bins, and exact
- * (Garwood) 95 % limits of that Poisson count divided the same way (lower 0
- * for an empty bin).  Returns K; -1, nothing written, for n < 1, bins < 1, a
+ * (Garwood) 95 % limits of that Poisson count divided the same way (rate
+ * and lower limit 0 for an empty bin, whatever the cycle).  Returns K; -1, nothing written, for n < 1, bins < 1, a
  * cycle not positive and finite, a time negative or not finite, K above
  * 2^31 - 1. */
 SIMINPUT_API int32_t NhppRate(const int32_t* n, const double* times, const double* cycle, const int32_t* bins,
@@ -930,11 +930,18 @@ SIMINPUT_API int32_t NhppTest(const int32_t* n, const double* times, const doubl
  * the horizon, returns -2 with the first `capacity` arrivals written and the
  * count needed written to capacity; the stream is then where a call with
  * enough room leaves it, so StreamSave before and StreamLoad after give the
- * same arrivals on a second call with that capacity.  0, drawing nothing,
- * when every rate is 0 or horizon is 0.  -1, nothing drawn or written, for a
+ * same arrivals on a second call with that capacity.  Times are kept
+ * relative to start (from the phase of start in the cycle, start mod cycle)
+ * and start is added only as each arrival is written, so any start whose
+ * doubles can hold the arrivals serves (timestamps in nanoseconds).  0,
+ * drawing nothing, when every rate is 0 or horizon is 0 (the other
+ * arguments still checked as below).  -1, nothing drawn or written, for a
  * stream that is not live, bins < 1, a cycle not positive and finite, start
  * not finite, horizon negative or not finite, capacity < 0, a rate negative
- * or not finite, or more arrivals expected than 2^31 - 1. */
+ * or not finite, more arrivals expected than 2^31 - 1, or times too coarse
+ * to hold the process: the spacing of doubles at |start| + horizon above
+ * 1/1024 of the mean gap at the highest rate (1 / rate), or the spacing at
+ * (start mod cycle) + horizon above 1/1024 of a bin (cycle / bins). */
 SIMINPUT_API int32_t NhppMTFill(const int32_t* stream, const int32_t* bins, const double* rates, const double* cycle,
                                 const double* start, const double* horizon, int32_t* capacity, double* out);
 /* The smallest-extreme-value law F(x) = 1 - exp(-exp((x - location)/scale)),
@@ -980,7 +987,8 @@ SIMINPUT_API int32_t FitSevML(const int32_t* n, const double* sample, double* lo
  *      value and shape < 1, beta with alpha < 1 at its lower end or beta < 1
  *      at its upper end;
  *  -1  refused: n < 5 or n > 5000, an unknown family or method, parameters
- *      outside the family or not enclosing the sample.  The location-given
+ *      that are not usable (the family interface's definition below; for
+ *      every family, before any answer) or that do not enclose the sample.  The location-given
  *      fits (SIMINPUT_METHOD_CML) are not judged: their location is the
  *      caller's, so they are refused too (FitInfo flags the judged fits
  *      SIMINPUT_FIT_JUDGED_BY_LIMIT).

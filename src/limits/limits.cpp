@@ -428,10 +428,51 @@ double llSev(int32_t n, const double* x, double location, double scale) {
     return s - n * std::log(scale);
 }
 
+namespace {
+
+// The family interface's usable parameters of the families judged here:
+// all finite, the rate, variance, shapes, scales, ranges and sigmas
+// positive, the uniform's and triangular's ends ordered (the mode between
+// them) with a finite range.
+bool usableLimitParameters(int32_t family, const double* p) {
+    const auto finite = [&](int32_t count) {
+        for (int32_t j = 0; j < count; ++j) {
+            if (!std::isfinite(p[j])) return false;
+        }
+        return true;
+    };
+    switch (family) {
+        case SIMINPUT_FAMILY_EXPONENTIAL:
+        case SIMINPUT_FAMILY_NORMAL:
+            return finite(2) && p[1] > 0.0;
+        case SIMINPUT_FAMILY_UNIFORM:
+            return finite(2) && p[1] > p[0] && std::isfinite(p[1] - p[0]);
+        case SIMINPUT_FAMILY_TRIANGULAR:
+            return finite(3) && p[1] > p[0] && p[2] >= p[0] && p[2] <= p[1] && std::isfinite(p[1] - p[0]);
+        case SIMINPUT_FAMILY_GAMMA:
+        case SIMINPUT_FAMILY_WEIBULL:
+            return finite(3) && p[1] > 0.0 && p[2] > 0.0;
+        case SIMINPUT_FAMILY_LOGNORMAL:
+            return finite(3) && p[1] > 0.0;
+        case SIMINPUT_FAMILY_BETA:
+            return finite(4) && p[1] > 0.0 && p[2] > 0.0 && p[3] > 0.0;
+        case SIMINPUT_FAMILY_JOHNSON_SB:
+        case SIMINPUT_FAMILY_JOHNSON_SU:
+            return finite(4) && p[1] > 0.0 && p[3] > 0.0;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 int32_t FitLimit(int32_t family, int32_t method, int32_t n, const OwnedArray<double>& Val, const double* p,
                  double* limitParams) {
     if (n < kLimitMinimumSize) return kLimitRefused;
     if (method != SIMINPUT_METHOD_ML && method != SIMINPUT_METHOD_SPACING) return kLimitRefused;
+    // Parameters the family interface would not take are refused for every
+    // family, the interior ones included.
+    if (!usableLimitParameters(family, p)) return kLimitRefused;
     const double* x = Val.data();
     switch (family) {
         case SIMINPUT_FAMILY_EXPONENTIAL:

@@ -185,6 +185,41 @@ TEST(FitLimitTest, RefusesWhatItCannotJudge) {
     EXPECT_EQ(limit[0], 7.0);
 }
 
+// Parameters the family interface would not take get -1 from every family,
+// the ones whose maximum is otherwise always interior included.
+TEST(FitLimitTest, RefusesUnusableParametersOfEveryFamily) {
+    const std::vector<double> x = draw(Law::Gamma, 50, 1);
+    const OwnedArray<double> Val = owned(x);
+    const double nan = NAN, inf = INFINITY;
+    struct Row {
+        int32_t family;
+        std::vector<double> params;
+        const char* label;
+    };
+    const std::vector<Row> rows = {
+        {SIMINPUT_FAMILY_NORMAL, {15.0, nan}, "normal, NaN variance"},
+        {SIMINPUT_FAMILY_NORMAL, {inf, 4.0}, "normal, infinite mean"},
+        {SIMINPUT_FAMILY_NORMAL, {15.0, 0.0}, "normal, variance 0"},
+        {SIMINPUT_FAMILY_EXPONENTIAL, {-inf, 1.0}, "exponential, infinite location"},
+        {SIMINPUT_FAMILY_EXPONENTIAL, {5.0, -1.0}, "exponential, negative rate"},
+        {SIMINPUT_FAMILY_UNIFORM, {30.0, 10.0}, "uniform, lower above upper"},
+        {SIMINPUT_FAMILY_TRIANGULAR, {10.0, 40.0, 50.0}, "triangular, mode beyond the maximum"},
+        {SIMINPUT_FAMILY_GAMMA, {5.0, nan, 3.0}, "gamma, NaN shape"},
+        {SIMINPUT_FAMILY_WEIBULL, {5.0, 1.3, 0.0}, "Weibull, rate 0"},
+        {SIMINPUT_FAMILY_LOGNORMAL, {1.0, 0.0, 3.0}, "lognormal, sigma 0"},
+        {SIMINPUT_FAMILY_BETA, {5.0, inf, 2.0, 5.0}, "beta, infinite range"},
+        {SIMINPUT_FAMILY_JOHNSON_SB, {0.0, 1.0, 5.0, -1.0}, "Johnson SB, negative range"},
+        {SIMINPUT_FAMILY_JOHNSON_SU, {0.0, 1.0, 15.0, nan}, "Johnson SU, NaN scale"},
+    };
+    for (const Row& row : rows) {
+        double limit[4] = {7.0, 7.0, 7.0, 7.0};
+        std::vector<double> p = row.params;
+        p.resize(4, 0.0);
+        EXPECT_EQ(FitLimit(row.family, SIMINPUT_METHOD_ML, 50, Val, p.data(), limit), kLimitRefused) << row.label;
+        EXPECT_EQ(limit[0], 7.0) << row.label;
+    }
+}
+
 TEST(SmallestExtremeValueFitTest, SolvesTheLikelihoodEquations) {
     const std::vector<double> x = draw(Law::SmallestExtremeValue, 2000, 3);
     double location = 0.0, scale = 0.0;

@@ -1610,6 +1610,28 @@ void addFitCases(Table& table) {
     };
     sweepEstimator(table, "FitLimit", limitCall, limitCheck, limitIn, 3, true);
 
+    table.push_back({"FitLimit", "unusable parameters of the interior families refused", [=] {
+                         Cells<double> sample(sortedSample(20));
+                         const int32_t n = 20, method = SIMINPUT_METHOD_ML;
+                         const std::vector<std::pair<int32_t, std::vector<double>>> calls = {
+                             {SIMINPUT_FAMILY_NORMAL, {3.0, kNaN, 0.0}},
+                             {SIMINPUT_FAMILY_NORMAL, {kInf, 1.0, 0.0}},
+                             {SIMINPUT_FAMILY_EXPONENTIAL, {-kInf, 1.0, 0.0}},
+                             {SIMINPUT_FAMILY_EXPONENTIAL, {0.5, kNaN, 0.0}},
+                             {SIMINPUT_FAMILY_UNIFORM, {kNaN, 10.0, 0.0}},
+                             {SIMINPUT_FAMILY_TRIANGULAR, {0.0, 10.0, kInf}}};
+                         for (const auto& [family, values] : calls) {
+                             Cells<double> params(values), limit(3, kUntouched);
+                             Cells<int32_t> familyCell({family}), methodCell({method}), count({n});
+                             EXPECT_EQ(fitLimit(familyCell.data(), methodCell.data(), count.data(), sample.data(),
+                                                params.data(), limit.data()),
+                                       SIMINPUT_LIMIT_REFUSED)
+                                 << family << " " << show(values);
+                             EXPECT_TRUE(limit.unchanged());
+                             expectIntact(limit, "limit");
+                         }
+                     }});
+
     // FitParBeta: a bool, with the root search's tolerance and tries swept too.
     auto* fitParBeta = SIMINPUT_SYMBOL(FitParBeta);
     const std::vector<double> betaIn = {0.5, 30.0, 1e-10, 2000.0};
@@ -1941,6 +1963,14 @@ void addArrivalCases(Table& table) {
                          }});
     }
 
+    table.push_back({"EmpiricalCdf", "one value, NaN: only that cell is read", [=] {
+                         Cells<double> sample({kNaN});
+                         Cells<int32_t> count({1});
+                         for (double x : {kNaN, -kInf, 0.0, 3.0, kInf})
+                             EXPECT_TRUE(std::isnan(empiricalCdf(&x, count.data(), sample.data()))) << x;
+                         expectIntact(sample, "sample");
+                     }});
+
     // Arrival rates: times of every kind, bad cycles and bin counts.
     auto* nhppRate = SIMINPUT_SYMBOL(NhppRate);
     auto* nhppTest = SIMINPUT_SYMBOL(NhppTest);
@@ -2040,6 +2070,58 @@ void addArrivalCases(Table& table) {
                              }
                          }});
     }
+    table.push_back({"NhppMTFill", "timestamp starts 1e12 ... 1e18, huge cycles, empty runs", [=] {
+                         const int32_t bins = 24;
+                         struct Call {
+                             double start, cycle, rate, horizon;
+                         };
+                         std::vector<Call> calls;
+                         for (double start : {1e12, 1e15, 1e16, 1e17, 2e17, 1e18, 1.7e18, -1e18})
+                             calls.push_back({start, 24.0, 1.0, 100.0});
+                         calls.push_back({1e12, 24.0, 1e6, 1.0});
+                         for (double cycle : {1e15, 1e16, 1e300}) calls.push_back({5.0, cycle, 1.0, 100.0});
+                         for (const Call& c : calls) {
+                             OwnStream stream(11);
+                             Cells<double> rates(std::vector<double>(bins, c.rate)), out(2000, -7.0);
+                             Cells<int32_t> binCell({bins}), room({2000});
+                             const int32_t r = nhppFill(stream.handle(), binCell.data(), rates.data(), &c.cycle,
+                                                        &c.start, &c.horizon, room.data(), out.data());
+                             const double spacing = std::nextafter(std::fabs(c.start) + c.horizon, kInf) -
+                                                    (std::fabs(c.start) + c.horizon);
+                             EXPECT_EQ(r == -1, spacing * 1024.0 > 1.0 / c.rate) << show(c.start) << " " << r;
+                             if (r == -1) {
+                                 EXPECT_TRUE(out.unchanged() && room.unchanged());
+                             } else {
+                                 EXPECT_GT(r, 50);
+                                 EXPECT_LT(r, 200);
+                                 const std::vector<double> v = out.current();
+                                 EXPECT_TRUE(std::is_sorted(v.begin(), v.begin() + r));
+                                 EXPECT_TRUE(v[0] >= c.start && v[r - 1] < c.start + c.horizon);
+                             }
+                             expectIntact(out, "out");
+                         }
+                         // Nothing to draw: 0 for any start and cycle.
+                         for (const Call& c : std::vector<Call>{{1e18, 24.0, 1.0, 0.0}, {1e18, 24.0, 0.0, 100.0},
+                                                                {5.0, 1e300, 1.0, 0.0}, {5.0, 1e-300, 0.0, 1e10}}) {
+                             OwnStream stream(11);
+                             Cells<double> rates(std::vector<double>(bins, c.rate)), out(4, -7.0);
+                             int32_t room = 4;
+                             EXPECT_EQ(nhppFill(stream.handle(), &bins, rates.data(), &c.cycle, &c.start, &c.horizon,
+                                                &room, out.data()),
+                                       0);
+                             EXPECT_TRUE(out.unchanged());
+                         }
+                     }});
+    table.push_back({"NhppRate", "cycle 5e-324: empty bins have rate and lower limit 0", [=] {
+                         Cells<double> times(std::vector<double>{0.0, 0.0}), rates(4, kUntouched), lower(4, kUntouched),
+                             upper(4, kUntouched);
+                         const int32_t n = 2, bins = 4;
+                         const double cycle = 5e-324;
+                         EXPECT_EQ(nhppRate(&n, times.data(), &cycle, &bins, rates.data(), lower.data(), upper.data()),
+                                   1);
+                         for (int32_t b = 1; b < bins; ++b) EXPECT_TRUE(rates[b] == 0.0 && lower[b] == 0.0) << b;
+                         for (Cells<double>* c : {&rates, &lower, &upper}) expectIntact(*c, "array");
+                     }});
     table.push_back({"NhppMTFill", "bins 0 and -1, a stream not live", [=] {
                          const double rates[1] = {1.0}, cycle = 1.0, start = 0.0, horizon = 10.0;
                          const int32_t stale = OwnStream(1).handle()[0];
