@@ -225,9 +225,16 @@ class Row:
         return self.rank is not None
 
     @property
+    def own_fit(self):
+        """The fit the row is named after: the first of its own family that
+        does not head elsewhere, else its first fit."""
+        own = [f for f in self.fits if f.family_code == self.family_code and not f.heads_elsewhere]
+        return own[0] if own else (self.fits[0] if self.fits else None)
+
+    @property
     def label(self):
-        """The label of its first fit, as the tool shows the row."""
-        return self.fits[0].label if self.fits else self.family
+        """The label of its own fit, as the tool shows the row."""
+        return self.own_fit.label if self.fits else self.family
 
     # The law's functions, for row.cdf(x) as for row.law.cdf(x).
     def cdf(self, x):
@@ -614,8 +621,11 @@ def _read_row(handle, r, sample, seed):
     names = entry.parameters
     k = len(names)
     fits = tuple(_read_fit(handle, r, j) for j in range(c[_ROW_FITS]))
-    # The meaning of the row's code: the verdict of its own family's fit.
-    meaning = next((f.verdict for f in fits if f.family_code == family_code and not f.heads_elsewhere), fits[0].verdict)
+    # The meaning of the row's code: the verdict of its own family's fit; a
+    # law reached only from other families refits by its own fit, whose code
+    # is a success ("ok") or says what went wrong.
+    own = next((f.verdict for f in fits if f.family_code == family_code and not f.heads_elsewhere), None)
+    meaning = own if own is not None else ("ok" if c[_ROW_KIND] == 0 else fits[0].verdict)
     statistics, pvalues = v[_ROW_STATISTICS:_ROW_STATISTICS + 3], v[_ROW_PVALUES:_ROW_PVALUES + 3]
     if sample.kind == "counts":
         statistics = {"chi_square": statistics[0], "degrees": statistics[1]}

@@ -41,7 +41,7 @@ def _details(row, digits):
     """The lines under a row: the other fits that reached its law, and
     where each fit that heads there from another family stopped."""
     lines = []
-    others = [fit.label for fit in row.fits[1:]]
+    others = [fit.label for fit in row.fits if fit is not row.own_fit]
     if others:
         lines.append("also reached by " + ", ".join(others))
     for fit in row.fits:

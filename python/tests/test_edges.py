@@ -103,7 +103,7 @@ def test_a_left_skewed_sample_sends_the_weibull_fit_to_the_smallest_extreme_valu
     with siminput.Stream(2) as stream:
         u = stream.random(300)
     x = 5.0 + 1.5 * np.log(-np.log1p(-u))
-    result = siminput.fit(x, families=["Weibull", "normal"], methods="ML", boot=19)
+    result = siminput.fit(x, families=["Weibull", "normal"], methods="ML", boot=20)
     row = result["Weibull", "ML"]
     (fit,) = row.fits
     assert row.family == "smallest extreme value" and row.method == "ML"
@@ -120,9 +120,9 @@ def test_a_left_skewed_sample_sends_the_weibull_fit_to_the_smallest_extreme_valu
     np.testing.assert_allclose(row.law.ppf([0.01, 0.5, 0.99]), law.ppf([0.01, 0.5, 0.99]), rtol=1e-13)
     # Bootstrapped by refits of this law: p-values on the grid (1 + k)/(1 + S),
     # intervals around the estimate.
-    assert row.replicates == 19 and row.pvalue_kind == "bootstrap"
+    assert row.replicates == 20 and row.pvalue_kind == "bootstrap"
     for p in row.pvalues.values():
-        assert 1 / 20 <= p <= 1 and abs(p * 20 - round(p * 20)) < 1e-12
+        assert 1 / 21 <= p <= 1 and abs(p * 21 - round(p * 21)) < 1e-12
     for name, value in row.params.items():
         lower, upper = row.intervals[name]
         assert lower < value < upper and row.se[name] > 0, name

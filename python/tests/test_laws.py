@@ -25,7 +25,7 @@ def service(service_times):
 
 @pytest.fixture(scope="module")
 def result(service):
-    return siminput.fit(service, boot=19, seed=6)
+    return siminput.fit(service, boot=20, seed=6)
 
 
 def draw_dist(family_code, vector, count, seed, substream):
@@ -69,7 +69,7 @@ def test_the_tool_and_the_package_read_each_others_law_files(tool, service_times
     """The tool's --save of the same report is the package's law; `siminput
     sample --law` draws from the package's file what Law.rvs draws."""
     theirs = tmp_path / "tool.json"
-    subprocess.run([str(tool), "fit", str(service_times), "--boot", "19", "--seed", "6", "--save", str(theirs)],
+    subprocess.run([str(tool), "fit", str(service_times), "--boot", "20", "--seed", "6", "--save", str(theirs)],
                    check=True, capture_output=True)
     assert Law.load(theirs) == result.recommended
     ours = tmp_path / "ours.json"

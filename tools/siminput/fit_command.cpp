@@ -75,7 +75,9 @@ const RowView& rowToSave(const ReportView& report, int saveRow) {
                          " laws");
     }
     const RowView* chosen = report.recommendedRow();
-    if (chosen == nullptr) throw InputError("--save: the report recommends no law (no fit ended at a maximum)");
+    if (chosen == nullptr) {
+        throw InputError("--save: the report recommends no law (see its recommendation); pick a row with --save-row K");
+    }
     if (report.reason == SIMINPUT_RECOMMEND_ALL_REJECTED) {
         std::cerr << "siminput: every law is rejected; saving the best-ranked one, " << chosen->label() << "\n";
     }
@@ -128,6 +130,9 @@ int runReportCommand(const FitOptions& options, int32_t kind, int32_t trials) {
         if (progress) std::fprintf(stderr, "\r\033[K");
     }
     report.sample.source = source;
+    // The row to save is chosen before anything is written, so that a row
+    // that does not exist is refused without a report on the way.
+    const RowView* saved = options.save.empty() ? nullptr : &rowToSave(report, options.saveRow);
     if (options.json) {
         writeJson(std::cout, report);
     } else if (options.csv) {
@@ -136,8 +141,8 @@ int runReportCommand(const FitOptions& options, int32_t kind, int32_t trials) {
         writeTable(std::cout, report, options.wide);
     }
 
-    if (!options.save.empty()) {
-        writeLawFile(options.save, lawOf(rowToSave(report, options.saveRow), report));
+    if (saved != nullptr) {
+        writeLawFile(options.save, lawOf(*saved, report));
         std::cerr << "Law written to " << options.save << "\n";
     }
     if (!options.plot.empty()) {

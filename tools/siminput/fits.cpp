@@ -58,7 +58,14 @@ bool RowView::counts() const {
            family == SIMINPUT_FAMILY_NEG_BINOMIAL || family == SIMINPUT_FAMILY_BINOMIAL;
 }
 
-std::string RowView::label() const { return fits.empty() ? familyName(family) : fits.front().label(); }
+const FitView& RowView::ownFit() const {
+    for (const FitView& fit : fits) {
+        if (fit.family == family && !fit.headsElsewhere()) return fit;
+    }
+    return fits.front();
+}
+
+std::string RowView::label() const { return fits.empty() ? familyName(family) : ownFit().label(); }
 
 ReportView makeReport(const std::vector<double>& values, const ReportRequest& request) {
     int32_t options[SIMINPUT_REPORT_OPTIONS] = {};
@@ -132,14 +139,12 @@ ReportView makeReport(const std::vector<double>& values, const ReportRequest& re
             fit.verdict = verdictOf(handle, r, k);
             row.fits.push_back(fit);
         }
-        // The meaning of the row's code: the verdict of its own family's fit.
-        row.meaning = row.fits.front().verdict;
-        for (const FitView& fit : row.fits) {
-            if (fit.family == row.family && !fit.headsElsewhere()) {
-                row.meaning = fit.verdict;
-                break;
-            }
-        }
+        // The meaning of the row's code: the verdict of its own family's fit;
+        // a law reached only from other families refits by its own fit,
+        // whose code is a success ("ok") or says what went wrong.
+        const FitView& own = row.ownFit();
+        const bool ownFamily = own.family == row.family && !own.headsElsewhere();
+        row.meaning = ownFamily || c[SIMINPUT_ROW_KIND] != SIMINPUT_CODE_SUCCESS ? own.verdict : "ok";
         const int32_t capacity = row.replicates;
         row.parameterSets.assign(std::size_t(capacity) * SIMINPUT_MAX_PARAMS, kNaN);
         if (capacity > 0) ReportParameterSets(&handle, &r, &capacity, row.parameterSets.data());

@@ -64,7 +64,10 @@ struct RowView {
 
     bool ranked() const { return rank > 0; }
     bool counts() const;
-    // The label of its first fit.
+    // The fit the row is named after: the first of its own family that does
+    // not head elsewhere, else its first fit.
+    const FitView& ownFit() const;
+    // The label of that fit.
     std::string label() const;
 };
 

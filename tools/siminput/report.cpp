@@ -255,7 +255,9 @@ void writeTable(std::ostream& out, const ReportView& report, bool wide) {
         // The other fits that reached the law, and where the fits that
         // head to it from another family stopped.
         std::string also;
-        for (std::size_t k = 1; k < row.fits.size(); ++k) also += (also.empty() ? "" : ", ") + row.fits[k].label();
+        for (const FitView& fit : row.fits) {
+            if (&fit != &row.ownFit()) also += (also.empty() ? "" : ", ") + fit.label();
+        }
         if (!also.empty()) also = "also reached by " + also;
         for (const FitView& fit : row.fits) {
             if (!fit.headsElsewhere()) continue;
