@@ -256,19 +256,23 @@ int32_t FitLNML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma,
     return runFit(fit, n, sample, stats);
 }
 
-int32_t FitLNCML(int32_t n, const OwnedArray<double>& sample, double shift, double& mu, double& sigma) {
-    if (n < 2) return -1;
-    if (!std::isfinite(shift) || shift >= sample[0]) return -2;
+void lognormalGivenShift(int32_t n, const double* x, double shift, double& mu, double& sigma) {
     double sum = 0.0;
-    for (int32_t i = 0; i < n; ++i) sum += std::log(sample[i] - shift);
+    for (int32_t i = 0; i < n; ++i) sum += std::log(x[i] - shift);
     const double m = sum / n;
     double squares = 0.0;
     for (int32_t i = 0; i < n; ++i) {
-        const double d = std::log(sample[i] - shift) - m;
+        const double d = std::log(x[i] - shift) - m;
         squares += d * d;
     }
     mu = m;
     sigma = std::sqrt(squares / n);
+}
+
+int32_t FitLNCML(int32_t n, const OwnedArray<double>& sample, double shift, double& mu, double& sigma) {
+    if (n < 2) return -1;
+    if (!std::isfinite(shift) || shift >= sample[0]) return -2;
+    lognormalGivenShift(n, sample.data(), shift, mu, sigma);
     return 1;
 }
 

@@ -78,6 +78,11 @@ int32_t FitLNML(int32_t n, OwnedArray<double> sample, double& mu, double& sigma,
 // finite or not below the first value, nothing written.
 int32_t FitLNCML(int32_t n, const OwnedArray<double>& sample, double shift, double& mu, double& sigma);
 
+// The lognormal mu and sigma of n values above a given shift: the mean of
+// ln(x - shift) and the root of the mean squared deviation (divisor n), each
+// in its own pass.  FitLNCML's estimates, and the profile the limits follow.
+void lognormalGivenShift(int32_t n, const double* x, double shift, double& mu, double& sigma);
+
 // An export of the three: the sample-size limit and copy, then `procedure`
 // with locals for mu and sigma, copied to the caller's cells once the
 // procedure is past its size check, and the caller's cell for the shift.

@@ -168,15 +168,9 @@ double weibullProfile(int32_t n, const OwnedArray<double>& Val, double m) {
 }
 
 double lognormalProfile(int32_t n, const double* x, double shift) {
-    double sum = 0.0;
-    for (int32_t i = 0; i < n; ++i) sum += std::log(x[i] - shift);
-    const double mu = sum / n;
-    double squares = 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-        const double d = std::log(x[i] - shift) - mu;
-        squares += d * d;
-    }
-    return logVLN(n, x, mu, std::sqrt(squares / n), shift);
+    double mu = 0.0, sigma = 0.0;
+    lognormalGivenShift(n, x, shift, mu, sigma);
+    return logVLN(n, x, mu, sigma, shift);
 }
 
 double betaProfile(int32_t n, const OwnedArray<double>& Val, double lower, double upper) {
