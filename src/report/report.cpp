@@ -89,8 +89,11 @@ bool usable(int32_t family, const double* p) { return usableParameters(familyLaw
 // from the log density (finite where the density underflows); -inf where a
 // value lies outside the support.
 double logLikelihood(int32_t family, const double* p, int32_t n, const double* sorted) {
+    // The values are finite and the parameters usable: the law's own log
+    // density, as LogPdfDist gives it, without checking them at every value.
+    const FamilyLaw& law = *familyLaw(family);
     double sum = 0.0;
-    for (int32_t i = 0; i < n; ++i) sum += lnPdfDist(family, p, sorted[i]);
+    for (int32_t i = 0; i < n; ++i) sum += law.lnPdf(p, sorted[i]);
     return std::isnan(sum) ? -kInfinity : sum;
 }
 
@@ -265,15 +268,6 @@ void buildRows(Report& report, int32_t n, const double* sorted) {
     report.rows.insert(report.rows.end(), others.begin(), others.end());
 }
 
-double keyOf(const ReportRow& row, int32_t rank) {
-    switch (rank) {
-        case SIMINPUT_RANK_KS: return row.stats[kStatKolmogorovSmirnov];
-        case SIMINPUT_RANK_AD: return row.stats[kStatAndersonDarling];
-        case SIMINPUT_RANK_CVM: return row.stats[kStatCramerVonMises];
-        case SIMINPUT_RANK_BIC: return row.bic;
-        default: return row.aic;
-    }
-}
 
 // The p-values of a law taken as fully specified: too large where its
 // parameters were estimated from the same values, and shown only without a
@@ -313,8 +307,8 @@ void measure(ReportRow& row, int32_t n, const double* sorted) {
 void rankRows(Report& report, int32_t ranked) {
     const int32_t rank = report.options.rank;
     std::stable_sort(report.rows.begin(), report.rows.begin() + ranked, [&](const ReportRow& a, const ReportRow& b) {
-        const double x = keyOf(a, rank);
-        const double y = keyOf(b, rank);
+        const double x = rankKey(a, rank);
+        const double y = rankKey(b, rank);
         if (std::isnan(x) || std::isnan(y)) return !std::isnan(x) && std::isnan(y);
         return x < y;
     });
@@ -371,7 +365,7 @@ Recommendation recommend(const Report& report) {
     std::vector<int32_t> eligible;
     for (int32_t r = 0; r < static_cast<int32_t>(report.rows.size()); ++r) {
         const ReportRow& row = report.rows[static_cast<std::size_t>(r)];
-        if (row.rank == 0 || !std::isfinite(keyOf(row, rank)) || row.kind != SIMINPUT_CODE_SUCCESS) continue;
+        if (row.rank == 0 || !std::isfinite(rankKey(row, rank)) || row.kind != SIMINPUT_CODE_SUCCESS) continue;
         if (tested && row.replicates < kReplicatesToReject) continue;
         eligible.push_back(r);
     }
@@ -394,8 +388,8 @@ Recommendation recommend(const Report& report) {
         if (rejected(report.rows[static_cast<std::size_t>(r)])) continue;
         choice.reason = SIMINPUT_RECOMMEND_NEXT;
         choice.row = r;
-        choice.distance = keyOf(report.rows[static_cast<std::size_t>(r)], rank) -
-                          keyOf(report.rows[static_cast<std::size_t>(best)], rank);
+        choice.distance = rankKey(report.rows[static_cast<std::size_t>(r)], rank) -
+                          rankKey(report.rows[static_cast<std::size_t>(best)], rank);
         return choice;
     }
     choice.reason = SIMINPUT_RECOMMEND_ALL_REJECTED;
@@ -425,6 +419,16 @@ void describe(SampleFacts& facts, int32_t n, const double* sorted) {
 }
 
 }  // namespace
+
+double rankKey(const ReportRow& row, int32_t rank) {
+    switch (rank) {
+        case SIMINPUT_RANK_KS: return row.stats[kStatKolmogorovSmirnov];
+        case SIMINPUT_RANK_AD: return row.stats[kStatAndersonDarling];
+        case SIMINPUT_RANK_CVM: return row.stats[kStatCramerVonMises];
+        case SIMINPUT_RANK_BIC: return row.bic;
+        default: return row.aic;
+    }
+}
 
 double dataResolution(int32_t n, const double* sorted, int32_t distinct) {
     if (n < 2 || 2 * static_cast<int64_t>(distinct) >= n) return 0.0;

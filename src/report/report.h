@@ -95,6 +95,10 @@ struct Report {
 // (the cases ReportNew lists).
 std::unique_ptr<Report> makeReport(int32_t n, const double* sample, const ReportOptions& options);
 
+// The row's value of a rank key (SIMINPUT_RANK_*): its AIC, BIC or one of
+// its statistics.
+double rankKey(const ReportRow& row, int32_t rank);
+
 // The resolution of a sorted sample: the largest of 10^k, 2 10^k, 2.5 10^k
 // and 5 10^k (k = -9 ... 9), no larger than the smallest step between
 // distinct values, of which every value is a whole multiple (to within 1e-9

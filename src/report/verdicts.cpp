@@ -31,17 +31,6 @@ std::string keyName(int32_t rank) {
     }
 }
 
-// The key's value of a row, as rankRows orders them.
-double keyValue(const ReportRow& row, int32_t rank) {
-    switch (rank) {
-        case SIMINPUT_RANK_KS: return row.stats[0];
-        case SIMINPUT_RANK_AD: return row.stats[1];
-        case SIMINPUT_RANK_CVM: return row.stats[2];
-        case SIMINPUT_RANK_BIC: return row.bic;
-        default: return row.aic;
-    }
-}
-
 // "the gamma distribution (ML fit) with location 0.07, shape 2.47, scale 0.84".
 std::string lawWithParameters(const ReportRow& row) {
     const FamilyLaw& law = *familyLaw(row.family);
@@ -101,7 +90,7 @@ std::string recommendationText(const Report& report) {
         const bool untestable = report.options.replicates > 0 &&
                                 std::any_of(report.rows.begin(), report.rows.end(), [&](const ReportRow& row) {
                                     return row.rank > 0 && row.kind == SIMINPUT_CODE_SUCCESS &&
-                                           std::isfinite(keyValue(row, rank));
+                                           std::isfinite(rankKey(row, rank));
                                 });
         if (untestable) {
             return "Recommendation: none: no law's bootstrap could reject it (fewer than 20 successful "
@@ -111,7 +100,7 @@ std::string recommendationText(const Report& report) {
     }
     const ReportRow& row = report.rows[static_cast<std::size_t>(choice.row)];
     const std::string law = lawWithParameters(row);
-    const std::string value = number(keyValue(row, rank));
+    const std::string value = number(rankKey(row, rank));
     switch (choice.reason) {
         case SIMINPUT_RECOMMEND_UNTESTED:
             return "Recommendation: " + law + ": lowest " + key + " (" + value +

@@ -12,19 +12,10 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// A registry name through an export that writes it NUL-terminated.
-template <class Writer>
-std::string registryText(Writer&& write) {
-    char buffer[4096];
-    const int32_t capacity = sizeof buffer;
-    const int32_t length = write(buffer, &capacity);
-    return length < 0 ? std::string() : std::string(buffer, std::size_t(length));
-}
-
 std::vector<double> cells(const double* values, std::size_t count) { return {values, values + count}; }
 
 std::string verdictOf(int32_t handle, int32_t row, int32_t k) {
-    return registryText([&](char* text, const int32_t* capacity) {
+    return libraryText([&](char* text, const int32_t* capacity) {
         return ReportFitVerdict(&handle, &row, &k, text, capacity);
     });
 }
@@ -54,8 +45,8 @@ std::string FitView::label() const {
 }
 
 bool RowView::counts() const {
-    return family == SIMINPUT_FAMILY_POISSON || family == SIMINPUT_FAMILY_GEOMETRIC ||
-           family == SIMINPUT_FAMILY_NEG_BINOMIAL || family == SIMINPUT_FAMILY_BINOMIAL;
+    const RegistryFamily* entry = findFamily(family);
+    return entry != nullptr && entry->counts;
 }
 
 const FitView& RowView::ownFit() const {
@@ -151,7 +142,7 @@ ReportView makeReport(const std::vector<double>& values, const ReportRequest& re
         view.rows.push_back(std::move(row));
     }
     view.reason = ReportRecommendation(&handle, &view.recommended, &view.rejected, &view.distance);
-    view.recommendation = registryText(
+    view.recommendation = libraryText(
         [&](char* text, const int32_t* capacity) { return ReportRecommendationText(&handle, text, capacity); });
     ReportFree(&handle);
     return view;

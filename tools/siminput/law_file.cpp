@@ -25,15 +25,6 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kFormat = "siminput law";
 constexpr int kVersion = 1;
 
-// A name the registry writes into a buffer; empty where it writes none.
-template <class Write>
-std::string registryText(Write write) {
-    char buffer[128];
-    const int32_t capacity = sizeof buffer;
-    const int32_t length = write(buffer, &capacity);
-    return length < 0 ? std::string() : std::string(buffer, std::size_t(length));
-}
-
 std::vector<RegistryFamily> loadFamilies() {
     std::vector<RegistryFamily> families;
     const int32_t count = FamilyCount();
@@ -42,11 +33,11 @@ std::vector<RegistryFamily> loadFamilies() {
         int32_t cells = 0, kind = 0;
         if (FamilyInfo(&index, &family.code, &cells, &kind, &family.location) < 0) continue;
         family.counts = kind == SIMINPUT_KIND_COUNTS;
-        family.name = registryText([&](char* name, const int32_t* capacity) {
+        family.name = libraryText([&](char* name, const int32_t* capacity) {
             return FamilyName(&family.code, name, capacity);
         });
         for (int32_t j = 0; j < cells; ++j) {
-            family.parameters.push_back(registryText([&](char* name, const int32_t* capacity) {
+            family.parameters.push_back(libraryText([&](char* name, const int32_t* capacity) {
                 return FamilyParameterName(&family.code, &j, name, capacity);
             }));
         }
@@ -111,6 +102,13 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
+std::string libraryText(const std::function<int32_t(char*, const int32_t*)>& write) {
+    char buffer[4096];
+    const int32_t capacity = sizeof buffer;
+    const int32_t length = write(buffer, &capacity);
+    return length < 0 ? std::string() : std::string(buffer, std::size_t(length));
+}
+
 const std::vector<RegistryFamily>& registryFamilies() {
     static const std::vector<RegistryFamily> families = loadFamilies();
     return families;
@@ -147,7 +145,7 @@ std::string commandName(const RegistryFamily& family) {
 }
 
 std::string methodName(int32_t method) {
-    return registryText([&](char* name, const int32_t* capacity) { return MethodName(&method, name, capacity); });
+    return libraryText([&](char* name, const int32_t* capacity) { return MethodName(&method, name, capacity); });
 }
 
 bool lawIsDrawable(int32_t family, const std::vector<double>& parameters) {

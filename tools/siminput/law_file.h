@@ -19,6 +19,7 @@
 #define SIMINPUT_TOOL_LAW_FILE_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ struct RegistryFamily {
     bool counts = false;                  // a count family (SIMINPUT_KIND_COUNTS)
     int32_t location = -1;                // the cell of its location, -1 for none
 };
+
+// Text an export writes NUL-terminated into a buffer it is given with its
+// capacity (a registry name, a verdict, the recommendation); empty where it
+// writes none.
+std::string libraryText(const std::function<int32_t(char*, const int32_t*)>& write);
 
 // Every family of the registry, in its order.
 const std::vector<RegistryFamily>& registryFamilies();
